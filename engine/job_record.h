@@ -1,0 +1,88 @@
+#pragma once
+// The one process-wide record through which the windows, the command line
+// and the media engine talk: a batch's description, its progress and outcome,
+// and the media probe's results.
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "engine/av_ptr.h"
+
+namespace corvane {
+
+inline constexpr int kMaxJobFiles = 9999;
+
+// Per-file outcome of a batch entry.
+enum FileStatus : int8_t {
+  kFileUntouched = 0,
+  kFilePending = -1,
+  kFileDone = 1,
+  kFileFailed = 2,
+};
+
+struct JobRecord {
+  // Worker state: owned by the worker thread while a job runs.
+  av::FramePtr decoded_frame;
+  av::FramePtr scaled_frame;
+  av::SamplePlanesPtr resample_buffer;
+  int32_t video_codec_id = 0;  // AVCodecID
+  int32_t audio_codec_id = 0;  // AVCodecID
+  av::SwrPtr resampler;
+  av::SwsPtr scaler;
+  int32_t packet_stream = 0;
+  double audio_position = 0;
+  double video_position = 0;
+
+  // Crosses threads: the user-interface side writes, the worker reads.
+  std::atomic<bool> cancel_requested{false};
+
+  bool keep_source_size = false;
+  std::string probe_path;
+  std::array<std::string, kMaxJobFiles> input_paths;
+  std::array<std::string, kMaxJobFiles> output_paths;
+  // Crosses threads: the worker writes, the poll reads.
+  std::array<std::atomic<int8_t>, kMaxJobFiles> file_status{};
+  std::array<double, kMaxJobFiles> duration_seconds{};
+  // Crosses threads: the worker writes, the poll reads. -1 while preparing.
+  std::atomic<int32_t> percent{0};
+
+  // Probe results.
+  int64_t range_start_us = 0;
+  int64_t duration_us = 0;
+  int32_t video_profile = 0;
+
+  int32_t video_bit_rate = 0;  // probe: source; job: target (0 keeps the source's)
+  int32_t video_height = 0;
+  int32_t source_height = 0;
+  int32_t video_width = 0;
+  int32_t source_width = 0;
+
+  // Letterbox geometry of the current file (worker).
+  int32_t scaled_width = 0;
+  int32_t scaled_height = 0;
+  int32_t pad_left = 0;
+  int32_t pad_top = 0;
+
+  double frame_rate = 0;  // 0 keeps the source rate
+  int32_t source_frame_rate_den = 0;
+  int32_t source_frame_rate_num = 0;
+  int32_t audio_bit_rate = 0;
+  int32_t audio_sample_rate = 0;
+  int32_t audio_channels = 0;
+
+  // Crosses threads: the worker writes, the poll reads. -1 before the worker
+  // starts; file_count once the batch has run to its end.
+  std::atomic<int32_t> current_file{-1};
+  int32_t total_files = 0;
+  int32_t file_count = 0;
+
+  JobRecord() = default;
+  JobRecord(const JobRecord&) = delete;
+  JobRecord& operator=(const JobRecord&) = delete;
+};
+
+// The single record; built on first use.
+JobRecord& job_record();
+
+}  // namespace corvane

@@ -1,0 +1,33 @@
+#pragma once
+// Output file names of a batch: <folder><sep><base name>.mp4, made unique with
+// "(n)" against existing files and the other outputs of the same batch.
+#include <optional>
+#include <set>
+#include <string>
+
+namespace corvane {
+
+// The host's path separator.
+#ifdef _WIN32
+inline constexpr char kPathSeparator = '\\';
+#else
+inline constexpr char kPathSeparator = '/';
+#endif
+
+// The part after the last separator ("\" first, then "/"); the whole path when
+// it has none.
+std::string file_name_of(const std::string& path);
+
+// "<folder><sep><base>.mp4" where base is the file name up to its last ".";
+// nothing when the file name has no ".". No separator is removed or added
+// beyond the one.
+std::optional<std::string> plain_output_path(const std::string& folder, const std::string& input_path);
+
+// The first of plain, plain with "(0)", "(1)", ... inserted before its last "."
+// that names no existing file or folder and is not in taken.
+std::string unique_output_path(const std::string& plain, const std::set<std::string>& taken);
+
+// True when a file, folder or link of that name exists.
+bool path_exists(const std::string& path);
+
+}  // namespace corvane

@@ -1,0 +1,15 @@
+#pragma once
+#include "engine/job_record.h"
+
+namespace corvane {
+
+// Probe results beyond FFmpeg's own error codes.
+inline constexpr int kProbeNoVideo = -1;       // not opened, or no video stream
+inline constexpr int kProbeNoStreamInfo = -2;  // stream information failed
+inline constexpr int kProbeNoMemory = -12;     // AVERROR(ENOMEM)
+
+// Opens job.probe_path and writes the probe fields of the record.
+// 0 when the file opened and has a video stream. Must not run while a worker runs.
+int probe_media(JobRecord& job);
+
+}  // namespace corvane

@@ -1,0 +1,20 @@
+#pragma once
+#include "engine/job_record.h"
+
+namespace corvane {
+
+// Starts the worker thread on a filled record. Refuses (returns false) when a
+// worker still runs or the record holds more than kMaxJobFiles entries.
+bool start_worker(JobRecord& job);
+
+// True while the worker thread started by start_worker has not ended.
+bool worker_running();
+
+// Waits for the worker thread to end (returns at once when none runs).
+void wait_worker();
+
+// The thread body: converts every entry in turn. 0 when the batch ended or was
+// cancelled, -1 when it was refused.
+int convert_worker(JobRecord& job);
+
+}  // namespace corvane

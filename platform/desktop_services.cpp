@@ -1,0 +1,30 @@
+#include "platform/desktop_services.h"
+
+#include <cstdio>
+
+#include "platform/shell_open.h"
+
+namespace corvane::platform {
+namespace {
+
+class ConsoleServices final : public DesktopServices {
+ public:
+  void message_box(const std::string& text, MessageIcon) override {
+    std::fprintf(stderr, "%s\n", text.c_str());
+  }
+  std::vector<std::string> open_files(const std::vector<FileFilter>&) override { return {}; }
+  std::optional<std::string> pick_folder(const std::string&) override { return std::nullopt; }
+  int open_with_default_action(const std::string& target) override { return shell_open(target); }
+  void warning_beep() override {}
+};
+
+ConsoleServices console_services;
+DesktopServices* installed = nullptr;
+
+}  // namespace
+
+DesktopServices& desktop_services() { return installed ? *installed : console_services; }
+
+void set_desktop_services(DesktopServices* services) { installed = services; }
+
+}  // namespace corvane::platform

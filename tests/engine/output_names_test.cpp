@@ -1,0 +1,49 @@
+#include "engine/output_names.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace corvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+class OutputNames : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("corvane-names-" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  void touch(const std::string& name) { std::ofstream(dir_ / name) << "x"; }
+  std::string folder() const { return dir_.string(); }
+  fs::path dir_;
+};
+
+TEST_F(OutputNames, DropsOnlyTheLastExtension) {
+  EXPECT_EQ(plain_output_path("/out", "/v/a.b.avi"), std::string("/out/a.b.mp4"));
+  EXPECT_EQ(plain_output_path("/out", "C:\\v\\clip.mov"), std::string("/out/clip.mp4"));
+  EXPECT_FALSE(plain_output_path("/out", "/v/noextension").has_value());
+}
+
+TEST_F(OutputNames, SkipsExistingFilesFromThePlainName) {
+  touch("clip.mp4");
+  touch("clip(0).mp4");
+  const std::string plain = *plain_output_path(folder(), "/v/clip.avi");
+  EXPECT_EQ(unique_output_path(plain, {}), folder() + "/clip(1).mp4");
+}
+
+TEST_F(OutputNames, SkipsNamesTakenByTheSameBatch) {
+  const std::string plain = *plain_output_path(folder(), "/a/clip.avi");
+  std::set<std::string> taken{plain};
+  const std::string second = unique_output_path(plain, taken);
+  EXPECT_EQ(second, folder() + "/clip(0).mp4");
+  taken.insert(second);
+  EXPECT_EQ(unique_output_path(plain, taken), folder() + "/clip(1).mp4");
+}
+
+}  // namespace
+}  // namespace corvane
