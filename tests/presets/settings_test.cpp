@@ -66,6 +66,28 @@ TEST(Settings, PresetIndexes) {
   EXPECT_EQ(sample_rate_from(preset_entries(PresetList::SampleRate, "")[3]), 32000);
 }
 
+TEST(Settings, PresetSelectionsAtStartUp) {
+  TempFolder folder;
+  const std::string settings = folder.write(
+      "setting.ini", "[JOIN]\nformat=1\nquality=abc\nsize=13\nframerate=12\nsamplerate=3\naudioquality=-1\n");
+  EXPECT_EQ(read_preset_selection(PresetList::Format, settings), -1);
+  EXPECT_EQ(read_preset_selection(PresetList::VideoQuality, settings), 0);
+  EXPECT_EQ(read_preset_selection(PresetList::PictureSize, settings), 13);
+  EXPECT_EQ(read_preset_selection(PresetList::FrameRate, settings), -1);
+  EXPECT_EQ(read_preset_selection(PresetList::SampleRate, settings), 3);
+  EXPECT_EQ(read_preset_selection(PresetList::AudioQuality, settings), -1);
+
+  // An empty or missing file selects the first entry of every list.
+  const std::string empty = folder.write("empty.ini", "[JOIN]\n");
+  for (PresetList list : kAllPresetLists) {
+    EXPECT_EQ(read_preset_selection(list, empty), 0);
+    EXPECT_EQ(read_preset_selection(list, folder.file("missing.ini")), 0);
+  }
+  // After a restart the same entry is selected again.
+  ASSERT_TRUE(write_preset_selection(PresetList::SampleRate, 2, empty));
+  EXPECT_EQ(read_preset_selection(PresetList::SampleRate, empty), 2);
+}
+
 TEST(Settings, ClosingWritesFiveKeysAndLeavesFormat) {
   TempFolder folder;
   const std::string settings = folder.write("setting.ini", "[LANGUAGE]\nfile=Chinese.ini\n[JOIN]\nformat=2\n");
