@@ -84,6 +84,22 @@ long audio_sample_count(const std::string& path) {
   return total;
 }
 
+// Samples the first audio stream's packets carry, leaving out the encoder's
+// priming (packets before time 0).
+long audio_encoded_samples(const std::string& path) {
+  const std::string out = run_command(
+      "ffprobe -v error -select_streams a:0 -show_entries packet=pts,duration -of csv=p=0 " + quoted(path));
+  long total = 0;
+  std::istringstream lines(out);
+  std::string line;
+  while (std::getline(lines, line)) {
+    const size_t comma = line.find(',');
+    if (comma == std::string::npos || std::atol(line.c_str()) < 0) continue;
+    total += std::atol(line.c_str() + comma + 1);
+  }
+  return total;
+}
+
 double duration_seconds(const std::string& path) {
   return std::atof(run_command("ffprobe -v error -show_entries format=duration -of csv=p=0 " + quoted(path)).c_str());
 }
