@@ -94,7 +94,15 @@ int run_packet_loop(JobRecord& job, EngineGlobals& globals, int entry) {
   }
   // Even after a failure the encoders give up what they hold, so the file ends cleanly.
   const int drained = drain_all(job, globals, state);
-  return result < 0 ? result : drained;
+  if (result < 0 || drained < 0) return result < 0 ? result : drained;
+  // A video none of whose pictures could be decoded gives a file without
+  // picture: that is no conversion.
+  const int video = globals.video_stream_index;
+  if (video >= 0 && converted_stream(globals, video) && state.pictures.frame_counter == 0 &&
+      !job.cancel_requested.load(std::memory_order_relaxed)) {
+    return AVERROR_INVALIDDATA;
+  }
+  return 0;
 }
 
 void finish_entry(JobRecord& job, EngineGlobals& globals, int entry) {
