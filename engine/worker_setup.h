@@ -14,14 +14,14 @@ int open_entry_input(JobRecord& job, EngineGlobals& globals, int entry);
 
 // Chooses the streams to keep and opens their decoders: the last video stream
 // and the first audio stream are the ones converted.
-int open_entry_decoders(JobRecord& job, EngineGlobals& globals);
+int open_entry_decoders(EngineGlobals& globals);
 
 // Makes the output context; the container follows the output name.
 int create_entry_output(JobRecord& job, EngineGlobals& globals, int entry);
 
 // One output stream per kept input stream, with its encoder open. A stream for
 // which no encoder can be had is left out and reported through left_out.
-int create_output_streams(JobRecord& job, EngineGlobals& globals, int entry, bool& left_out);
+int create_output_streams(JobRecord& job, EngineGlobals& globals, bool& left_out);
 
 // Opens the output file (unless the container needs none).
 int open_output_file(JobRecord& job, EngineGlobals& globals, int entry);

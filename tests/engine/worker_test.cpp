@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 #include "engine/job_record.h"
@@ -66,7 +67,7 @@ class WorkerTest : public ::testing::Test {
   }
   void TearDown() override {
     corvane::wait_worker();
-    if (!getenv("KEEP_OUT")) std::filesystem::remove_all(folder_);
+    std::filesystem::remove_all(folder_);
   }
   std::filesystem::path folder_;
 };
@@ -220,7 +221,7 @@ TEST_F(WorkerTest, RotationIsShownAsInTheSource) {
 
 TEST_F(WorkerTest, BrokenOrMissingEntriesFailAndTheBatchGoesOn) {
   const auto outputs = fill_job({fixture("h264_aac.mp4"), fixture("broken.mp4"), fixture("no-such-file.mp4"),
-                                 fixture("audio_only.m4a"), fixture("mpeg2.ts")},
+                                 fixture("h264_aac.mp4"), fixture("mpeg2.ts")},
                                 folder_);
   corvane::job_record().output_paths[3] = "/no-such-folder/out.mp4";
   EXPECT_EQ(corvane::convert_worker(corvane::job_record()), 0);
@@ -233,6 +234,26 @@ TEST_F(WorkerTest, BrokenOrMissingEntriesFailAndTheBatchGoesOn) {
   EXPECT_EQ(decode_errors(outputs[0]), "");
   EXPECT_EQ(decode_errors(outputs[4]), "");
   EXPECT_FALSE(std::filesystem::exists(outputs[1]));
+}
+
+TEST_F(WorkerTest, FailedFirstEntryStillLeavesTheBatchItsEncoders) {
+  const auto outputs = fill_job({fixture("no-such-file.mp4"), fixture("h264_aac.mp4")}, folder_);
+  corvane::convert_worker(corvane::job_record());
+  EXPECT_EQ(status_of(0), corvane::kFileFailed);
+  EXPECT_EQ(status_of(1), corvane::kFileDone);
+  expect_h264_aac(outputs[1], 320, 240, 44100);
+}
+
+TEST_F(WorkerTest, ExistingOutputIsNeverWrittenOver) {
+  const auto outputs = fill_job({fixture("h264_aac.mp4"), fixture("h264_aac.mp4")}, folder_);
+  { std::ofstream(outputs[0]) << "keep me"; }
+  corvane::convert_worker(corvane::job_record());
+  EXPECT_EQ(status_of(0), corvane::kFileFailed);
+  EXPECT_EQ(status_of(1), corvane::kFileDone);
+  std::ifstream kept(outputs[0]);
+  std::string text;
+  std::getline(kept, text);
+  EXPECT_EQ(text, "keep me");
 }
 
 TEST_F(WorkerTest, StreamWithoutEncoderFailsTheEntryButTheRestIsWritten) {
