@@ -5,6 +5,7 @@
 
 #include "engine/decode_packet.h"
 #include "engine/frame_queue.h"
+#include "engine/output_names.h"
 #include "engine/packet_writer.h"
 #include "engine/picture_path.h"
 #include "engine/sound_path.h"
@@ -145,7 +146,13 @@ int run_packet_loop(JobRecord& job, EngineGlobals& globals, int entry) {
 }
 
 void finish_entry(JobRecord& job, EngineGlobals& globals, int entry) {
-  if (av_write_trailer(globals.output_context.get()) < 0) job.file_status[entry] = kFileFailed;
+  AVFormatContext* output = globals.output_context.get();
+  if (av_write_trailer(output) < 0) job.file_status[entry] = kFileFailed;
+  // Writing goes on into a file whose name or folder was removed meanwhile;
+  // the file is lost all the same.
+  if (!(output->oformat->flags & AVFMT_NOFILE) && !path_exists(job.output_paths[entry])) {
+    job.file_status[entry] = kFileFailed;
+  }
   if (!job.cancel_requested.load(std::memory_order_relaxed) && job.file_status[entry] != kFileFailed) {
     job.file_status[entry] = kFileDone;
   }
