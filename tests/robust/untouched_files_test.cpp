@@ -1,0 +1,76 @@
+// A batch never changes its inputs and never writes over a file that exists:
+// checksums of every input and every file already in the output folder are
+// the same before and after.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <map>
+#include <set>
+
+#include "engine/output_names.h"
+#include "robust_support.h"
+
+namespace {
+
+using namespace robust;
+
+struct Fingerprint {
+  std::string sha256;
+  struct timespec modified {};
+};
+
+Fingerprint fingerprint_of(const std::string& path) {
+  Fingerprint print;
+  print.sha256 = sha256_of(path);
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0) print.modified = info.st_mtim;
+  return print;
+}
+
+TEST(UntouchedFiles, InputsAndExistingFilesKeepTheirBytes) {
+  av_log_set_level(AV_LOG_QUIET);
+  ScratchFolder scratch;
+  const std::string in = scratch.folder("in");
+  const std::string out = scratch.folder("out");
+  const std::string clip = in + "/clip.mp4";
+  const std::string avi = in + "/other.avi";
+  const std::string broken = in + "/broken.mp4";
+  fs::copy_file(fixture("h264_aac.mp4"), clip);
+  fs::copy_file(fixture("mpeg4.avi"), avi);
+  const std::string bytes = read_bytes(fixture("h264_aac.mp4"));
+  write_bytes(broken, bytes.substr(0, bytes.size() / 2));
+  write_bytes(out + "/clip.mp4", "an older clip.mp4\n");
+  write_bytes(out + "/clip(0).mp4", "an older clip(0).mp4\n");
+
+  const std::string chosen = corvane::unique_output_path(*corvane::plain_output_path(out, clip), {});
+  ASSERT_EQ(chosen, out + "/clip(1).mp4");
+  const std::vector<Entry> entries = {
+      {clip, chosen, 2},
+      {avi, out + "/other.mp4", 1},
+      {broken, out + "/broken.mp4", 2},
+      // A file of the chosen name appeared after the names were made.
+      {clip, out + "/clip.mp4", 2},
+      // The output named like the input itself.
+      {avi, avi, 1},
+  };
+  const std::vector<std::string> kept = {clip, avi, broken, out + "/clip.mp4", out + "/clip(0).mp4"};
+  std::map<std::string, Fingerprint> before;
+  for (const std::string& path : kept) before[path] = fingerprint_of(path);
+
+  fill_job(entries);
+  run_batch();
+
+  for (const std::string& path : kept) {
+    const Fingerprint after = fingerprint_of(path);
+    EXPECT_EQ(after.sha256, before[path].sha256) << path;
+    EXPECT_EQ(after.modified.tv_sec, before[path].modified.tv_sec) << path;
+    EXPECT_EQ(after.modified.tv_nsec, before[path].modified.tv_nsec) << path;
+  }
+  EXPECT_EQ(status_of(0), corvane::kFileDone);
+  EXPECT_EQ(status_of(1), corvane::kFileDone);
+  EXPECT_EQ(status_of(3), corvane::kFileFailed);
+  EXPECT_EQ(status_of(4), corvane::kFileFailed);
+  EXPECT_EQ(decode_errors(chosen), "");
+}
+
+}  // namespace
