@@ -24,9 +24,7 @@ sanitized=1
 started=$(date +%s)
 if cmake -S . -B build-asan -G "$generator" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_SANITIZE=ON >/dev/null &&
    cmake --build build-asan -j "$jobs"; then
-  # The label names the few tests too slow to repeat under the sanitizers.
-  ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 1200 --label-exclude sanitizer-skip \
-    2>&1 | tee build-asan/ctest.log
+  ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 1200 2>&1 | tee build-asan/ctest.log
   sanitized=${PIPESTATUS[0]}
   echo "Sanitizer build and run took $(($(date +%s) - started)) s"
   grep -E 'tests passed|No tests were found' build-asan/ctest.log | tail -n 1 | grep . ||
