@@ -116,10 +116,15 @@ TEST_F(DamagedMedia, BatchEndsEveryEntryAndConvertsTheGoodFiles) {
       EXPECT_TRUE(status == corvane::kFileDone || status == corvane::kFileFailed) << status;
     }
     if (status != corvane::kFileDone) continue;
-    // Done means a whole, playable file: H.264 that decodes without an error,
-    // no longer than the clip it came from.
-    EXPECT_EQ(stream_codecs(out, "video"), std::vector<std::string>{"h264"});
+    // Done means a whole, playable file that decodes without an error, no
+    // longer than the clip it came from, with a picture whenever the input's
+    // video can be decoded at all (a stream damaged out of recognition has
+    // no decoder and is left out by rule).
     EXPECT_EQ(decode_errors(out), "");
+    const std::vector<std::string> source_video = stream_codecs(sample.path, "video");
+    if (!source_video.empty() && source_video.back() != "unknown") {
+      EXPECT_EQ(stream_codecs(out, "video"), std::vector<std::string>{"h264"});
+    }
     if (!sample.source.empty()) {
       auto known = source_durations.find(sample.source);
       if (known == source_durations.end()) {
