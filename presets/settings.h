@@ -1,0 +1,41 @@
+#pragma once
+// setting.ini and the language file beside the executable: where they are and
+// the settings the windows read and write.
+#include <string>
+
+#include "presets/text_keys.h"
+
+namespace corvane::presets {
+
+// executable folder + separator + "setting.ini".
+std::string settings_path();
+
+// LANGUAGE key file of setting.ini, as it stands (default empty).
+std::string language_file_name();
+
+// executable folder + separator + "languages" + separator + language_file_name().
+// With no name set this is the languages folder itself, where no text is found.
+std::string language_path();
+
+// One text read afresh from the language file (empty default), for the
+// windows that read their texts each time they open.
+std::string read_language_text(const TextKey& key);
+
+// PATH key name: the output folder (default empty).
+std::string read_output_folder();
+// Written by Browse after the folder passed its write test. False when the
+// settings file could not be written (the choice is then not kept).
+bool write_output_folder(const std::string& folder);
+
+// DIR key open: true exactly when the text is "1"; absent counts as "1".
+bool read_open_folder_when_done();
+// Writes "1" or "0".
+bool write_open_folder_when_done(bool open);
+
+// JOIN key: a preset list's saved index (missing or not a number reads 0;
+// a saved negative index reads back as that number, which selects nothing).
+int read_preset_index(const char* join_key);
+// Writes the index as decimal text (-1 for a list without a selection).
+bool write_preset_index(const char* join_key, int index);
+
+}  // namespace corvane::presets
