@@ -25,7 +25,8 @@ std::optional<uint64_t> file_size(const std::string& path);
 std::optional<uint64_t> free_bytes(const std::string& folder);
 
 // Opens, or creates, folder + separator + kScratchFileName for writing, then
-// closes and deletes it. False when it cannot be opened or created.
+// closes it and deletes it if it was created here (a file of that name that
+// was already there is left alone). False when it cannot be opened or created.
 bool scratch_write_test(const std::string& folder);
 
 // folder + the host's separator + name; no separator is removed.
