@@ -25,12 +25,13 @@ class CCheckHeadCtrl : public QHeaderView {
   // bitmap could not be loaded.
   QPixmap Image(int index) const;
 
- protected:
-  void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
-  QSize sectionSizeFromContents(int logicalIndex) const override;
-
  private:
+  friend class CCheckListCtrl;
+  // Starts showing the box (empty) and answering clicks on section 0.
+  void Attach();
   void OnSectionClicked(int logicalIndex);
+
+  bool attached_ = false;
 
   std::array<QPixmap, 3> images_;
   int image_index_ = -1;

@@ -22,7 +22,7 @@ class CCheckListCtrl : public QTreeWidget {
   // Always true.
   bool InitHeaderCheck();
   // The header tick box, or null before InitHeaderCheck.
-  CCheckHeadCtrl* HeaderCheck() const { return head_; }
+  CCheckHeadCtrl* HeaderCheck() const;
 
   void SetColumnHeading(int column, const QString& heading);
   QString ColumnHeading(int column) const;

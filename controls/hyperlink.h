@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QTimer>
 
+#include "controls/static_style.h"
+
 class CHyperLink : public QLabel {
   Q_OBJECT
 
@@ -37,6 +39,10 @@ class CHyperLink : public QLabel {
   QCursor PointerCursor() const { return pointer_cursor_; }
   // Resize to the text on attach and on SetTarget; on at construction.
   void SetFitToText(bool fit) { fit_to_text_ = fit; }
+  // Style value of static_style.h (alignment, how fitting keeps the place);
+  // static_style::kLeft at construction.
+  void SetStaticStyle(unsigned style);
+  unsigned StaticStyle() const { return style_; }
 
   void SetColors(const QColor& link, const QColor& visited, const QColor& hover);
   QColor LinkColor() const { return link_color_; }
@@ -74,6 +80,7 @@ class CHyperLink : public QLabel {
   bool pressed_ = false;
   int underline_mode_ = kUnderlineHover;
   bool fit_to_text_ = true;
+  unsigned style_ = static_style::kLeft;
   bool attached_ = false;
   QString target_;
   QFont underlined_font_;

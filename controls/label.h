@@ -5,6 +5,8 @@
 #include <QFont>
 #include <QLabel>
 
+#include "controls/static_style.h"
+
 class CLabel : public QLabel {
   Q_OBJECT
 
