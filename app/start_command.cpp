@@ -11,30 +11,43 @@ StartCheck check_start(const std::vector<ListRow>& rows, const std::string& fold
                        const StartTexts& texts, FolderAccess& access) {
   StartCheck check;
   check.ticked_rows.fill(-1);
-  auto stop = [&](std::optional<std::string> message) {
-    check.message = std::move(message);
+  if (rows.empty()) {
+    check.message = texts.empty_list;
     return check;
-  };
-
-  if (rows.empty()) return stop(texts.empty_list);
+  }
 
   // Count first: the table has room for kMaxJobFiles entries only.
   int ticked = 0;
   for (const ListRow& row : rows) ticked += row.ticked ? 1 : 0;
-  if (ticked == 0) return stop(std::string(kNothingTickedText));
-  if (ticked > kMaxJobFiles) return stop(std::string(kTooManyFilesText));
+  if (ticked == 0) {
+    check.message = std::string(kNothingTickedText);
+    return check;
+  }
+  if (ticked > kMaxJobFiles) {
+    check.message = std::string(kTooManyFilesText);
+    return check;
+  }
   for (size_t r = 0; r < rows.size(); ++r) {
     if (rows[r].ticked) check.ticked_rows[check.count++] = static_cast<int32_t>(r);
   }
 
-  if (folder == "\\") return stop(std::nullopt);
-  if (!access.exists(folder)) return stop(texts.missing_folder);
-  if (!access.write_test(folder)) return stop(std::string(kWriteTestFailedText));
+  if (folder == "\\") return check;  // no message
+  if (!access.exists(folder)) {
+    check.message = texts.missing_folder;
+    return check;
+  }
+  if (!access.write_test(folder)) {
+    check.message = std::string(kWriteTestFailedText);
+    return check;
+  }
 
   uint64_t needed = 0;
   for (int i = 0; i < check.count; ++i) needed += access.file_size(rows[check.ticked_rows[i]].path);
   const std::optional<uint64_t> free = access.free_bytes(folder);
-  if (free && *free < needed) return stop(std::string(kNoSpaceText));
+  if (free && *free < needed) {
+    check.message = std::string(kNoSpaceText);
+    return check;
+  }
 
   check.go = true;
   return check;

@@ -29,6 +29,7 @@
 #include "presets/text_keys.h"
 #include "resources/resource_images.h"
 #include "ui_main_window.h"
+#include "ui_progress_dialog.h"
 
 namespace keys = corvane::presets::text_keys;
 using corvane::presets::PresetList;
