@@ -1,6 +1,9 @@
 // The main window without conversions: start-up texts and choices, the
 // closing sequence, the keys, the list commands and the Start checks.
+#include <QApplication>
 #include <QComboBox>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QTest>
 #include <QTreeWidgetItem>
@@ -99,6 +102,29 @@ class MainWindowTest : public QObject {
     QTest::keyClick(dlg.Controls().outputFolderBox->lineEdit(), Qt::Key_Return);
     QVERIFY(dlg.isVisible());
     QVERIFY(!pf::read_settings().contains("[JOIN]"));
+  }
+
+  void pressingTheBackgroundOrALabelDragsTheWindow() {
+    CVelmoraDlg dlg;
+    dlg.move(100, 100);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    auto drag = [](QWidget* widget, QPoint from, QPoint by) {
+      QTest::mousePress(widget, Qt::LeftButton, {}, from);
+      QMouseEvent move(QEvent::MouseMove, QPointF(from + by), QPointF(widget->mapToGlobal(from + by)),
+                       Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(widget, &move);
+      QTest::mouseRelease(widget, Qt::LeftButton, {}, from + by);
+    };
+    const QPoint start = dlg.pos();
+    drag(&dlg, QPoint(650, 480), QPoint(30, 20));
+    QCOMPARE(dlg.pos(), start + QPoint(30, 20));
+    drag(dlg.Controls().formatLabel, QPoint(5, 5), QPoint(-10, 5));
+    QCOMPARE(dlg.pos(), start + QPoint(20, 25));
+    // A press on a list does not move the window.
+    drag(dlg.Controls().sizeList, QPoint(5, 5), QPoint(40, 40));
+    QCOMPARE(dlg.pos(), start + QPoint(20, 25));
+    QApplication::closeAllWindows();
   }
 
   void removeTakesTheUpperSelectedRowAndSelectsItsSuccessor() {
