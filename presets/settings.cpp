@@ -51,4 +51,13 @@ bool write_preset_index(const char* join_key, int index, const std::string& sett
   return ini_write_string(settings_file, "JOIN", join_key, std::to_string(index));
 }
 
+int read_preset_selection(PresetList list, const std::string& settings_file) {
+  const int index = read_preset_index(preset_settings_key(list), settings_file);
+  return (index >= 0 && index < preset_count(list)) ? index : -1;
+}
+
+bool write_preset_selection(PresetList list, int index, const std::string& settings_file) {
+  return write_preset_index(preset_settings_key(list), index, settings_file);
+}
+
 }  // namespace corvane::presets

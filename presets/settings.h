@@ -4,6 +4,7 @@
 // afresh; settings_file defaults to settings_path() (tests pass their own).
 #include <string>
 
+#include "presets/output_presets.h"
 #include "presets/text_keys.h"
 
 namespace corvane::presets {
@@ -39,5 +40,11 @@ bool write_open_folder_when_done(bool open, const std::string& settings_file = s
 int read_preset_index(const char* join_key, const std::string& settings_file = settings_path());
 // Writes the index as decimal text (-1 for a list without a selection).
 bool write_preset_index(const char* join_key, int index, const std::string& settings_file = settings_path());
+
+// The entry to select in a list at start-up: its saved index when that names an
+// entry of the list, else -1 (the list shows no selection).
+int read_preset_selection(PresetList list, const std::string& settings_file = settings_path());
+// Writes the list's current selection (-1 for none) under its JOIN key.
+bool write_preset_selection(PresetList list, int index, const std::string& settings_file = settings_path());
 
 }  // namespace corvane::presets
