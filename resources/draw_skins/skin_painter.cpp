@@ -20,6 +20,8 @@ QFont cjk_font(int pixel_size, int weight = QFont::Bold) {
   QFont font(QStringLiteral("Noto Sans CJK SC"));
   font.setPixelSize(pixel_size);
   font.setWeight(static_cast<QFont::Weight>(weight));
+  // Name the face too: the weight alone may fall back to the regular face.
+  font.setStyleName(weight >= QFont::Bold ? QStringLiteral("Bold") : QStringLiteral("Regular"));
   font.setHintingPreference(QFont::PreferVerticalHinting);
   font.setStyleStrategy(QFont::PreferAntialias);
   return font;
@@ -31,7 +33,8 @@ QImage transparent_layer(QSize size) {
   return layer;
 }
 
-// The hover look: the same art a little darker; the dialog colour around it stays.
+// The hover look: the same body a little darker; the dialog colour around it
+// and the white label on it stay.
 void darken(QImage& layer, double shade) {
   for (int y = 0; y < layer.height(); ++y) {
     auto* line = reinterpret_cast<QRgb*>(layer.scanLine(y));
@@ -43,13 +46,14 @@ void darken(QImage& layer, double shade) {
   }
 }
 
-QImage on_dialog(const QImage& art, bool hover) {
-  QImage layer = art;
+QImage on_dialog(const QImage& body, const QImage& label, bool hover) {
+  QImage layer = body;
   if (hover) darken(layer, kHoverShade);
-  QImage result(art.size(), QImage::Format_RGB32);
+  QImage result(body.size(), QImage::Format_RGB32);
   result.fill(dialog_color());
   QPainter painter(&result);
   painter.drawImage(0, 0, layer);
+  painter.drawImage(0, 0, label);
   painter.end();
   return result.convertToFormat(QImage::Format_RGB888);
 }
@@ -113,13 +117,24 @@ void blue_body(QPainter& painter, const QPainterPath& body, const QRectF& box) {
   painter.restore();
 }
 
-void shadowed_text(QPainter& painter, const QRectF& box, const QString& text, const QFont& font,
-                   int flags = Qt::AlignCenter) {
-  painter.setFont(font);
-  painter.setPen(kTextShadow);
-  painter.drawText(box.translated(0, 1), flags, text);
-  painter.setPen(Qt::white);
-  painter.drawText(box, flags, text);
+// White text centred on its ink in box, over a soft dark shadow. Drawn as
+// outlines, so the bold face keeps its full weight at every size.
+void shadowed_text(QPainter& painter, const QRectF& box, const QString& text, const QFont& font) {
+  QPainterPath path;
+  path.addText(0, 0, font, text);
+  const QRectF ink = path.boundingRect();
+  path.translate(box.center() - ink.center());
+  // A thin outline of the same colour makes the strokes a touch heavier, as
+  // button labels want.
+  const qreal embolden = font.pixelSize() >= 20 ? 0.9 : 0.5;
+  painter.save();
+  painter.setPen(QPen(kTextShadow, embolden));
+  painter.setBrush(kTextShadow);
+  painter.drawPath(path.translated(0, 1));
+  painter.setPen(QPen(Qt::white, embolden));
+  painter.setBrush(Qt::white);
+  painter.drawPath(path);
+  painter.restore();
 }
 
 void film_plus_glyph(QPainter& painter, QPointF centre) {
@@ -187,7 +202,11 @@ QImage command_button(QSize size, Glyph glyph, const QStringList& lines, bool ho
   body.addRoundedRect(box, 10, 10);
   drop_shadow(painter, body, QPointF(0, 1.5), 90);
   blue_body(painter, body, box);
+  painter.end();
 
+  QImage label = transparent_layer(size);
+  painter.begin(&label);
+  smooth(painter);
   const QPointF glyph_centre(box.left() + 24, box.center().y());
   if (glyph == Glyph::FilmPlus)
     film_plus_glyph(painter, glyph_centre);
@@ -207,7 +226,7 @@ QImage command_button(QSize size, Glyph glyph, const QStringList& lines, bool ho
                     lines[i], font);
   }
   painter.end();
-  return on_dialog(art, hover);
+  return on_dialog(art, label, hover);
 }
 
 QImage start_button(QSize size, const QString& text, bool hover) {
@@ -256,17 +275,21 @@ QImage start_button(QSize size, const QString& text, bool hover) {
   painter.setClipPath(disc_path);
   const QRectF shine(centre.x() - disc * 0.78, centre.y() - disc * 0.96, disc * 1.56, disc * 1.0);
   QLinearGradient gloss(shine.topLeft(), shine.bottomLeft());
-  gloss.setColorAt(0, QColor(255, 255, 255, 130));
+  gloss.setColorAt(0, QColor(255, 255, 255, 150));
   gloss.setColorAt(1, QColor(255, 255, 255, 0));
   painter.setPen(Qt::NoPen);
   painter.setBrush(gloss);
   painter.drawEllipse(shine);
   painter.restore();
-
-  shadowed_text(painter, QRectF(centre.x() - disc, centre.y() - disc, disc * 2, disc * 2 - 1),
-                text, cjk_font(23));
   painter.end();
-  return on_dialog(art, hover);
+
+  QImage label = transparent_layer(size);
+  painter.begin(&label);
+  smooth(painter);
+  shadowed_text(painter, QRectF(centre.x() - disc, centre.y() - disc, disc * 2, disc * 2 - 1),
+                text, cjk_font(24));
+  painter.end();
+  return on_dialog(art, label, hover);
 }
 
 QImage pill_button(QSize size, int height_used, const QString& text, bool hover) {
@@ -278,9 +301,14 @@ QImage pill_button(QSize size, int height_used, const QString& text, bool hover)
   body.addRoundedRect(box, box.height() / 2, box.height() / 2);
   drop_shadow(painter, body, QPointF(0, 1.2), 80);
   blue_body(painter, body, box);
+  painter.end();
+
+  QImage label = transparent_layer(size);
+  painter.begin(&label);
+  smooth(painter);
   shadowed_text(painter, box.adjusted(0, 0, 0, -1), text, cjk_font(14));
   painter.end();
-  return on_dialog(art, hover);
+  return on_dialog(art, label, hover);
 }
 
 QImage header_boxes() {
@@ -290,15 +318,17 @@ QImage header_boxes() {
   QPainter painter(&strip);
   for (int cell = 1; cell <= 2; ++cell) {
     const int left = cell * 16;
-    // Box 13x13 in the middle of the cell: grey outer frame, dark inner frame.
+    // Box 13x13: dark outer frame, a grey inner line along the top and left
+    // for depth, white face.
     const QRect frame(left + 1, 1, 13, 13);
     painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.fillRect(frame, QColor(128, 128, 128));
-    painter.fillRect(frame.adjusted(1, 1, -1, -1), QColor(64, 64, 64));
-    QLinearGradient face(frame.topLeft(), frame.bottomRight());
-    face.setColorAt(0, QColor(236, 236, 236));
+    painter.fillRect(frame, QColor(72, 72, 72));
+    const QRect inner = frame.adjusted(1, 1, -1, -1);
+    painter.fillRect(inner, QColor(176, 176, 176));
+    QLinearGradient face(inner.topLeft(), inner.bottomRight());
+    face.setColorAt(0, QColor(240, 240, 240));
     face.setColorAt(1, Qt::white);
-    painter.fillRect(frame.adjusted(2, 2, -2, -2), face);
+    painter.fillRect(inner.adjusted(1, 1, 0, 0), face);
     if (cell == 2) {
       painter.setRenderHint(QPainter::Antialiasing, true);
       QPainterPath tick;
