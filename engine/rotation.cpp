@@ -62,7 +62,7 @@ int write_rotation(AVStream* stream, int32_t degrees) {
       reinterpret_cast<int32_t*>(av_stream_new_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, kMatrixSize));
   if (!matrix) return AVERROR(ENOMEM);
 #endif
-  av_display_rotation_set(matrix, -static_cast<double>(degrees));
+  av_display_rotation_set(matrix, static_cast<double>(degrees));
   return 0;
 }
 

@@ -13,12 +13,12 @@
 
 namespace {
 
-std::string fixture(const std::string& name) { return std::string(CORVANE_FIXTURE_DIR) + "/" + name; }
+inline std::string fixture(const std::string& name) { return std::string(CORVANE_FIXTURE_DIR) + "/" + name; }
 
-std::string quoted(const std::string& path) { return "'" + path + "'"; }
+inline std::string quoted(const std::string& path) { return "'" + path + "'"; }
 
 // Standard output of a shell command.
-std::string run_command(const std::string& command) {
+inline std::string run_command(const std::string& command) {
   std::string text;
   if (FILE* pipe = popen(command.c_str(), "r")) {
     char chunk[4096];
@@ -29,7 +29,7 @@ std::string run_command(const std::string& command) {
   return text;
 }
 
-std::string trimmed(std::string text) {
+inline std::string trimmed(std::string text) {
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
   return text;
 }
@@ -37,7 +37,7 @@ std::string trimmed(std::string text) {
 using StreamFields = std::map<std::string, std::string>;
 
 // One map per stream, from ffprobe's key=value output.
-std::vector<StreamFields> probe_streams(const std::string& path) {
+inline std::vector<StreamFields> probe_streams(const std::string& path) {
   const std::string out = run_command(
       "ffprobe -v error -show_entries stream=codec_type,codec_name,width,height,channels,sample_rate "
       "-of compact=p=0 " + quoted(path));
@@ -57,7 +57,7 @@ std::vector<StreamFields> probe_streams(const std::string& path) {
   return streams;
 }
 
-std::vector<StreamFields> streams_of_type(const std::string& path, const std::string& type) {
+inline std::vector<StreamFields> streams_of_type(const std::string& path, const std::string& type) {
   std::vector<StreamFields> found;
   for (const StreamFields& s : probe_streams(path)) {
     if (s.at("codec_type") == type) found.push_back(s);
@@ -66,7 +66,7 @@ std::vector<StreamFields> streams_of_type(const std::string& path, const std::st
 }
 
 // Decoded frames of the first video stream.
-long video_frame_count(const std::string& path) {
+inline long video_frame_count(const std::string& path) {
   const std::string out = run_command(
       "ffprobe -v error -select_streams v:0 -count_frames -show_entries stream=nb_read_frames -of csv=p=0 " +
       quoted(path));
@@ -74,7 +74,7 @@ long video_frame_count(const std::string& path) {
 }
 
 // Decoded samples of the first audio stream.
-long audio_sample_count(const std::string& path) {
+inline long audio_sample_count(const std::string& path) {
   const std::string out = run_command(
       "ffprobe -v error -select_streams a:0 -show_entries frame=nb_samples -of csv=p=0 " + quoted(path));
   long total = 0;
@@ -84,30 +84,46 @@ long audio_sample_count(const std::string& path) {
   return total;
 }
 
-double duration_seconds(const std::string& path) {
+// Samples the first audio stream's packets carry, leaving out the encoder's
+// priming (packets before time 0).
+inline long audio_encoded_samples(const std::string& path) {
+  const std::string out = run_command(
+      "ffprobe -v error -select_streams a:0 -show_entries packet=pts,duration -of csv=p=0 " + quoted(path));
+  long total = 0;
+  std::istringstream lines(out);
+  std::string line;
+  while (std::getline(lines, line)) {
+    const size_t comma = line.find(',');
+    if (comma == std::string::npos || std::atol(line.c_str()) < 0) continue;
+    total += std::atol(line.c_str() + comma + 1);
+  }
+  return total;
+}
+
+inline double duration_seconds(const std::string& path) {
   return std::atof(run_command("ffprobe -v error -show_entries format=duration -of csv=p=0 " + quoted(path)).c_str());
 }
 
 // Display rotation of the first video stream as ffprobe reports it ("" when none).
-std::string video_rotation(const std::string& path) {
+inline std::string video_rotation(const std::string& path) {
   return trimmed(run_command("ffprobe -v error -select_streams v:0 -show_entries stream_side_data=rotation "
                              "-of csv=p=0 " + quoted(path)));
 }
 
 // What the ffmpeg program reports while decoding the whole file; empty when clean.
-std::string decode_errors(const std::string& path) {
+inline std::string decode_errors(const std::string& path) {
   return trimmed(run_command("ffmpeg -nostdin -v error -i " + quoted(path) + " -f null - 2>&1"));
 }
 
 // Luma plane of the first picture, one byte per pixel.
-std::vector<unsigned char> first_picture_luma(const std::string& path) {
+inline std::vector<unsigned char> first_picture_luma(const std::string& path) {
   const std::string out = run_command("ffmpeg -nostdin -v error -i " + quoted(path) +
                                       " -frames:v 1 -f rawvideo -pix_fmt gray -");
   return std::vector<unsigned char>(out.begin(), out.end());
 }
 
 // A fresh folder for one test's outputs.
-std::filesystem::path scratch_folder(const std::string& name) {
+inline std::filesystem::path scratch_folder(const std::string& name) {
   const auto folder = std::filesystem::temp_directory_path() / ("corvane-engine-" + name + "-" +
                                                                 std::to_string(::getpid()));
   std::filesystem::remove_all(folder);

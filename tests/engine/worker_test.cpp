@@ -53,6 +53,9 @@ std::vector<std::string> fill_job(const std::vector<std::string>& inputs, const 
   return outputs;
 }
 
+// Encoder and resampler edges move a few samples; a lost frame is 1024.
+constexpr double kSampleSlack = 32;
+
 int status_of(int entry) { return corvane::job_record().file_status[entry].load(); }
 
 class WorkerTest : public ::testing::Test {
@@ -103,6 +106,203 @@ TEST_F(WorkerTest, ConvertsEverySourceKindKeepingEveryFrame) {
     expect_h264_aac(outputs[i], sources[i].width, sources[i].height, 44100);
     EXPECT_EQ(video_frame_count(outputs[i]), video_frame_count(inputs[i]));
   }
+}
+
+TEST_F(WorkerTest, LetterboxesIntoTallerTargetWithBlackBarsTopAndBottom) {
+  Targets targets;
+  targets.width = 320;
+  targets.height = 320;
+  const auto outputs = fill_job({fixture("h264_aac.mp4")}, folder_, targets);
+  corvane::convert_worker(corvane::job_record());
+  ASSERT_EQ(status_of(0), corvane::kFileDone);
+  const JobRecord& job = corvane::job_record();
+  EXPECT_EQ(job.scaled_width, 320);
+  EXPECT_EQ(job.scaled_height, 240);
+  EXPECT_EQ(job.pad_left, 0);
+  EXPECT_EQ(job.pad_top, 40);
+  expect_h264_aac(outputs[0], 320, 320, 44100);
+  const auto luma = first_picture_luma(outputs[0]);
+  ASSERT_EQ(luma.size(), 320u * 320u);
+  auto row_is_black = [&](int y) {
+    for (int x = 0; x < 320; ++x) {
+      if (luma[y * 320 + x] > 20) return false;
+    }
+    return true;
+  };
+  for (int y : {0, 20, 36, 284, 300, 319}) EXPECT_TRUE(row_is_black(y)) << "row " << y;
+  for (int y : {44, 160, 276}) EXPECT_FALSE(row_is_black(y)) << "row " << y;
+}
+
+TEST_F(WorkerTest, OddTargetSizeBecomesEven) {
+  Targets targets;
+  targets.width = 321;
+  targets.height = 241;
+  const auto outputs = fill_job({fixture("h264_aac.mp4")}, folder_, targets);
+  corvane::convert_worker(corvane::job_record());
+  EXPECT_EQ(status_of(0), corvane::kFileDone);
+  EXPECT_EQ(corvane::job_record().video_width, 322);
+  EXPECT_EQ(corvane::job_record().video_height, 242);
+  expect_h264_aac(outputs[0], 322, 242, 44100);
+}
+
+TEST_F(WorkerTest, ChosenFrameRateKeepsEveryPictureAndStretchesTime) {
+  Targets targets;
+  targets.width = 160;
+  targets.height = 120;
+  targets.frame_rate = 25.0;
+  const auto outputs = fill_job({fixture("vp9.webm")}, folder_, targets);  // 30 pictures a second
+  corvane::convert_worker(corvane::job_record());
+  EXPECT_EQ(status_of(0), corvane::kFileDone);
+  EXPECT_EQ(video_frame_count(outputs[0]), 30);
+  const std::string rate = trimmed(run_command("ffprobe -v error -select_streams v:0 -show_entries "
+                                               "stream=avg_frame_rate -of csv=p=0 " + quoted(outputs[0])));
+  EXPECT_EQ(rate, "25/1");
+}
+
+TEST_F(WorkerTest, PictureSizeChangeMidStreamKeepsEveryFrame) {
+  const auto outputs = fill_job({fixture("size_change.ts")}, folder_);
+  corvane::convert_worker(corvane::job_record());
+  EXPECT_EQ(status_of(0), corvane::kFileDone);
+  EXPECT_EQ(video_frame_count(outputs[0]), video_frame_count(fixture("size_change.ts")));
+  EXPECT_EQ(decode_errors(outputs[0]), "");
+}
+
+TEST_F(WorkerTest, ResamplesTo48kAndKeepsEverySample) {
+  Targets targets;
+  targets.sample_rate = 48000;
+  const auto outputs = fill_job({fixture("h264_aac.mp4"), fixture("h264_aac.mp4")}, folder_, targets);
+  corvane::job_record().audio_sample_rate = 48000;
+  corvane::convert_worker(corvane::job_record());
+  EXPECT_EQ(status_of(0), corvane::kFileDone);
+  expect_h264_aac(outputs[0], 320, 240, 48000);
+  const double expected = audio_sample_count(fixture("h264_aac.mp4")) * 48000.0 / 44100.0;
+  EXPECT_NEAR(audio_encoded_samples(outputs[0]), expected, kSampleSlack);
+}
+
+TEST_F(WorkerTest, KeepsEverySampleAtTheSourceRate) {
+  const auto outputs = fill_job({fixture("h264_aac.mp4")}, folder_);
+  corvane::convert_worker(corvane::job_record());
+  EXPECT_NEAR(audio_encoded_samples(outputs[0]), audio_sample_count(fixture("h264_aac.mp4")), kSampleSlack);
+}
+
+TEST_F(WorkerTest, SubtitleDataAndCoverStreamsAreLeftOut) {
+  const auto outputs = fill_job({fixture("extras.mp4"), fixture("jpeg_cover.mp4")}, folder_);
+  corvane::convert_worker(corvane::job_record());
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(outputs[i]);
+    EXPECT_EQ(status_of(i), corvane::kFileDone);
+    EXPECT_EQ(probe_streams(outputs[i]).size(), 2u);
+    expect_h264_aac(outputs[i], 320, 240, 44100);
+    EXPECT_EQ(video_frame_count(outputs[i]), 50);
+  }
+}
+
+TEST_F(WorkerTest, SecondAudioStreamGetsAStreamButOnlyTheFirstIsConverted) {
+  Targets targets;
+  targets.width = 160;
+  targets.height = 120;
+  const auto outputs = fill_job({fixture("two_audio.mkv")}, folder_, targets);
+  corvane::convert_worker(corvane::job_record());
+  EXPECT_EQ(status_of(0), corvane::kFileDone);
+  // The second stream stays empty, and MP4 leaves empty tracks out.
+  EXPECT_EQ(streams_of_type(outputs[0], "audio").size(), 1u);
+  EXPECT_NEAR(audio_encoded_samples(outputs[0]), audio_sample_count(fixture("two_audio.mkv")), kSampleSlack);
+  EXPECT_EQ(decode_errors(outputs[0]), "");
+}
+
+TEST_F(WorkerTest, RotationIsShownAsInTheSource) {
+  const auto outputs = fill_job({fixture("rotate90.mp4")}, folder_);
+  corvane::convert_worker(corvane::job_record());
+  EXPECT_EQ(status_of(0), corvane::kFileDone);
+  ASSERT_EQ(video_rotation(fixture("rotate90.mp4")), "-90");
+  EXPECT_EQ(video_rotation(outputs[0]), "-90");
+}
+
+TEST_F(WorkerTest, BrokenOrMissingEntriesFailAndTheBatchGoesOn) {
+  const auto outputs = fill_job({fixture("h264_aac.mp4"), fixture("broken.mp4"), fixture("no-such-file.mp4"),
+                                 fixture("audio_only.m4a"), fixture("mpeg2.ts")},
+                                folder_);
+  corvane::job_record().output_paths[3] = "/no-such-folder/out.mp4";
+  EXPECT_EQ(corvane::convert_worker(corvane::job_record()), 0);
+  EXPECT_EQ(corvane::job_record().current_file.load(), 5);
+  EXPECT_EQ(status_of(0), corvane::kFileDone);
+  EXPECT_EQ(status_of(1), corvane::kFileFailed);
+  EXPECT_EQ(status_of(2), corvane::kFileFailed);
+  EXPECT_EQ(status_of(3), corvane::kFileFailed);  // unwritable output
+  EXPECT_EQ(status_of(4), corvane::kFileDone);
+  EXPECT_EQ(decode_errors(outputs[0]), "");
+  EXPECT_EQ(decode_errors(outputs[4]), "");
+  EXPECT_FALSE(std::filesystem::exists(outputs[1]));
+}
+
+TEST_F(WorkerTest, StreamWithoutEncoderFailsTheEntryButTheRestIsWritten) {
+  const auto outputs = fill_job({fixture("h264_aac.mp4")}, folder_);
+  corvane::job_record().video_codec_id = AV_CODEC_ID_NONE;
+  corvane::convert_worker(corvane::job_record());
+  EXPECT_EQ(status_of(0), corvane::kFileFailed);
+  EXPECT_EQ(corvane::job_record().current_file.load(), 1);
+  EXPECT_TRUE(streams_of_type(outputs[0], "video").empty());
+  EXPECT_EQ(streams_of_type(outputs[0], "audio").size(), 1u);
+}
+
+TEST_F(WorkerTest, ProgressStaysWithinBoundsAndZeroDurationKeepsZero) {
+  const auto outputs = fill_job({fixture("h264_aac.mp4"), fixture("h264_aac.mp4")}, folder_);
+  JobRecord& job = corvane::job_record();
+  job.duration_seconds[1] = 0;
+  std::vector<int> seen;
+  ASSERT_TRUE(corvane::start_worker(job));
+  while (corvane::worker_running()) {
+    if (job.current_file.load() == 0) seen.push_back(job.percent.load());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  corvane::wait_worker();
+  EXPECT_EQ(job.percent.load(), 0);
+  for (int p : seen) {
+    EXPECT_GE(p, 0);
+    EXPECT_LE(p, 100);
+  }
+}
+
+TEST_F(WorkerTest, CancelEndsTheFileWithATrailerAndLeavesItPending) {
+  const auto outputs = fill_job({fixture("ten_seconds.mp4")}, folder_);
+  JobRecord& job = corvane::job_record();
+  job.duration_seconds[0] = 10;
+  job.video_width = 640;
+  job.video_height = 360;
+  ASSERT_TRUE(corvane::start_worker(job));
+  EXPECT_FALSE(corvane::start_worker(job));  // one batch at a time
+  while (corvane::worker_running() && job.percent.load() < 20) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  job.cancel_requested = true;
+  corvane::wait_worker();
+  EXPECT_FALSE(corvane::worker_running());
+  EXPECT_EQ(job.current_file.load(), 1);
+  EXPECT_EQ(status_of(0), corvane::kFilePending);
+  EXPECT_EQ(decode_errors(outputs[0]), "");
+  const double duration = duration_seconds(outputs[0]);
+  EXPECT_GT(duration, 1.0);
+  EXPECT_LT(duration, 9.0);
+}
+
+TEST_F(WorkerTest, CancelBetweenEntriesStopsBeforeTheNext) {
+  fill_job({fixture("h264_aac.mp4"), fixture("h264_aac.mp4")}, folder_);
+  JobRecord& job = corvane::job_record();
+  job.cancel_requested = true;
+  EXPECT_EQ(corvane::convert_worker(job), 0);
+  EXPECT_EQ(job.current_file.load(), 0);
+  EXPECT_EQ(status_of(0), corvane::kFilePending);
+  EXPECT_EQ(status_of(1), corvane::kFilePending);
+}
+
+TEST_F(WorkerTest, MoreEntriesThanTheRecordHoldsAreRefused) {
+  JobRecord& job = corvane::job_record();
+  fill_job({}, folder_);
+  job.file_count = corvane::kMaxJobFiles + 1;
+  EXPECT_FALSE(corvane::start_worker(job));
+  EXPECT_EQ(corvane::convert_worker(job), -1);
+  EXPECT_EQ(job.current_file.load(), -1);
+  EXPECT_FALSE(corvane::worker_running());
 }
 
 }  // namespace
