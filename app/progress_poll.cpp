@@ -48,15 +48,15 @@ bool poll_progress(const JobRecord& job, PollState& state, const PollTexts& text
 
   std::string batch_left;
   if (p >= 0 && c >= 0 && c < total) {
-    std::string line = view.row_path(row_of(c)) + "   " + std::to_string(p) + "% " + texts.file_done;
+    std::string tail = "   " + std::to_string(p) + "% " + texts.file_done;
     if (const std::optional<double> speed = current_speed(job, state, c, p, now_seconds)) {
       const double file_left = (100 - p) / 100.0 * job.duration_seconds[c];
       double later = 0;
       for (int e = c + 1; e < total; ++e) later += job.duration_seconds[e];
-      line += "   " + speed_text(*speed) + "  " + kTimeLeftText + " " + format_time_left(file_left / *speed);
+      tail += "   " + speed_text(*speed) + "  " + kTimeLeftText + " " + format_time_left(file_left / *speed);
       batch_left = std::string("  ") + kTimeLeftText + " " + format_time_left((file_left + later) / *speed);
     }
-    view.set_file_line(line);
+    view.set_file_line(view.row_path(row_of(c)), tail);
   }
 
   view.set_count_line(std::to_string(state.finished_files) + " " + texts.count_between + " " +

@@ -14,7 +14,9 @@ namespace corvane {
 class ProgressView {
  public:
   virtual ~ProgressView() = default;
-  virtual void set_file_line(const std::string& text) = 0;
+  // The file line is path followed by tail; a view too narrow for both may
+  // shorten the path so that the tail stays visible.
+  virtual void set_file_line(const std::string& path, const std::string& tail) = 0;
   virtual void set_count_line(const std::string& text) = 0;
   virtual void set_file_bar(int value) = 0;
   virtual void set_batch_bar(int value) = 0;

@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -70,8 +71,13 @@ class CVelmoraDlg::PollView final : public corvane::ProgressView {
  public:
   explicit PollView(CVelmoraDlg& dlg) : dlg_(dlg) {}
 
-  void set_file_line(const std::string& line) override {
-    dlg_.progress_dlg_.Controls().fileLine->setText(QString::fromStdString(line));
+  void set_file_line(const std::string& path, const std::string& tail) override {
+    QLabel& line = *dlg_.progress_dlg_.Controls().fileLine;
+    const QString rest = QString::fromStdString(tail);
+    const QFontMetrics metrics(line.font());
+    // A long path gives way in its middle, so the percentage stays in sight.
+    const int room = std::max(0, line.width() - metrics.horizontalAdvance(rest) - 4);
+    line.setText(metrics.elidedText(QString::fromStdString(path), Qt::ElideMiddle, room) + rest);
   }
   void set_count_line(const std::string& line) override {
     dlg_.progress_dlg_.Controls().countLine->setText(QString::fromStdString(line));
@@ -138,7 +144,6 @@ void CVelmoraDlg::showEvent(QShowEvent* event) {
 bool CVelmoraDlg::OnInitDialog() {
   output_folder_ = QString::fromStdString(corvane::presets::read_output_folder());
   const std::string language_file = corvane::presets::language_path();
-  SetUpTooltips();
   setPalette([] {
     QPalette palette;
     palette.setColor(QPalette::Window, kBackground);
@@ -158,7 +163,7 @@ bool CVelmoraDlg::OnInitDialog() {
   }
   setWindowTitle(qtext(keys::kApplicationName) + " " + qtext(keys::kApplicationVersion));
   SkinButtons();
-  SetUpTooltips();  // the catalogue's tips are known now
+  SetUpTooltips();
   ui_->fileList->SetBackgroundColor(kListBackground);
   FillPresetLists(same_as_source);
   ui_->outputFolderBox->setEditText(output_folder_);

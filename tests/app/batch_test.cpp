@@ -5,7 +5,9 @@
 #include <QComboBox>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -122,6 +124,25 @@ class BatchTest : public QObject {
     QVERIFY(desktop_.messages.empty());
     QVERIFY(!dlg_->ProgressDialog().isVisible());
     QVERIFY(pf::read_settings().contains("open=1"));
+  }
+
+  void progressLinesShowTheFileItsPercentAndTheCount() {
+    const QString long_clip = work_->filePath("long.mp4");
+    QVERIFY(make_long_clip(long_clip));
+    dlg_->AddDroppedFiles({long_clip, fixture("h264_aac.mp4")});
+    QString file_line, count_line;
+    QTimer watcher;
+    connect(&watcher, &QTimer::timeout, [&] {
+      auto& ui = dlg_->ProgressDialog().Controls();
+      if (!dlg_->ProgressDialog().isVisible() || ui.fileBar->value() == 0) return;
+      file_line = ui.fileLine->text();
+      count_line = ui.countLine->text();
+      ui.stopButton->click();
+    });
+    watcher.start(50);
+    run_batch();
+    QVERIFY2(QRegularExpression("^/.*long\\.mp4   \\d+% 已完成").match(file_line).hasMatch(), qPrintable(file_line));
+    QVERIFY2(count_line.startsWith("0 个文件完成，共 2 个文件"), qPrintable(count_line));
   }
 
   void stoppingMidFileLeavesAValidShorterFile() {

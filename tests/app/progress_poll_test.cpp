@@ -19,7 +19,7 @@ class RecordingView : public ProgressView {
   std::vector<std::string> messages;
   int converted = -1, failed = -1;
 
-  void set_file_line(const std::string& text) override { file_line = text; }
+  void set_file_line(const std::string& path, const std::string& tail) override { file_line = path + tail; }
   void set_count_line(const std::string& text) override { count_line = text; }
   void set_file_bar(int value) override { file_bar = value; }
   void set_batch_bar(int value) override { batch_bar = value; }
