@@ -225,7 +225,7 @@ class BatchTest : public QObject {
     QTimer guard;
     guard.setSingleShot(true);
     connect(&guard, &QTimer::timeout, [&] {
-      QWARN("the batch did not end in time");
+      qWarning("the batch did not end in time");
       dlg_->ProgressDialog().Controls().stopButton->click();
     });
     guard.start(120000);
