@@ -188,6 +188,18 @@ class BatchTest : public QObject {
     QVERIFY(pf::read_settings().contains("samplerate=0"));
   }
 
+  void startingAgainAfterAStopWaitsForTheWorker() {
+    const QString long_clip = work_->filePath("long.mp4");
+    QVERIFY(make_long_clip(long_clip));
+    dlg_->AddDroppedFiles({long_clip});
+    QTimer::singleShot(300, [&] { dlg_->ProgressDialog().Controls().stopButton->click(); });
+    run_batch();
+    run_batch();  // at once: the stopped worker may still be closing long.mp4
+    QVERIFY(pf::decodes_cleanly(out() + "/long.mp4"));
+    QVERIFY(qAbs(pf::probed_duration(out() + "/long(0).mp4") - 30.0) < 0.2);
+    QCOMPARE(list_().Text(0, 6), kDone);
+  }
+
   void lastFileFailingShowsTheMessageAndKeepsTheFolderClosed() {
     const QString doomed = work_->filePath("doomed.mp4");
     QVERIFY(QFile::copy(fixture("h264_aac.mp4"), doomed));
