@@ -46,6 +46,12 @@ const QColor kListBackground(241, 250, 233);
 constexpr int kPathColumn = 0;
 constexpr int kDurationColumn = 2;
 constexpr int kStatusColumn = 6;
+constexpr int kProfileColumn = 7;  // kept, never shown
+constexpr int kColumnWidths[] = {155, 60, 90, 75, 70, 65, 40, 0};
+// Column 4 (bit rate) has no heading key; column 7 has a fixed heading.
+const corvane::presets::TextKey* const kHeadingKeys[] = {
+    &keys::kColumnPath,       &keys::kColumnExtension, &keys::kColumnDuration, &keys::kColumnPictureSize,
+    nullptr,                  &keys::kColumnFrameRate, &keys::kColumnStatus,   nullptr};
 
 constexpr const char* kMediaPatterns =
     "*.rm;*.rmvb;*.flv;*.swf;*.f4v;*.mov;*.qt;*.avi;*.mpg;*.mpeg;*.mod;*.tod;*.mts;*.ts;*.nut;*.h264;"
@@ -155,12 +161,7 @@ bool CVelmoraDlg::OnInitDialog() {
   SetUpFileList();
   corvane::presets::text_catalogue().load(language_file);
   SetUpLink();
-  for (int column = 0; column < CCheckListCtrl::kColumnCount; ++column) {
-    static const corvane::presets::TextKey* const headings[] = {
-        &keys::kColumnPath,       &keys::kColumnExtension, &keys::kColumnDuration, &keys::kColumnPictureSize,
-        nullptr,                  &keys::kColumnFrameRate, &keys::kColumnStatus,   nullptr};
-    if (headings[column]) ui_->fileList->SetColumnHeading(column, qtext(*headings[column]));
-  }
+  SetColumnHeadings([](const corvane::presets::TextKey& key) { return qtext(key); });
   setWindowTitle(qtext(keys::kApplicationName) + " " + qtext(keys::kApplicationVersion));
   SkinButtons();
   SetUpTooltips();
@@ -172,25 +173,22 @@ bool CVelmoraDlg::OnInitDialog() {
 
 void CVelmoraDlg::SetUpFileList() {
   CCheckListCtrl& list = *ui_->fileList;
-  // Column 4 (bit rate) has no heading key; column 7 is the hidden profile.
-  static const int widths[] = {155, 60, 90, 75, 70, 65, 40, 0};
-  auto heading = [](const corvane::presets::TextKey& key) {
+  SetColumnHeadings([](const corvane::presets::TextKey& key) {
     return QString::fromStdString(corvane::presets::read_language_text(key));
-  };
-  const QString headings[] = {heading(keys::kColumnPath),
-                              heading(keys::kColumnExtension),
-                              heading(keys::kColumnDuration),
-                              heading(keys::kColumnPictureSize),
-                              QString(),
-                              heading(keys::kColumnFrameRate),
-                              heading(keys::kColumnStatus),
-                              QStringLiteral("profile")};
-  for (int column = 0; column < CCheckListCtrl::kColumnCount; ++column) {
-    list.SetColumnHeading(column, headings[column]);
-    list.setColumnWidth(column, widths[column]);
-  }
-  list.setColumnHidden(7, true);
+  });
+  for (int column = 0; column < CCheckListCtrl::kColumnCount; ++column)
+    list.setColumnWidth(column, kColumnWidths[column]);
+  list.setColumnHidden(kProfileColumn, true);
   list.InitHeaderCheck();
+}
+
+void CVelmoraDlg::SetColumnHeadings(const std::function<QString(const corvane::presets::TextKey&)>& text_of) {
+  for (int column = 0; column < CCheckListCtrl::kColumnCount; ++column) {
+    const corvane::presets::TextKey* key = kHeadingKeys[column];
+    ui_->fileList->SetColumnHeading(column, column == kProfileColumn ? QStringLiteral("profile")
+                                            : key                    ? text_of(*key)
+                                                                     : QString());
+  }
 }
 
 void CVelmoraDlg::SetUpLink() {

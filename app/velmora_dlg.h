@@ -6,11 +6,13 @@
 #include <QPoint>
 #include <QStringList>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 #include "app/av_convert_dlg.h"
 #include "app/progress_poll.h"
 #include "presets/output_presets.h"
+#include "presets/text_keys.h"
 
 namespace Ui {
 class CVelmoraDlg;
@@ -67,6 +69,7 @@ class CVelmoraDlg : public QDialog {
   // Probes path and adds its row at index; false (after the message) when refused.
   bool AddFile(const QString& path, int index);
   void SetUpFileList();
+  void SetColumnHeadings(const std::function<QString(const corvane::presets::TextKey&)>& text_of);
   void SetUpLink();
   void SkinButtons();
   void SetUpTooltips();
