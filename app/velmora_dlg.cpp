@@ -252,8 +252,8 @@ void CVelmoraDlg::FillPresetLists(const QString& same_as_source) {
   }
 }
 
-corvane::presets::PresetChoice CVelmoraDlg::Choice(int list) const {
-  const QComboBox* box = list_box(*ui_, static_cast<PresetList>(list));
+corvane::presets::PresetChoice CVelmoraDlg::Choice(PresetList list) const {
+  const QComboBox* box = list_box(*ui_, list);
   return {box->currentIndex(), box->currentIndex() < 0 ? std::string() : box->currentText().toStdString()};
 }
 
@@ -389,11 +389,11 @@ void CVelmoraDlg::OnStart() {
 
   corvane::JobRecord& job = corvane::job_record();
   corvane::presets::PresetChoices choices;
-  choices.video_quality = Choice(static_cast<int>(PresetList::VideoQuality));
-  choices.picture_size = Choice(static_cast<int>(PresetList::PictureSize));
-  choices.frame_rate = Choice(static_cast<int>(PresetList::FrameRate));
-  choices.sample_rate = Choice(static_cast<int>(PresetList::SampleRate));
-  choices.audio_quality = Choice(static_cast<int>(PresetList::AudioQuality));
+  choices.video_quality = Choice(PresetList::VideoQuality);
+  choices.picture_size = Choice(PresetList::PictureSize);
+  choices.frame_rate = Choice(PresetList::FrameRate);
+  choices.sample_rate = Choice(PresetList::SampleRate);
+  choices.audio_quality = Choice(PresetList::AudioQuality);
   corvane::presets::fill_job_targets(choices, size_memory_, job);
 
   poll_state_.finished_files = 0;

@@ -74,7 +74,7 @@ class CVelmoraDlg : public QDialog {
   void SkinButtons();
   void SetUpTooltips();
   void FillPresetLists(const QString& same_as_source);
-  corvane::presets::PresetChoice Choice(int list) const;
+  corvane::presets::PresetChoice Choice(corvane::presets::PresetList list) const;
   void SaveChoices();
 
   std::unique_ptr<Ui::CVelmoraDlg> ui_;
