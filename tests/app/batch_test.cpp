@@ -223,12 +223,10 @@ class BatchTest : public QObject {
   CCheckListCtrl& list_() { return *dlg_->Controls().fileList; }
   QString out() const { return work_->filePath("out"); }
 
-  static bool make_long_clip(const QString& path) {
-    static QString made;
-    if (made.isEmpty()) {
-      made = QDir::tempPath() + "/corvane-batch-test-long-" + QString::number(QCoreApplication::applicationPid()) + ".mp4";
-      if (!pf::make_clip(made, 30)) return false;
-    }
+  // A copy of a 30-second clip, made once per run.
+  bool make_long_clip(const QString& path) {
+    const QString made = clips_.filePath("long.mp4");
+    if (!QFile::exists(made) && !pf::make_clip(made, 30)) return false;
     return QFile::copy(made, path);
   }
 
@@ -246,6 +244,7 @@ class BatchTest : public QObject {
   }
 
   FakeDesktop desktop_;
+  QTemporaryDir clips_;
   std::unique_ptr<QTemporaryDir> work_;
   std::unique_ptr<CVelmoraDlg> dlg_;
 };
