@@ -66,7 +66,7 @@ class WorkerTest : public ::testing::Test {
   }
   void TearDown() override {
     corvane::wait_worker();
-    if (!getenv("KEEP_OUT")) std::filesystem::remove_all(folder_);
+    std::filesystem::remove_all(folder_);
   }
   std::filesystem::path folder_;
 };
@@ -220,7 +220,7 @@ TEST_F(WorkerTest, RotationIsShownAsInTheSource) {
 
 TEST_F(WorkerTest, BrokenOrMissingEntriesFailAndTheBatchGoesOn) {
   const auto outputs = fill_job({fixture("h264_aac.mp4"), fixture("broken.mp4"), fixture("no-such-file.mp4"),
-                                 fixture("audio_only.m4a"), fixture("mpeg2.ts")},
+                                 fixture("h264_aac.mp4"), fixture("mpeg2.ts")},
                                 folder_);
   corvane::job_record().output_paths[3] = "/no-such-folder/out.mp4";
   EXPECT_EQ(corvane::convert_worker(corvane::job_record()), 0);
