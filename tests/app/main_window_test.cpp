@@ -91,6 +91,12 @@ class MainWindowTest : public QObject {
     QCOMPARE(join.trimmed(),
              QByteArray("[JOIN]\nquality=0\nsize=3\nframerate=0\naudioquality=0\nsamplerate=-1"));
     QVERIFY(!settings.contains("format="));
+
+    CVelmoraDlg next;  // the next start shows the same choices
+    next.show();
+    QCOMPARE(next.Controls().sizeList->currentIndex(), 3);
+    QCOMPARE(next.Controls().sampleRateList->currentIndex(), -1);
+    QCOMPARE(next.Controls().videoQualityList->currentIndex(), 0);
   }
 
   void enterAndEscapeLeaveTheWindowOpen() {
