@@ -40,7 +40,7 @@ void fail_entry(JobRecord& job, EngineGlobals& globals, int entry) {
 
 // Converts one entry. Any failure marks it failed and releases what it took.
 void run_entry(JobRecord& job, EngineGlobals& globals, int entry) {
-  if (open_entry_input(job, globals, entry) < 0 || open_entry_decoders(job, globals) < 0) {
+  if (open_entry_input(job, globals, entry) < 0 || open_entry_decoders(globals) < 0) {
     return fail_entry(job, globals, entry);
   }
   av_dump_format(globals.input_context.get(), 0, job.input_paths[entry].c_str(), 0);

@@ -4,6 +4,7 @@
 
 #include "engine/converters.h"
 #include "engine/encoder_params.h"
+#include "engine/output_names.h"
 #include "engine/rotation.h"
 #include "engine/stream_rules.h"
 
@@ -20,7 +21,7 @@ bool kept_for_worker(const AVStream* stream, unsigned stream_count) {
          !cover_picture(stream, stream_count);
 }
 
-int open_decoder(JobRecord&, EngineGlobals& globals, unsigned index) {
+int open_decoder(EngineGlobals& globals, unsigned index) {
   AVFormatContext* input = globals.input_context.get();
   AVStream* stream = input->streams[index];
   const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
@@ -50,7 +51,7 @@ int open_decoder(JobRecord&, EngineGlobals& globals, unsigned index) {
 }
 
 // The steps every encoder shares once its own parameters are set.
-int open_encoder(JobRecord&, EngineGlobals& globals, StreamSlot& slot, av::CodecContextPtr enc,
+int open_encoder(EngineGlobals& globals, StreamSlot& slot, av::CodecContextPtr enc,
                  const AVCodec* codec, AVStream* out) {
   if (globals.output_context->oformat->flags & AVFMT_GLOBALHEADER) enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   enc->thread_count = av_cpu_count();
@@ -109,7 +110,7 @@ int create_coded_stream(JobRecord& job, EngineGlobals& globals, unsigned index, 
     if (static_cast<int32_t>(index) == globals.audio_stream_index) globals.audio_out_index = out->index;
     set_audio_encoder_params(enc.get(), codec, job);
   }
-  int ret = open_encoder(job, globals, slot, std::move(enc), codec, out);
+  int ret = open_encoder(globals, slot, std::move(enc), codec, out);
   if (ret < 0) return ret;
   if (video && globals.rotation_degrees != 0) return write_rotation(out, globals.rotation_degrees);
   return 0;
@@ -152,11 +153,11 @@ int open_entry_input(JobRecord& job, EngineGlobals& globals, int entry) {
   return 0;
 }
 
-int open_entry_decoders(JobRecord& job, EngineGlobals& globals) {
+int open_entry_decoders(EngineGlobals& globals) {
   AVFormatContext* input = globals.input_context.get();
   for (unsigned i = 0; i < input->nb_streams; ++i) {
     if (!kept_for_worker(input->streams[i], input->nb_streams)) continue;
-    const int ret = open_decoder(job, globals, i);
+    const int ret = open_decoder(globals, i);
     if (ret < 0) return ret;
   }
   return 0;
@@ -186,6 +187,8 @@ int open_output_file(JobRecord& job, EngineGlobals& globals, int entry) {
   AVFormatContext* output = globals.output_context.get();
   av_dump_format(output, 0, job.output_paths[entry].c_str(), 1);
   if (output->oformat->flags & AVFMT_NOFILE) return 0;
+  // An existing file is never written over.
+  if (path_exists(job.output_paths[entry])) return AVERROR(EEXIST);
   return avio_open(&output->pb, job.output_paths[entry].c_str(), AVIO_FLAG_WRITE);
 }
 

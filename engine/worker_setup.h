@@ -14,7 +14,7 @@ int open_entry_input(JobRecord& job, EngineGlobals& globals, int entry);
 
 // Chooses the streams to keep and opens their decoders: the last video stream
 // and the first audio stream are the ones converted.
-int open_entry_decoders(JobRecord& job, EngineGlobals& globals);
+int open_entry_decoders(EngineGlobals& globals);
 
 // Makes the output context; the container follows the output name.
 int create_entry_output(JobRecord& job, EngineGlobals& globals, int entry);

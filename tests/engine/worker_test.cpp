@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 #include "engine/job_record.h"
@@ -233,6 +234,18 @@ TEST_F(WorkerTest, BrokenOrMissingEntriesFailAndTheBatchGoesOn) {
   EXPECT_EQ(decode_errors(outputs[0]), "");
   EXPECT_EQ(decode_errors(outputs[4]), "");
   EXPECT_FALSE(std::filesystem::exists(outputs[1]));
+}
+
+TEST_F(WorkerTest, ExistingOutputIsNeverWrittenOver) {
+  const auto outputs = fill_job({fixture("h264_aac.mp4"), fixture("h264_aac.mp4")}, folder_);
+  { std::ofstream(outputs[0]) << "keep me"; }
+  corvane::convert_worker(corvane::job_record());
+  EXPECT_EQ(status_of(0), corvane::kFileFailed);
+  EXPECT_EQ(status_of(1), corvane::kFileDone);
+  std::ifstream kept(outputs[0]);
+  std::string text;
+  std::getline(kept, text);
+  EXPECT_EQ(text, "keep me");
 }
 
 TEST_F(WorkerTest, StreamWithoutEncoderFailsTheEntryButTheRestIsWritten) {
