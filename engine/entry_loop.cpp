@@ -136,9 +136,12 @@ int run_packet_loop(JobRecord& job, EngineGlobals& globals, int entry) {
   const int drained = drain_encoders(job, globals, state);
   if (result < 0 || drained < 0) return result < 0 ? result : drained;
   // A video none of whose pictures could be decoded gives a file without
-  // picture: that is no conversion.
-  const int video = globals.video_stream_index;
-  if (converted_stream(globals, video) && state.pictures.frame_counter == 0 &&
+  // picture, and a file with neither picture nor sound is empty: neither is
+  // a conversion.
+  const int audio = globals.audio_stream_index;
+  const int64_t samples = converted_stream(globals, audio) ? globals.stream_slots[audio].next_audio_pts : 0;
+  const bool no_pictures = state.pictures.frame_counter == 0;
+  if (no_pictures && (converted_stream(globals, globals.video_stream_index) || samples == 0) &&
       !job.cancel_requested.load(std::memory_order_relaxed)) {
     return AVERROR_INVALIDDATA;
   }
