@@ -28,12 +28,12 @@ TEST(Paths, AwkwardNamesConvert) {
   std::set<std::string> taken;
   corvane::JobRecord& job = corvane::job_record();
   for (const char* name : kNames) {
-    const std::string input = scratch.folder(std::string("in ") + name) + "/" + name + ".mp4";
+    const std::string input = scratch.folder(std::string("in/") + name) + "/" + name + ".mp4";
     fs::copy_file(fixture("h264_aac.mp4"), fs::u8path(input));
     job.probe_path = input;
     EXPECT_EQ(corvane::probe_media(job), 0) << input;
 
-    const std::string output_folder = scratch.folder(std::string("out ") + name);
+    const std::string output_folder = scratch.folder(std::string("out/") + name);
     const std::string output = corvane::unique_output_path(*corvane::plain_output_path(output_folder, input), taken);
     taken.insert(output);
     EXPECT_EQ(output, output_folder + "/" + name + ".mp4");
