@@ -2,6 +2,7 @@
 // checksums of every input and every file already in the output folder are
 // the same before and after.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 
 #include <map>
@@ -57,8 +58,21 @@ TEST(UntouchedFiles, InputsAndExistingFilesKeepTheirBytes) {
   std::map<std::string, Fingerprint> before;
   for (const std::string& path : kept) before[path] = fingerprint_of(path);
 
+  // The kernel reports every file of these that is opened for writing and
+  // closed, changed, or has its attributes changed.
+  const int watcher = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watcher, 0);
+  for (const std::string& path : kept) {
+    ASSERT_GE(::inotify_add_watch(watcher, path.c_str(), IN_CLOSE_WRITE | IN_MODIFY | IN_ATTRIB), 0) << path;
+  }
+
   fill_job(entries);
   run_batch();
+
+  alignas(struct inotify_event) char events[4096];
+  const ssize_t reported = ::read(watcher, events, sizeof events);
+  ::close(watcher);
+  EXPECT_LT(reported, 0) << "an input or existing file was opened for writing or changed";
 
   for (const std::string& path : kept) {
     const Fingerprint after = fingerprint_of(path);
