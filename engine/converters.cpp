@@ -33,19 +33,24 @@ void prepare_resampler(JobRecord& job, EngineGlobals& globals) {
       dec->sample_fmt == enc->sample_fmt) {
     return;
   }
+  job.resampler = make_resampler(dec->ch_layout, dec->sample_rate, dec->sample_fmt, enc);
+}
+
+av::SwrPtr make_resampler(const AVChannelLayout& layout, int sample_rate, AVSampleFormat format,
+                          const AVCodecContext* enc) {
   av::SwrPtr resampler(swr_alloc());
-  if (!resampler) return;
-  AVChannelLayout in_layout = known_layout(dec->ch_layout);
+  if (!resampler) return nullptr;
+  AVChannelLayout in_layout = known_layout(layout);
   SwrContext* swr = resampler.get();
   av_opt_set_chlayout(swr, "in_chlayout", &in_layout, 0);
-  av_opt_set_int(swr, "in_sample_rate", dec->sample_rate, 0);
-  av_opt_set_sample_fmt(swr, "in_sample_fmt", dec->sample_fmt, 0);
+  av_opt_set_int(swr, "in_sample_rate", sample_rate, 0);
+  av_opt_set_sample_fmt(swr, "in_sample_fmt", format, 0);
   av_opt_set_chlayout(swr, "out_chlayout", &enc->ch_layout, 0);
   av_opt_set_int(swr, "out_sample_rate", enc->sample_rate, 0);
   av_opt_set_sample_fmt(swr, "out_sample_fmt", enc->sample_fmt, 0);
   av_channel_layout_uninit(&in_layout);
-  if (swr_init(swr) < 0) return;
-  job.resampler = std::move(resampler);
+  if (swr_init(swr) < 0) return nullptr;
+  return resampler;
 }
 
 int make_scaler(JobRecord& job, int width, int height, AVPixelFormat format) {

@@ -10,6 +10,11 @@ namespace corvane {
 // initialise is left out.
 void prepare_resampler(JobRecord& job, EngineGlobals& globals);
 
+// A resampler from sound of this layout, rate and format to the encoder's;
+// null when it will not initialise.
+av::SwrPtr make_resampler(const AVChannelLayout& layout, int sample_rate, AVSampleFormat format,
+                          const AVCodecContext* enc);
+
 // Computes the letterbox and creates job.scaler when the kept video stream
 // needs resizing or a pixel format change. Fails for a source without area.
 int prepare_scaler(JobRecord& job, EngineGlobals& globals);

@@ -1,8 +1,11 @@
 #include "engine/sound_path.h"
 
+#include "engine/converters.h"
+
 #include <algorithm>
 
 extern "C" {
+#include <libavutil/opt.h>
 #include <libavutil/samplefmt.h>
 }
 
@@ -45,14 +48,49 @@ int resample_into_fifo(JobRecord& job, SoundState& state, StreamSlot& slot, cons
   return converted;
 }
 
-// The decoder's own layout, which the resampler was set up for.
-bool matches_decoder(const AVFrame* frame, const AVCodecContext* dec) {
-  return frame->ch_layout.nb_channels == dec->ch_layout.nb_channels && frame->format == dec->sample_fmt &&
-         frame->sample_rate == dec->sample_rate;
+// The sound the resampler was made for. The decoder's own fields are no
+// guide: they follow the latest decoded frame, on the other thread.
+bool matches_resampler(const AVFrame* frame, SwrContext* swr) {
+  int64_t rate = 0;
+  AVSampleFormat format = AV_SAMPLE_FMT_NONE;
+  AVChannelLayout layout{};
+  if (av_opt_get_int(swr, "in_sample_rate", 0, &rate) < 0 ||
+      av_opt_get_sample_fmt(swr, "in_sample_fmt", 0, &format) < 0 ||
+      av_opt_get_chlayout(swr, "in_chlayout", 0, &layout) < 0) {
+    return false;
+  }
+  const bool same = frame->ch_layout.nb_channels == layout.nb_channels && frame->format == format &&
+                    frame->sample_rate == rate;
+  av_channel_layout_uninit(&layout);
+  return same;
 }
 
 bool matches_encoder(const AVFrame* frame, const AVCodecContext* enc) {
-  return frame->ch_layout.nb_channels == enc->ch_layout.nb_channels && frame->format == enc->sample_fmt;
+  return frame->ch_layout.nb_channels == enc->ch_layout.nb_channels && frame->format == enc->sample_fmt &&
+         frame->sample_rate == enc->sample_rate;
+}
+
+// The sound changed its channels, rate or format mid-stream (a broadcast
+// switching between stereo and surround, a damaged header): what the old
+// resampler still holds goes to the FIFO, then a resampler for the new sound
+// takes over. False when the frame can be handled by none.
+bool follow_sound_change(JobRecord& job, SoundState& state, StreamSlot& slot, const AVFrame* frame, int& error) {
+  error = 0;
+  if (job.resampler) {
+    int converted = 0;
+    do {
+      converted = resample_into_fifo(job, state, slot, nullptr, 0);
+      if (converted < 0) {
+        error = converted;
+        return false;
+      }
+    } while (converted > 0);
+  }
+  const AVCodecContext* enc = slot.encoder.get();
+  job.resampler.reset();
+  if (matches_encoder(frame, enc)) return true;
+  job.resampler = make_resampler(frame->ch_layout, frame->sample_rate, static_cast<AVSampleFormat>(frame->format), enc);
+  return job.resampler != nullptr;
 }
 
 // Sends one frame of samples from the FIFO. A short last frame is padded with
@@ -95,12 +133,16 @@ int encode_whole_blocks(JobRecord& job, EngineGlobals& globals, StreamSlot& slot
 int convert_sound(JobRecord& job, EngineGlobals& globals, SoundState& state, const AVFrame* decoded,
                   AVPacket* packet) {
   StreamSlot& slot = audio_slot(globals);
+  const bool fits = job.resampler ? matches_resampler(decoded, job.resampler.get())
+                                  : matches_encoder(decoded, slot.encoder.get());
+  if (!fits) {
+    int error = 0;
+    if (!follow_sound_change(job, state, slot, decoded, error)) return error;
+  }
   if (job.resampler) {
-    if (!matches_decoder(decoded, slot.decoder.get())) return 0;
     const int ret = resample_into_fifo(job, state, slot, decoded->extended_data, decoded->nb_samples);
     if (ret < 0) return ret;
   } else {
-    if (!matches_encoder(decoded, slot.encoder.get())) return 0;
     const int ret =
         av_audio_fifo_write(slot.fifo.get(), reinterpret_cast<void**>(decoded->extended_data), decoded->nb_samples);
     if (ret < decoded->nb_samples) return ret < 0 ? ret : AVERROR(ENOMEM);
