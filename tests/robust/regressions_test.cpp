@@ -34,19 +34,33 @@ TEST(Regressions, EveryFileIsProbedAndEndsDoneWithContentOrFailed) {
       watchdog.step("probe " + file);
       job.probe_path = file;
       EXPECT_LE(corvane::probe_media(job), 0) << file;
-      entries.push_back({file, outputs.file(std::to_string(entries.size()) + ".mp4"), 2});
+      entries.push_back({file, "", 2});
     }
   }
-  fill_job(entries);
-  run_batch();
-  for (size_t i = 0; i < entries.size(); ++i) {
-    SCOPED_TRACE(entries[i].input);
-    const int status = status_of(static_cast<int>(i));
-    EXPECT_TRUE(status == corvane::kFileDone || status == corvane::kFileFailed) << status;
-    if (status != corvane::kFileDone) continue;
-    EXPECT_FALSE(stream_codecs(entries[i].output, "video").empty() &&
-                 stream_codecs(entries[i].output, "audio").empty());
-    EXPECT_EQ(decode_errors(entries[i].output), "");
+  // Once at a small target size, once keeping the source's size (the
+  // encoder then sees whatever size the damage left).
+  for (const bool keep_source_size : {false, true}) {
+    SCOPED_TRACE(keep_source_size ? "source size" : "target size");
+    for (Entry& entry : entries) {
+      const std::string prefix = keep_source_size ? "source-" : "target-";
+      entry.output = outputs.file(prefix + fs::path(entry.input).stem().string() + ".mp4");
+    }
+    fill_job(entries);
+    corvane::JobRecord& job = corvane::job_record();
+    if (keep_source_size) {
+      job.keep_source_size = true;
+      job.video_width = job.video_height = 0;
+    }
+    run_batch();
+    for (size_t i = 0; i < entries.size(); ++i) {
+      SCOPED_TRACE(entries[i].input);
+      const int status = status_of(static_cast<int>(i));
+      EXPECT_TRUE(status == corvane::kFileDone || status == corvane::kFileFailed) << status;
+      if (status != corvane::kFileDone) continue;
+      EXPECT_FALSE(stream_codecs(entries[i].output, "video").empty() &&
+                   stream_codecs(entries[i].output, "audio").empty());
+      EXPECT_EQ(decode_errors(entries[i].output), "");
+    }
   }
 }
 
