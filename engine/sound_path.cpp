@@ -1,8 +1,8 @@
 #include "engine/sound_path.h"
 
-#include "engine/converters.h"
-
 #include <algorithm>
+
+#include "engine/converters.h"
 
 extern "C" {
 #include <libavutil/opt.h>
@@ -89,7 +89,8 @@ bool follow_sound_change(JobRecord& job, SoundState& state, StreamSlot& slot, co
   const AVCodecContext* enc = slot.encoder.get();
   job.resampler.reset();
   if (matches_encoder(frame, enc)) return true;
-  job.resampler = make_resampler(frame->ch_layout, frame->sample_rate, static_cast<AVSampleFormat>(frame->format), enc);
+  job.resampler =
+      make_resampler(frame->ch_layout, frame->sample_rate, static_cast<AVSampleFormat>(frame->format), enc);
   return job.resampler != nullptr;
 }
 
