@@ -94,6 +94,25 @@ TEST_F(CliConversion, ConvertsWithTheSourceOrTheGivenTargets) {
   }
 }
 
+TEST_F(CliConversion, ShowsOneUpdatingLineOnATerminal) {
+  // Long enough to be polled while it runs.
+  const std::string input = (dir_ / "in" / "clip.mp4").string();
+  fs::create_directories(dir_ / "in");
+  ASSERT_TRUE(make_clip(input, 8, "640x360", 30));
+  const ProgramResult result =
+      run_in_terminal(cli_path(), {"--size", "1280x720", "-o", out_dir().string(), input, input});
+  ASSERT_EQ(result.exit_code, 0) << result.out;
+  // Redrawn in place with carriage return and erase-line, then one result line per file.
+  EXPECT_NE(result.out.find("\r\033[Kfile 1 of 2  clip.mp4  "), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("%"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("file 1 of 2: " + input + " -> " + out("clip.mp4") + ": done"),
+            std::string::npos)
+      << result.out;
+  EXPECT_NE(result.out.find("file 2 of 2: " + input + " -> " + out("clip(0).mp4") + ": done"),
+            std::string::npos)
+      << result.out;
+}
+
 TEST_F(CliConversion, NamesOutputsUniquelyAndNeverOverwrites) {
   std::ofstream(out("clip.mp4")) << "an earlier file";
   const std::string first = clip_at("a/clip.mp4");

@@ -39,6 +39,9 @@ class RunningProgram {
 
 ProgramResult run_program(const std::string& program, const std::vector<std::string>& args);
 
+// Runs the program on a pseudo-terminal; out holds all it wrote there.
+ProgramResult run_in_terminal(const std::string& program, const std::vector<std::string>& args);
+
 // corvane-cli from the build tree.
 std::string cli_path();
 ProgramResult run_cli(const std::vector<std::string>& args);
