@@ -58,10 +58,17 @@ void ProgressDisplay::message(const std::string& text) {
 }
 
 int ProgressDisplay::finish(const JobRecord& job) {
-  const int current = job.current_file.load(std::memory_order_relaxed);
+  const int count = static_cast<int>(batch_.size());
+  int current = job.current_file.load(std::memory_order_relaxed);
+  // A batch that stopped early leaves current_file on its last entry: that
+  // one has ended too when it failed or when its output was begun.
+  if (current >= 0 && current < count &&
+      (job.file_status[current].load(std::memory_order_relaxed) == kFileFailed ||
+       path_exists(batch_[current].output_path)))
+    ++current;
   report_ended_entries(current, job);
   clear_line();
-  const int left = static_cast<int>(batch_.size()) - next_to_report_;
+  const int left = count - next_to_report_;
   if (left > 0) write_err(std::to_string(left) + " file(s) not converted\n");
   return converted_;
 }
