@@ -37,10 +37,12 @@ ffmpeg_cmd=(ffmpeg -nostdin -v error -y -i "$src" -map 0:v:0 -map 0:a:0
 # One timed run: appends "seconds peak_kb" to the named list.
 timed() {
   local list=$1; shift
-  # A fresh output folder, so that corvane writes source.mp4 every time
-  # (ffmpeg overwrites its output with -y).
-  rm -rf "$work/corvane"
-  mkdir -p "$work/corvane"
+  # A fresh output folder before each corvane run, so that it writes
+  # source.mp4 every time (ffmpeg overwrites its output with -y).
+  if [ "$1" = "$cli" ]; then
+    rm -rf "$work/corvane"
+    mkdir -p "$work/corvane"
+  fi
   /usr/bin/time -f '%e %M' -o "$work/time" "$@" 2>"$work/stderr" >/dev/null ||
     { echo "failed: $*" >&2; cat "$work/stderr" >&2; exit 1; }
   cat "$work/time" >>"$work/$list"
