@@ -80,8 +80,12 @@ c_rss_max=$(awk '{print $2}' "$work/corvane.times" | sort -n | tail -1)
 f_rss_max=$(awk '{print $2}' "$work/ffmpeg.times" | sort -n | tail -1)
 echo
 echo "runs each:                  $runs (after one warm-up), $(nproc) processors"
+c_best=$(awk '{print $1}' "$work/corvane.times" | sort -n | head -1)
+f_best=$(awk '{print $1}' "$work/ffmpeg.times" | sort -n | head -1)
 echo "median wall time:           corvane ${c_wall} s, ffmpeg ${f_wall} s"
-awk -v c="$c_wall" -v f="$f_wall" 'BEGIN { printf "wall-time ratio:            %.3f (corvane/ffmpeg; target <= 1.0)\n", c / f }'
+awk -v c="$c_wall" -v f="$f_wall" 'BEGIN { printf "wall-time ratio:            %.3f (corvane/ffmpeg, medians; target <= 1.0)\n", c / f }'
+# On a busy machine the best runs say more than the medians.
+awk -v c="$c_best" -v f="$f_best" 'BEGIN { printf "best runs:                  corvane %s s, ffmpeg %s s, ratio %.3f\n", c, f, c / f }'
 awk -v c="$c_rss" -v f="$f_rss" -v cm="$c_rss_max" -v fm="$f_rss_max" 'BEGIN {
   printf "peak memory (median):       corvane %.1f MiB, ffmpeg %.1f MiB (ratio %.3f; target <= 1.0)\n", c / 1024, f / 1024, c / f
   printf "peak memory (largest run):  corvane %.1f MiB, ffmpeg %.1f MiB\n", cm / 1024, fm / 1024 }'
