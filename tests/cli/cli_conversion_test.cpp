@@ -94,6 +94,22 @@ TEST_F(CliConversion, ConvertsWithTheSourceOrTheGivenTargets) {
   }
 }
 
+TEST_F(CliConversion, ConvertsSourcesOfManyKindsKeepingEveryFrame) {
+  const std::string names[] = {"h264_aac.mp4", "mpeg2.ts", "mpeg4.avi", "vp9.webm", "hevc.mkv", "theora.ogg"};
+  std::vector<std::string> args = {"-o", out_dir().string()};
+  for (const std::string& name : names) args.push_back(std::string(CORVANE_FIXTURE_DIR) + "/" + name);
+  const ProgramResult result = run_cli(args);
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  for (const std::string& name : names) {
+    const std::string source = std::string(CORVANE_FIXTURE_DIR) + "/" + name;
+    const std::string output = out(name.substr(0, name.rfind('.')) + ".mp4");
+    std::string errors;
+    EXPECT_TRUE(decodes_cleanly(output, &errors)) << output << ": " << errors;
+    EXPECT_EQ(media_fields(output)["video.codec_name"], "h264") << output;
+    EXPECT_EQ(video_frame_count(output), video_frame_count(source)) << output;
+  }
+}
+
 TEST_F(CliConversion, ShowsOneUpdatingLineOnATerminal) {
   // Long enough to be polled while it runs.
   const std::string input = (dir_ / "in" / "clip.mp4").string();
