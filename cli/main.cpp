@@ -9,8 +9,7 @@
 #include <thread>
 
 extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
+#include <libavutil/avutil.h>
 #include <libavutil/log.h>
 }
 
@@ -36,8 +35,7 @@ void print_error(const std::string& text) { std::fprintf(stderr, "corvane-cli: %
 
 void print_version() {
   std::printf("corvane-cli %s\n", CORVANE_VERSION);
-  std::printf("libavformat %s, libavcodec %s\n", AV_STRINGIFY(LIBAVFORMAT_VERSION),
-              AV_STRINGIFY(LIBAVCODEC_VERSION));
+  std::printf("FFmpeg %s\n", av_version_info());
 }
 
 bool is_folder(const std::string& path) {
