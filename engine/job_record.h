@@ -31,8 +31,9 @@ struct JobRecord {
   av::SwrPtr resampler;
   av::SwsPtr scaler;
   int32_t packet_stream = 0;
-  double audio_position = 0;
-  double video_position = 0;
+  // Written by the worker's encoding side, read by its reading side.
+  std::atomic<double> audio_position{0};
+  std::atomic<double> video_position{0};
 
   // Crosses threads: the user-interface side writes, the worker reads.
   std::atomic<bool> cancel_requested{false};

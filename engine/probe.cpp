@@ -1,7 +1,77 @@
 #include "engine/probe.h"
 
-namespace corvane {
+#include "engine/engine_globals.h"
+#include "engine/stream_rules.h"
 
-int probe_media(JobRecord&) { return kProbeNoVideo; }  // placeholder
+namespace corvane {
+namespace {
+
+// Frees the probe's decoders and closes its input on every way out.
+struct ProbeRelease {
+  EngineGlobals& globals;
+  ~ProbeRelease() {
+    globals.stream_slots.clear();
+    globals.input_context.reset();
+  }
+};
+
+void record_video(JobRecord& job, const AVCodecContext* dec, const AVStream* stream) {
+  job.source_width = dec->width;
+  job.source_height = dec->height;
+  job.video_bit_rate = static_cast<int32_t>(dec->bit_rate);
+  const AVRational rate = stream->avg_frame_rate.den != 0 ? stream->avg_frame_rate : dec->framerate;
+  job.source_frame_rate_num = rate.num;
+  job.source_frame_rate_den = rate.den;
+}
+
+void record_audio(JobRecord& job, const AVCodecContext* dec) {
+  job.audio_channels = dec->ch_layout.nb_channels;
+  job.audio_sample_rate = dec->sample_rate;
+  job.audio_bit_rate = static_cast<int32_t>(dec->bit_rate);
+}
+
+}  // namespace
+
+int probe_media(JobRecord& job) {
+  EngineGlobals& globals = engine_globals();
+  ProbeRelease release{globals};
+  globals.input_context.reset();
+  AVFormatContext* opened = nullptr;
+  if (avformat_open_input(&opened, job.probe_path.c_str(), nullptr, nullptr) < 0) return kProbeNoVideo;
+  globals.input_context.reset(opened);
+  AVFormatContext* input = globals.input_context.get();
+  if (avformat_find_stream_info(input, nullptr) < 0) return kProbeNoStreamInfo;
+  allocate_stream_slots(globals);
+
+  int video_index = -1;
+  for (unsigned i = 0; i < input->nb_streams; ++i) {
+    AVStream* stream = input->streams[i];
+    if (excluded_stream(stream)) continue;
+    if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) video_index = static_cast<int>(i);
+    if (cover_picture(stream, input->nb_streams)) continue;
+    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (!codec) continue;
+    av::CodecContextPtr dec(avcodec_alloc_context3(codec));
+    if (!dec) return kProbeNoMemory;
+    int ret = avcodec_parameters_to_context(dec.get(), stream->codecpar);
+    if (ret < 0) return ret;
+    const bool is_video = dec->codec_type == AVMEDIA_TYPE_VIDEO;
+    const bool is_audio = dec->codec_type == AVMEDIA_TYPE_AUDIO;
+    if (is_video || is_audio) {
+      if (is_video) dec->framerate = av_guess_frame_rate(input, stream, nullptr);
+      ret = avcodec_open2(dec.get(), codec, nullptr);
+      if (ret < 0) return ret;
+    }
+    if (is_video) record_video(job, dec.get(), stream);
+    if (is_audio) record_audio(job, dec.get());
+    globals.stream_slots[i].decoder = std::move(dec);
+    job.range_start_us = 0;
+    job.duration_us = input->duration;
+  }
+  if (job.video_bit_rate == 0) job.video_bit_rate = static_cast<int32_t>(input->bit_rate);
+  av_dump_format(input, 0, job.probe_path.c_str(), 0);
+  if (video_index >= 0) job.video_profile = input->streams[video_index]->codecpar->profile;
+  return video_index >= 0 ? 0 : kProbeNoVideo;
+}
 
 }  // namespace corvane

@@ -36,7 +36,7 @@ cmake --build build -j "$jobs"
 
 case "$mode" in
   run)
-    exec build/bin/corvane-cli --help ;;
+    exec build/bin/corvane ;;
   test)
     exec scripts/run-tests.sh ;;
 esac

@@ -1,0 +1,85 @@
+#include "app/av_convert_dlg.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QShowEvent>
+#include <QThread>
+
+#include "app/velmora_dlg.h"
+#include "presets/settings.h"
+#include "presets/text_keys.h"
+#include "ui_progress_dialog.h"
+
+namespace {
+
+QString language_text(const corvane::presets::TextKey& key) {
+  return QString::fromStdString(corvane::presets::read_language_text(key));
+}
+
+}  // namespace
+
+CAVConvertDlg::CAVConvertDlg(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::CAVConvertDlg>()) {
+  ui_->setupUi(this);
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                 Qt::MSWindowsFixedSizeDialogHint);
+  connect(ui_->stopButton, &QPushButton::clicked, this, &CAVConvertDlg::OnStop);
+  connect(ui_->openFolderCheck, &QCheckBox::clicked, this, &CAVConvertDlg::OnOpenFolderClicked);
+}
+
+CAVConvertDlg::~CAVConvertDlg() = default;
+
+void CAVConvertDlg::showEvent(QShowEvent* event) {
+  if (!event->spontaneous()) OnInitDialog();
+  base::showEvent(event);
+}
+
+bool CAVConvertDlg::OnInitDialog() {
+  namespace keys = corvane::presets::text_keys;
+  // Read afresh at every opening: the settings may have changed since.
+  ui_->openFolderCheck->setChecked(corvane::presets::read_open_folder_when_done());
+  const QString name = language_text(keys::kApplicationName);
+  const QString current_file = language_text(keys::kProgressCurrentFileLabel);
+  const QString stop = language_text(keys::kStopButton);
+  const QString count = language_text(keys::kProgressCountLabel);
+  ui_->currentFileLabel->setText(current_file);
+  ui_->countLabel->setText(count);
+  ui_->stopButton->setToolTip(stop);
+  ui_->stopButton->setText(stop);
+  setWindowTitle(name);
+  return true;
+}
+
+void CAVConvertDlg::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+      event->accept();  // neither closes the dialog
+      return;
+    default:
+      base::keyPressEvent(event);
+  }
+}
+
+void CAVConvertDlg::EndBatchDisplay() {
+  if (owner_) owner_->RequestCancel();
+  QThread::msleep(100);
+  if (owner_) owner_->KillProgressTimer();
+  accept();
+}
+
+void CAVConvertDlg::OnStop() { EndBatchDisplay(); }
+
+void CAVConvertDlg::OnClose() {
+  corvane::presets::write_open_folder_when_done(ui_->openFolderCheck->isChecked());
+  EndBatchDisplay();
+}
+
+void CAVConvertDlg::closeEvent(QCloseEvent* event) {
+  if (isVisible()) OnClose();
+  event->accept();
+}
+
+void CAVConvertDlg::OnOpenFolderClicked(bool checked) {
+  if (owner_) owner_->SetOpenFolderWhenDone(checked);
+}

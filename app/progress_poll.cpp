@@ -1,0 +1,117 @@
+#include "app/progress_poll.h"
+
+#include <cmath>
+#include <cstdio>
+#include <optional>
+
+namespace corvane {
+namespace {
+
+// Media seconds converted per wall-clock second for the current entry, once
+// it has been measured over at least a second of progress.
+std::optional<double> current_speed(const JobRecord& job, PollState& state, int entry, int percent,
+                                    double now) {
+  if (state.timed_entry != entry) {
+    state.timed_entry = entry;
+    state.timed_from_percent = percent;
+    state.timed_from_seconds = now;
+    return std::nullopt;
+  }
+  const double wall = now - state.timed_from_seconds;
+  const double media = (percent - state.timed_from_percent) / 100.0 * job.duration_seconds[entry];
+  if (wall < 1.0 || media <= 0) return std::nullopt;
+  return media / wall;
+}
+
+std::string speed_text(double speed) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1fx", speed);
+  return text;
+}
+
+}  // namespace
+
+std::string format_time_left(double seconds) {
+  const long long total = seconds <= 0 ? 0 : static_cast<long long>(std::ceil(seconds));
+  char text[48];
+  std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", total / 3600, total / 60 % 60, total % 60);
+  return text;
+}
+
+bool poll_progress(const JobRecord& job, PollState& state, const PollTexts& texts, ProgressView& view,
+                   double now_seconds) {
+  const int c = job.current_file.load(std::memory_order_relaxed);
+  const int total = job.total_files;
+  const int p = job.percent.load(std::memory_order_relaxed);
+  auto status_of = [&](int entry) { return job.file_status[entry].load(std::memory_order_relaxed); };
+  auto row_of = [&](int entry) { return state.ticked_rows[entry]; };
+
+  std::string batch_left;
+  if (p >= 0 && c >= 0 && c < total) {
+    std::string tail = "   " + std::to_string(p) + "% " + texts.file_done;
+    if (const std::optional<double> speed = current_speed(job, state, c, p, now_seconds)) {
+      const double file_left = (100 - p) / 100.0 * job.duration_seconds[c];
+      double later = 0;
+      for (int e = c + 1; e < total; ++e) later += job.duration_seconds[e];
+      tail += "   " + speed_text(*speed) + "  " + kTimeLeftText + " " + format_time_left(file_left / *speed);
+      batch_left = std::string("  ") + kTimeLeftText + " " + format_time_left((file_left + later) / *speed);
+    }
+    view.set_file_line(view.row_path(row_of(c)), tail);
+  }
+
+  view.set_count_line(std::to_string(state.finished_files) + " " + texts.count_between + " " +
+                      std::to_string(total) + " " + texts.count_after + batch_left);
+  if (total > 0) view.set_batch_bar(state.finished_files * 100 / total);
+  if (p >= 0 && p <= 100) view.set_file_bar(p);
+
+  if (job.cancel_requested.load(std::memory_order_relaxed)) {
+    view.stop_timer();
+    view.close_dialog();
+  }
+
+  if (c > 0 && c <= total) {
+    const int row = row_of(c - 1);
+    const int8_t status = status_of(c - 1);
+    if (status == kFileFailed) {
+      view.set_row_status(row, texts.failed);
+    } else if (status == kFileDone) {
+      state.finished_files = c;
+      view.set_row_status(row, texts.finished);
+      view.untick_row(row);
+    }
+  }
+
+  if (c == total && total > 0) {
+    view.stop_timer();
+    view.close_dialog();
+    int converted = 0;
+    int failed = 0;
+    for (int e = 0; e < total; ++e) {
+      converted += status_of(e) == kFileDone ? 1 : 0;
+      failed += status_of(e) == kFileFailed ? 1 : 0;
+    }
+    view.batch_ended(converted, failed);
+    if (status_of(total - 1) == kFileFailed) {
+      view.message_box(texts.last_failed);
+      return true;
+    }
+    for (int e = 0; e < total; ++e) {
+      const int row = row_of(e);
+      if (status_of(e) == kFileDone) {
+        if (view.row_status(row) != texts.finished) view.set_row_status(row, texts.finished);
+        view.untick_row(row);
+      } else if (status_of(e) == kFileFailed && view.row_status(row) != texts.finished) {
+        view.set_row_status(row, texts.failed);
+      }
+    }
+    if (state.open_folder_when_done) view.open_output_folder();
+    return true;
+  }
+
+  if (c >= 0 && c < total && status_of(c) == kFileFailed && view.row_status(row_of(c)) != texts.failed) {
+    view.set_row_status(row_of(c), texts.failed);
+  }
+  return job.cancel_requested.load(std::memory_order_relaxed);
+}
+
+}  // namespace corvane

@@ -1,0 +1,68 @@
+#pragma once
+// The progress poll's rules, kept apart from the windows: every tick of the
+// main window's timer reads the job record and updates the progress lines,
+// the bars and the status column, and ends the batch display when the worker
+// has passed the last entry.
+#include <string>
+
+#include "app/start_command.h"
+#include "engine/job_record.h"
+
+namespace corvane {
+
+// What the poll changes; the main window and the progress dialog implement it.
+class ProgressView {
+ public:
+  virtual ~ProgressView() = default;
+  // The file line is path followed by tail; a view too narrow for both may
+  // shorten the path so that the tail stays visible.
+  virtual void set_file_line(const std::string& path, const std::string& tail) = 0;
+  virtual void set_count_line(const std::string& text) = 0;
+  virtual void set_file_bar(int value) = 0;
+  virtual void set_batch_bar(int value) = 0;
+  virtual void stop_timer() = 0;
+  // The progress dialog's close request.
+  virtual void close_dialog() = 0;
+  virtual std::string row_path(int row) = 0;
+  virtual std::string row_status(int row) = 0;
+  virtual void set_row_status(int row, const std::string& text) = 0;
+  virtual void untick_row(int row) = 0;
+  virtual void message_box(const std::string& text) = 0;
+  virtual void open_output_folder() = 0;
+  // The batch ran to its end; converted and failed files.
+  virtual void batch_ended(int converted, int failed) = 0;
+};
+
+// Language texts of the poll.
+struct PollTexts {
+  std::string file_done;      // TISHI wjwc
+  std::string count_between;  // TISHI wjwczg
+  std::string count_after;    // TISHI wj1
+  std::string failed;         // TISHI sb
+  std::string finished;       // TISHI wc
+  std::string last_failed;    // TISHI hbsb
+};
+
+// Fixed text before a time left.
+inline constexpr const char* kTimeLeftText = "剩余";
+
+// The main window's batch state the poll reads and raises.
+struct PollState {
+  int finished_files = 0;
+  TickedRowTable ticked_rows{};
+  bool open_folder_when_done = true;
+
+  // Speed of the current file: where its measuring started.
+  int timed_entry = -1;
+  int timed_from_percent = 0;
+  double timed_from_seconds = 0;
+};
+
+// One tick at now_seconds (any steady clock). True when the batch display has ended.
+bool poll_progress(const JobRecord& job, PollState& state, const PollTexts& texts, ProgressView& view,
+                   double now_seconds);
+
+// "00:01:05" for 65.4 s.
+std::string format_time_left(double seconds);
+
+}  // namespace corvane

@@ -1,0 +1,80 @@
+#include "app/start_command.h"
+
+#include <set>
+
+#include "engine/duration_text.h"
+#include "engine/output_names.h"
+
+namespace corvane {
+
+StartCheck check_start(const std::vector<ListRow>& rows, const std::string& folder,
+                       const StartTexts& texts, FolderAccess& access) {
+  StartCheck check;
+  check.ticked_rows.fill(-1);
+  if (rows.empty()) {
+    check.message = texts.empty_list;
+    return check;
+  }
+
+  // Count first: the table has room for kMaxJobFiles entries only.
+  int ticked = 0;
+  for (const ListRow& row : rows) ticked += row.ticked ? 1 : 0;
+  if (ticked == 0) {
+    check.message = std::string(kNothingTickedText);
+    return check;
+  }
+  if (ticked > kMaxJobFiles) {
+    check.message = std::string(kTooManyFilesText);
+    return check;
+  }
+  for (size_t r = 0; r < rows.size(); ++r) {
+    if (rows[r].ticked) check.ticked_rows[check.count++] = static_cast<int32_t>(r);
+  }
+
+  if (folder == "\\") return check;  // no message
+  if (!access.exists(folder)) {
+    check.message = texts.missing_folder;
+    return check;
+  }
+  if (!access.write_test(folder)) {
+    check.message = std::string(kWriteTestFailedText);
+    return check;
+  }
+
+  uint64_t needed = 0;
+  for (int i = 0; i < check.count; ++i) needed += access.file_size(rows[check.ticked_rows[i]].path);
+  const std::optional<uint64_t> free = access.free_bytes(folder);
+  if (free && *free < needed) {
+    check.message = std::string(kNoSpaceText);
+    return check;
+  }
+
+  check.go = true;
+  return check;
+}
+
+bool fill_job_entries(JobRecord& job, const std::vector<ListRow>& rows, const StartCheck& check,
+                      const std::string& folder) {
+  job.total_files = check.count;
+  job.file_count = check.count;
+  job.percent = -1;
+  std::set<std::string> taken;
+  for (int i = 0; i < check.count; ++i) {
+    const ListRow& row = rows[check.ticked_rows[i]];
+    job.input_paths[i] = row.path;
+    job.duration_seconds[i] = parse_duration_ms(row.duration) / 1000.0;
+    const std::optional<std::string> plain = plain_output_path(folder, row.path);
+    if (!plain) return false;
+    job.output_paths[i] = unique_output_path(*plain, taken);
+    taken.insert(job.output_paths[i]);
+  }
+  return true;
+}
+
+void arm_job(JobRecord& job) {
+  job.current_file = -1;
+  job.cancel_requested = false;
+  job.percent = 0;
+}
+
+}  // namespace corvane

@@ -1,0 +1,24 @@
+#include "app/start_command.h"
+#include "platform/file_system.h"
+
+namespace corvane {
+namespace {
+
+class SystemFolderAccess final : public FolderAccess {
+ public:
+  bool exists(const std::string& path) override { return platform::file_exists(path); }
+  bool write_test(const std::string& folder) override { return platform::scratch_write_test(folder); }
+  uint64_t file_size(const std::string& path) override { return platform::file_size(path).value_or(0); }
+  std::optional<uint64_t> free_bytes(const std::string& folder) override {
+    return platform::free_bytes(folder);
+  }
+};
+
+}  // namespace
+
+FolderAccess& system_folder_access() {
+  static SystemFolderAccess access;
+  return access;
+}
+
+}  // namespace corvane

@@ -1,0 +1,507 @@
+#include "app/velmora_dlg.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QShowEvent>
+#include <QTreeWidgetItem>
+#include <QUrl>
+#include <QWindow>
+
+#include "app/batch_notice.h"
+#include "controls/check_list_ctrl.h"
+#include "controls/control_button.h"
+#include "controls/hyperlink.h"
+#include "engine/output_names.h"
+#include "engine/probe.h"
+#include "engine/probe_text.h"
+#include "engine/worker.h"
+#include "platform/desktop_services.h"
+#include "platform/file_system.h"
+#include "platform/qt/desktop_notification.h"
+#include "presets/settings.h"
+#include "presets/text_catalogue.h"
+#include "presets/text_keys.h"
+#include "resources/resource_images.h"
+#include "ui_main_window.h"
+#include "ui_progress_dialog.h"
+
+namespace keys = corvane::presets::text_keys;
+using corvane::presets::PresetList;
+
+namespace {
+
+constexpr quint16 kAppIcon = 266;
+constexpr int kPollPeriodMs = 500;
+const QColor kBackground(187, 222, 251);
+const QColor kListBackground(241, 250, 233);
+
+// File-list columns the commands read and write.
+constexpr int kPathColumn = 0;
+constexpr int kDurationColumn = 2;
+constexpr int kStatusColumn = 6;
+constexpr int kProfileColumn = 7;  // kept, never shown
+constexpr int kColumnWidths[] = {155, 60, 90, 75, 70, 65, 40, 0};
+// Column 4 (bit rate) has no heading key; column 7 has a fixed heading.
+const corvane::presets::TextKey* const kHeadingKeys[] = {
+    &keys::kColumnPath,       &keys::kColumnExtension, &keys::kColumnDuration, &keys::kColumnPictureSize,
+    nullptr,                  &keys::kColumnFrameRate, &keys::kColumnStatus,   nullptr};
+
+constexpr const char* kMediaPatterns =
+    "*.rm;*.rmvb;*.flv;*.swf;*.f4v;*.mov;*.qt;*.avi;*.mpg;*.mpeg;*.mod;*.tod;*.mts;*.ts;*.nut;*.h264;"
+    "*.nsv;*.dv;*.m2t;*.vob;*.dat;*.mkv;*.mp4;*.m4v;*.3gp;*.3g2;*.3gpp;*.asf;*.wmv;*.wm";
+constexpr const char* kFolderPickerTitle = "Please select output folder:";
+constexpr const char* kFolderInvalidText = "目录无效!请点击浏览按钮选择保存其他目录";
+constexpr const char* kNoWriteAccessText = "没有写权限，请保存到其他目录!";
+constexpr const char* kListTip = "拖放文件到这里";
+constexpr const char* kRemoveAllTip = "删除所有文件";
+
+const std::string& text(const corvane::presets::TextKey& key) {
+  return corvane::presets::text_catalogue().text(key);
+}
+QString qtext(const corvane::presets::TextKey& key) { return QString::fromStdString(text(key)); }
+
+void show_message(const std::string& message) { corvane::platform::desktop_services().message_box(message); }
+
+}  // namespace
+
+// The poll's window side: the progress dialog's lines and bars, the list's
+// status column and tick boxes.
+class CVelmoraDlg::PollView final : public corvane::ProgressView {
+ public:
+  explicit PollView(CVelmoraDlg& dlg) : dlg_(dlg) {}
+
+  void set_file_line(const std::string& path, const std::string& tail) override {
+    QLabel& line = *dlg_.progress_dlg_.Controls().fileLine;
+    const QString rest = QString::fromStdString(tail);
+    const QFontMetrics metrics(line.font());
+    // A long path gives way in its middle, so the percentage stays in sight.
+    const int room = std::max(0, line.width() - metrics.horizontalAdvance(rest) - 4);
+    line.setText(metrics.elidedText(QString::fromStdString(path), Qt::ElideMiddle, room) + rest);
+  }
+  void set_count_line(const std::string& line) override {
+    dlg_.progress_dlg_.Controls().countLine->setText(QString::fromStdString(line));
+  }
+  void set_file_bar(int value) override { dlg_.progress_dlg_.Controls().fileBar->setValue(value); }
+  void set_batch_bar(int value) override { dlg_.progress_dlg_.Controls().batchBar->setValue(value); }
+  void stop_timer() override { dlg_.KillProgressTimer(); }
+  void close_dialog() override {
+    if (dlg_.progress_dlg_.isVisible()) dlg_.progress_dlg_.OnClose();
+  }
+  std::string row_path(int row) override { return list().Text(row, kPathColumn).toStdString(); }
+  std::string row_status(int row) override { return list().Text(row, kStatusColumn).toStdString(); }
+  void set_row_status(int row, const std::string& status) override {
+    list().SetText(row, kStatusColumn, QString::fromStdString(status));
+  }
+  void untick_row(int row) override { list().SetChecked(row, false); }
+  void message_box(const std::string& message) override { show_message(message); }
+  void open_output_folder() override {
+    corvane::platform::desktop_services().open_with_default_action(
+        dlg_.ui_->outputFolderBox->currentText().toStdString());
+  }
+  void batch_ended(int converted, int failed) override {
+    corvane::platform::notify_desktop(text(keys::kApplicationName), corvane::batch_notice(converted, failed));
+  }
+
+ private:
+  CCheckListCtrl& list() { return *dlg_.ui_->fileList; }
+  CVelmoraDlg& dlg_;
+};
+
+CVelmoraDlg::CVelmoraDlg(QWidget* parent)
+    : QDialog(parent), ui_(std::make_unique<Ui::CVelmoraDlg>()), progress_dlg_(this) {
+  ui_->setupUi(this);
+  poll_view_ = std::make_unique<PollView>(*this);
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+  setWindowIcon(corvane::resources::load_icon(kAppIcon));
+  poll_state_.ticked_rows.fill(-1);
+  timer1_.setInterval(kPollPeriodMs);
+  connect(&timer1_, &QTimer::timeout, this, &CVelmoraDlg::OnTimer);
+  clock_.start();
+
+  connect(ui_->addFileButton, &QAbstractButton::clicked, this, &CVelmoraDlg::OnAddFile);
+  connect(ui_->removeButton, &QAbstractButton::clicked, this, &CVelmoraDlg::OnRemove);
+  connect(ui_->removeAllButton, &QAbstractButton::clicked, this, &CVelmoraDlg::OnRemoveAll);
+  connect(ui_->startButton, &QAbstractButton::clicked, this, &CVelmoraDlg::OnStart);
+  connect(ui_->browseButton, &QAbstractButton::clicked, this, &CVelmoraDlg::OnBrowse);
+  connect(ui_->openFolderButton, &QAbstractButton::clicked, this, &CVelmoraDlg::OnOpenFolder);
+
+  // Delete anywhere in the window removes the selected row.
+  qApp->installEventFilter(this);
+}
+
+CVelmoraDlg::~CVelmoraDlg() { qApp->removeEventFilter(this); }
+
+void CVelmoraDlg::showEvent(QShowEvent* event) {
+  if (!initialised_) {
+    initialised_ = true;
+    OnInitDialog();
+  }
+  base::showEvent(event);
+}
+
+bool CVelmoraDlg::OnInitDialog() {
+  output_folder_ = QString::fromStdString(corvane::presets::read_output_folder());
+  const std::string language_file = corvane::presets::language_path();
+  setPalette([] {
+    QPalette palette;
+    palette.setColor(QPalette::Window, kBackground);
+    return palette;
+  }());
+  setAutoFillBackground(true);
+  poll_state_.open_folder_when_done = corvane::presets::read_open_folder_when_done();
+  const QString same_as_source = QString::fromStdString(corvane::presets::read_language_text(keys::kSameAsSource));
+  SetUpFileList();
+  corvane::presets::text_catalogue().load(language_file);
+  SetUpLink();
+  SetColumnHeadings([](const corvane::presets::TextKey& key) { return qtext(key); });
+  setWindowTitle(qtext(keys::kApplicationName) + " " + qtext(keys::kApplicationVersion));
+  SkinButtons();
+  SetUpTooltips();
+  ui_->fileList->SetBackgroundColor(kListBackground);
+  FillPresetLists(same_as_source);
+  ui_->outputFolderBox->setEditText(output_folder_);
+  return true;
+}
+
+void CVelmoraDlg::SetUpFileList() {
+  CCheckListCtrl& list = *ui_->fileList;
+  SetColumnHeadings([](const corvane::presets::TextKey& key) {
+    return QString::fromStdString(corvane::presets::read_language_text(key));
+  });
+  for (int column = 0; column < CCheckListCtrl::kColumnCount; ++column)
+    list.setColumnWidth(column, kColumnWidths[column]);
+  list.setColumnHidden(kProfileColumn, true);
+  list.InitHeaderCheck();
+}
+
+void CVelmoraDlg::SetColumnHeadings(const std::function<QString(const corvane::presets::TextKey&)>& text_of) {
+  for (int column = 0; column < CCheckListCtrl::kColumnCount; ++column) {
+    const corvane::presets::TextKey* key = kHeadingKeys[column];
+    ui_->fileList->SetColumnHeading(column, column == kProfileColumn ? QStringLiteral("profile")
+                                            : key                    ? text_of(*key)
+                                                                     : QString());
+  }
+}
+
+void CVelmoraDlg::SetUpLink() {
+  CHyperLink& link = *ui_->howToLink;
+  link.setText(qtext(keys::kHowToLinkText));
+  QFont font = link.font();
+  font.setFamilies({"Microsoft Sans Serif", "Noto Sans CJK SC"});
+  font.setPointSize(10);
+  link.setFont(font);
+  link.SetBackgroundColor(kBackground);
+  link.PreSubclassWindow();
+  link.SetTarget(qtext(keys::kHowToUrl));
+  link.SetUnderlineMode(CHyperLink::kUnderlineAlways);
+  link.SetPointerCursor(QCursor(Qt::PointingHandCursor));
+}
+
+void CVelmoraDlg::SkinButtons() {
+  ui_->addFileButton->SetStateBitmaps(336, 178, 178, 336);
+  ui_->removeButton->SetStateBitmaps(339, 331, 331, 339);
+  ui_->removeAllButton->SetStateBitmaps(340, 214, 214, 340);
+  ui_->startButton->SetStateBitmaps(338, 295, 295, 338);
+  ui_->browseButton->SetStateBitmaps(337, 335, 335, 337);
+  ui_->openFolderButton->SetStateBitmaps(341, 268, 268, 341);
+}
+
+void CVelmoraDlg::SetUpTooltips() {
+  ui_->addFileButton->setToolTip(qtext(keys::kAddFileTooltip));
+  ui_->removeButton->setToolTip(qtext(keys::kRemoveTooltip));
+  ui_->startButton->setToolTip(qtext(keys::kStartTooltip));
+  ui_->fileList->setToolTip(kListTip);
+  ui_->removeAllButton->setToolTip(kRemoveAllTip);
+}
+
+// ---- Output options panel ----
+
+namespace {
+
+QComboBox* list_box(Ui::CVelmoraDlg& ui, PresetList list) {
+  switch (list) {
+    case PresetList::Format: return ui.formatList;
+    case PresetList::VideoQuality: return ui.videoQualityList;
+    case PresetList::PictureSize: return ui.sizeList;
+    case PresetList::FrameRate: return ui.frameRateList;
+    case PresetList::SampleRate: return ui.sampleRateList;
+    case PresetList::AudioQuality: return ui.audioQualityList;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void CVelmoraDlg::FillPresetLists(const QString& same_as_source) {
+  for (PresetList list : corvane::presets::kAllPresetLists) {
+    QComboBox* box = list_box(*ui_, list);
+    box->clear();
+    for (const std::string& entry : corvane::presets::preset_entries(list, same_as_source.toStdString()))
+      box->addItem(QString::fromStdString(entry));
+    const int index = corvane::presets::read_preset_index(corvane::presets::preset_settings_key(list));
+    // An index that names no entry leaves the list without a selection.
+    box->setCurrentIndex(index >= 0 && index < box->count() ? index : -1);
+  }
+}
+
+corvane::presets::PresetChoice CVelmoraDlg::Choice(PresetList list) const {
+  const QComboBox* box = list_box(*ui_, list);
+  return {box->currentIndex(), box->currentIndex() < 0 ? std::string() : box->currentText().toStdString()};
+}
+
+void CVelmoraDlg::SaveChoices() {
+  for (PresetList list : corvane::presets::kSavedPresetLists) {
+    corvane::presets::write_preset_index(corvane::presets::preset_settings_key(list),
+                                         list_box(*ui_, list)->currentIndex());
+  }
+}
+
+void CVelmoraDlg::OnBrowse() {
+  auto& desktop = corvane::platform::desktop_services();
+  const std::optional<std::string> picked = desktop.pick_folder(kFolderPickerTitle);
+  if (!picked) return;
+  const std::string& folder = *picked;
+  if (!corvane::platform::file_exists(folder)) show_message(kFolderInvalidText);
+  // An empty path names no folder: there is nothing to test or take.
+  if (folder.empty()) return;
+  if (!corvane::platform::scratch_write_test(folder)) {
+    show_message(kNoWriteAccessText);
+    return;
+  }
+  output_folder_ = QString::fromStdString(folder);
+  QComboBox& box = *ui_->outputFolderBox;
+  if (box.findText(output_folder_) < 0) {
+    int at = 0;  // the box's list is sorted
+    while (at < box.count() && box.itemText(at) < output_folder_) ++at;
+    box.insertItem(at, output_folder_);
+  }
+  corvane::presets::write_output_folder(folder);
+  box.setEditText(output_folder_);
+}
+
+void CVelmoraDlg::OnOpenFolder() {
+  const QString folder = ui_->outputFolderBox->currentText();
+  if (folder.isEmpty()) return;
+  corvane::platform::desktop_services().open_with_default_action(folder.toStdString());
+}
+
+// ---- File list ----
+
+bool CVelmoraDlg::AddFile(const QString& path, int index) {
+  corvane::JobRecord& job = corvane::job_record();
+  job.probe_path = path.toStdString();
+  const int result = corvane::probe_media(job);
+  if (result < 0 || job.range_start_us < 0) {
+    show_message(text(keys::kAddFailedBeforeName) + corvane::file_name_of(job.probe_path) + " " +
+                 text(keys::kAddFailedAfterName));
+    return false;
+  }
+  const corvane::ProbeTexts texts = corvane::probe_texts(job.probe_path, job);
+  CCheckListCtrl& list = *ui_->fileList;
+  if (QTreeWidgetItem* first = list.topLevelItem(0)) first->setSelected(false);
+  list.InsertRow(index,
+                 {path, QString::fromStdString(texts.extension), QString::fromStdString(texts.duration),
+                  QString::fromStdString(texts.picture_size), QString::fromStdString(texts.bit_rate),
+                  QString::fromStdString(texts.frame_rate), qtext(keys::kStatusAdded),
+                  QString::fromStdString(texts.profile)},
+                 true);
+  list.viewport()->update();
+  return true;
+}
+
+void CVelmoraDlg::OnAddFile() {
+  const std::vector<corvane::platform::FileFilter> filters = {
+      {text(keys::kFilterMediaFiles), kMediaPatterns},
+      {text(keys::kFilterAllFiles), "*.*"},
+  };
+  const std::vector<std::string> paths = corvane::platform::desktop_services().open_files(filters);
+  if (paths.empty()) return;
+  // A stopped batch may still be closing its last file; the probe shares its state.
+  corvane::wait_worker();
+  const int rows = ui_->fileList->RowCount();
+  int added = 0;
+  for (std::string path : paths) {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if constexpr (corvane::kPathSeparator == '\\') {
+      // Dialog paths may carry doubled separators; a network path keeps its leading pair.
+      if (!path.empty() && path.find('\\') != 0) {
+        for (size_t at; (at = path.find("\\\\")) != std::string::npos;) path.erase(at, 1);
+      }
+    }
+    if (!AddFile(QString::fromStdString(path), rows + added)) return;
+    ++added;
+  }
+}
+
+void CVelmoraDlg::AddDroppedFiles(const QStringList& paths) {
+  corvane::wait_worker();
+  const int rows = ui_->fileList->RowCount();
+  for (int i = 0; i < paths.size(); ++i) {
+    if (!AddFile(paths[i], rows + i)) return;
+  }
+}
+
+void CVelmoraDlg::OnRemove() {
+  CCheckListCtrl& list = *ui_->fileList;
+  const QList<int> selected = list.SelectedRows();
+  if (selected.isEmpty()) return;
+  const int row = selected.first();
+  list.RemoveRow(row);
+  list.viewport()->repaint();
+  if (list.RowCount() > 0) {
+    const int next = std::min(row, list.RowCount() - 1);
+    list.clearSelection();
+    list.setCurrentItem(list.topLevelItem(next));
+    list.topLevelItem(next)->setSelected(true);
+    list.setFocus();
+  }
+}
+
+void CVelmoraDlg::OnRemoveAll() { ui_->fileList->Clear(); }
+
+// ---- Start command and poll ----
+
+void CVelmoraDlg::OnStart() {
+  corvane::wait_worker();
+  CCheckListCtrl& list = *ui_->fileList;
+  std::vector<corvane::ListRow> rows(list.RowCount());
+  for (int r = 0; r < list.RowCount(); ++r) {
+    rows[r] = {list.Text(r, kPathColumn).toStdString(), list.Text(r, kDurationColumn).toStdString(),
+               list.IsChecked(r)};
+  }
+  const std::string folder = ui_->outputFolderBox->currentText().toStdString();
+  const corvane::StartTexts texts{text(keys::kEmptyListMessage), text(keys::kFolderMissingMessage)};
+  const corvane::StartCheck check = corvane::check_start(rows, folder, texts, corvane::system_folder_access());
+  poll_state_.ticked_rows = check.ticked_rows;
+  if (!check.go) {
+    if (check.message) show_message(*check.message);
+    return;
+  }
+  output_folder_ = QString::fromStdString(folder);
+
+  corvane::JobRecord& job = corvane::job_record();
+  corvane::presets::PresetChoices choices;
+  choices.video_quality = Choice(PresetList::VideoQuality);
+  choices.picture_size = Choice(PresetList::PictureSize);
+  choices.frame_rate = Choice(PresetList::FrameRate);
+  choices.sample_rate = Choice(PresetList::SampleRate);
+  choices.audio_quality = Choice(PresetList::AudioQuality);
+  corvane::presets::fill_job_targets(choices, size_memory_, job);
+
+  poll_state_.finished_files = 0;
+  poll_state_.timed_entry = -1;
+  if (!corvane::fill_job_entries(job, rows, check, folder)) return;
+  corvane::arm_job(job);
+  if (!corvane::start_worker(job)) return;
+  timer1_.start();
+  if (!progress_dlg_.isVisible()) {
+    progress_dlg_.SetOwner(this);
+    progress_dlg_.exec();
+  }
+}
+
+void CVelmoraDlg::OnTimer() {
+  const corvane::PollTexts texts{text(keys::kProgressFileSuffix), text(keys::kProgressCountBetween),
+                                 text(keys::kProgressCountSuffix), text(keys::kStatusFailed),
+                                 text(keys::kStatusDone),          text(keys::kLastFileFailedMessage)};
+  corvane::poll_progress(corvane::job_record(), poll_state_, texts, *poll_view_, clock_.elapsed() / 1000.0);
+}
+
+void CVelmoraDlg::RequestCancel() { corvane::job_record().cancel_requested = true; }
+
+void CVelmoraDlg::KillProgressTimer() { timer1_.stop(); }
+
+void CVelmoraDlg::SetOpenFolderWhenDone(bool open) { poll_state_.open_folder_when_done = open; }
+
+// ---- Window events ----
+
+bool CVelmoraDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+    QWidget* widget = qobject_cast<QWidget*>(watched);
+    if (widget && widget->window() == this) {
+      OnRemove();
+      return true;
+    }
+  }
+  return base::eventFilter(watched, event);
+}
+
+void CVelmoraDlg::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+      event->accept();  // the window does not close
+      return;
+    default:
+      base::keyPressEvent(event);
+  }
+}
+
+void CVelmoraDlg::closeEvent(QCloseEvent* event) {
+  // A stopped batch may still be writing its last file; let it finish.
+  corvane::wait_worker();
+  SaveChoices();
+  event->accept();
+  done(QDialog::Accepted);
+}
+
+void CVelmoraDlg::mousePressEvent(QMouseEvent* event) {
+  // The background moves the window as its caption would.
+  if (event->button() == Qt::LeftButton) {
+    if (windowHandle() && windowHandle()->startSystemMove()) return;
+    dragging_ = true;
+    drag_offset_ = event->globalPosition().toPoint() - frameGeometry().topLeft();
+    return;
+  }
+  base::mousePressEvent(event);
+}
+
+void CVelmoraDlg::mouseMoveEvent(QMouseEvent* event) {
+  if (dragging_ && (event->buttons() & Qt::LeftButton)) {
+    move(event->globalPosition().toPoint() - drag_offset_);
+    return;
+  }
+  base::mouseMoveEvent(event);
+}
+
+void CVelmoraDlg::mouseReleaseEvent(QMouseEvent* event) {
+  dragging_ = false;
+  base::mouseReleaseEvent(event);
+}
+
+namespace {
+
+QStringList local_files(const QMimeData* mime) {
+  QStringList paths;
+  if (!mime || !mime->hasUrls()) return paths;
+  for (const QUrl& url : mime->urls()) {
+    if (url.isLocalFile()) paths << url.toLocalFile();
+  }
+  return paths;
+}
+
+}  // namespace
+
+void CVelmoraDlg::dragEnterEvent(QDragEnterEvent* event) {
+  if (!local_files(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void CVelmoraDlg::dragMoveEvent(QDragMoveEvent* event) {
+  if (!local_files(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void CVelmoraDlg::dropEvent(QDropEvent* event) {
+  const QStringList paths = local_files(event->mimeData());
+  if (paths.isEmpty()) return;
+  event->acceptProposedAction();
+  AddDroppedFiles(paths);
+}

@@ -1,0 +1,92 @@
+#pragma once
+// The main window: the file list, the output options panel, the command
+// buttons and the how-to link; runs the Start command and polls the batch.
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QPoint>
+#include <QStringList>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+#include "app/av_convert_dlg.h"
+#include "app/progress_poll.h"
+#include "presets/output_presets.h"
+#include "presets/text_keys.h"
+
+namespace Ui {
+class CVelmoraDlg;
+}
+
+class CVelmoraDlg : public QDialog {
+  Q_OBJECT
+
+ public:
+  using base = QDialog;
+
+  explicit CVelmoraDlg(QWidget* parent = nullptr);
+  ~CVelmoraDlg() override;
+
+  // Window initialisation; runs once, when the window is first shown.
+  bool OnInitDialog();
+
+  // Commands.
+  void OnAddFile();
+  void AddDroppedFiles(const QStringList& paths);
+  void OnRemove();
+  void OnRemoveAll();
+  void OnStart();
+  void OnBrowse();
+  void OnOpenFolder();
+  // Timer 1.
+  void OnTimer();
+
+  // For the progress dialog.
+  void RequestCancel();
+  void KillProgressTimer();
+  void SetOpenFolderWhenDone(bool open);
+  bool OpenFolderWhenDone() const { return poll_state_.open_folder_when_done; }
+
+  CAVConvertDlg& ProgressDialog() { return progress_dlg_; }
+  QString OutputFolder() const { return output_folder_; }
+  Ui::CVelmoraDlg& Controls() { return *ui_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  class PollView;
+
+  // Probes path and adds its row at index; false (after the message) when refused.
+  bool AddFile(const QString& path, int index);
+  void SetUpFileList();
+  void SetColumnHeadings(const std::function<QString(const corvane::presets::TextKey&)>& text_of);
+  void SetUpLink();
+  void SkinButtons();
+  void SetUpTooltips();
+  void FillPresetLists(const QString& same_as_source);
+  corvane::presets::PresetChoice Choice(corvane::presets::PresetList list) const;
+  void SaveChoices();
+
+  std::unique_ptr<Ui::CVelmoraDlg> ui_;
+  CAVConvertDlg progress_dlg_;
+  std::unique_ptr<PollView> poll_view_;
+  QTimer timer1_;
+  QElapsedTimer clock_;
+  corvane::PollState poll_state_;
+  corvane::presets::PictureSizeMemory size_memory_;
+  QString output_folder_;
+  bool initialised_ = false;
+  // Manual window drag where the platform cannot move the window itself.
+  bool dragging_ = false;
+  QPoint drag_offset_;
+};

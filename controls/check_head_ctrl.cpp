@@ -1,0 +1,71 @@
+#include "controls/check_head_ctrl.h"
+
+#include <QAbstractItemModel>
+#include <QIcon>
+#include <QImage>
+
+#include "resources/resource_images.h"
+
+namespace {
+
+constexpr quint16 kHeaderBitmap = 292;
+constexpr int kCellSize = 16;
+const QRgb kTransparentColor = qRgb(255, 0, 255);
+
+std::array<QPixmap, 3> load_header_images() {
+  std::array<QPixmap, 3> cells;
+  const QImage strip = corvane::resources::load_bitmap(kHeaderBitmap).toImage();
+  if (strip.isNull()) return cells;
+  for (int i = 0; i < 3; ++i) {
+    QImage cell = strip.copy(i * kCellSize, 0, kCellSize, kCellSize)
+                      .convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < cell.height(); ++y) {
+      auto* line = reinterpret_cast<QRgb*>(cell.scanLine(y));
+      for (int x = 0; x < cell.width(); ++x)
+        if ((line[x] & 0xffffff) == (kTransparentColor & 0xffffff)) line[x] = 0;
+    }
+    cells[i] = QPixmap::fromImage(cell);
+  }
+  return cells;
+}
+
+}  // namespace
+
+CCheckHeadCtrl::CCheckHeadCtrl(QWidget* parent) : base(Qt::Horizontal, parent) {
+  connect(this, &QHeaderView::sectionClicked, this, &CCheckHeadCtrl::OnSectionClicked);
+}
+
+QPixmap CCheckHeadCtrl::Image(int index) const {
+  if (index < 0 || index >= static_cast<int>(images_.size())) return {};
+  return images_[index];
+}
+
+void CCheckHeadCtrl::Attach() {
+  if (attached_) return;
+  attached_ = true;
+  images_ = load_header_images();
+  setSectionsClickable(true);
+  SetImageIndex(kEmptyBoxImage);
+}
+
+void CCheckHeadCtrl::SetImageIndex(int index) {
+  image_index_ = index;
+  if (!model()) return;
+  const QPixmap picture = Image(index);
+  model()->setHeaderData(0, orientation(),
+                         picture.isNull() ? QVariant() : QVariant(QIcon(picture)),
+                         Qt::DecorationRole);
+}
+
+void CCheckHeadCtrl::OnSectionClicked(int logicalIndex) {
+  if (!attached_ || logicalIndex != 0) return;
+  const int flipped = image_index_ == kEmptyBoxImage ? kTickedBoxImage : kEmptyBoxImage;
+  SetImageIndex(flipped);
+  const int state = flipped == kTickedBoxImage ? Qt::Checked : Qt::Unchecked;
+  // Each row that changes makes the list set the box again from its rows, so
+  // after the last row it shows what was written here.
+  QAbstractItemModel* rows = model();
+  if (!rows) return;
+  for (int row = 0; row < rows->rowCount(); ++row)
+    rows->setData(rows->index(row, 0), state, Qt::CheckStateRole);
+}

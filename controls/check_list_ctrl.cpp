@@ -1,0 +1,138 @@
+#include "controls/check_list_ctrl.h"
+
+#include <QItemSelectionModel>
+#include <algorithm>
+
+#include "controls/check_head_ctrl.h"
+#include "controls/grid_line_delegate.h"
+
+namespace {
+
+// A row without a tick box counts as ticked, as the list view's own test does.
+bool row_unticked(const QTreeWidgetItem* item) {
+  const QVariant state = item->data(0, Qt::CheckStateRole);
+  return state.isValid() && state.toInt() == Qt::Unchecked;
+}
+
+}  // namespace
+
+CCheckListCtrl::CCheckListCtrl(QWidget* parent) : base(parent) {
+  setColumnCount(kColumnCount);
+  setRootIsDecorated(false);
+  setItemsExpandable(false);
+  setUniformRowHeights(true);
+  setAllColumnsShowFocus(true);
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setSelectionMode(QAbstractItemView::ExtendedSelection);
+  setSortingEnabled(false);
+  setItemDelegate(new GridLineDelegate(this));
+
+  // The header object is in place from the start so that column widths set
+  // before InitHeaderCheck stay; it shows its box only once installed.
+  head_ = new CCheckHeadCtrl(this);
+  const QHeaderView* old = header();
+  head_->setStretchLastSection(old->stretchLastSection());
+  head_->setDefaultAlignment(old->defaultAlignment());
+  head_->setSectionsMovable(false);
+  head_->setSortIndicatorShown(false);
+  setHeader(head_);
+
+  connect(model(), &QAbstractItemModel::dataChanged, this, &CCheckListCtrl::OnItemChanged);
+  connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          &CCheckListCtrl::OnSelectionChanged);
+  connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+          &CCheckListCtrl::OnSelectionChanged);
+}
+
+CCheckListCtrl::~CCheckListCtrl() = default;
+
+bool CCheckListCtrl::InitHeaderCheck() {
+  if (header_ready_) return true;
+  head_->Attach();
+  header_ready_ = true;
+  return true;
+}
+
+CCheckHeadCtrl* CCheckListCtrl::HeaderCheck() const { return header_ready_ ? head_ : nullptr; }
+
+void CCheckListCtrl::SetColumnHeading(int column, const QString& heading) {
+  headerItem()->setText(column, heading);
+}
+
+QString CCheckListCtrl::ColumnHeading(int column) const { return headerItem()->text(column); }
+
+int CCheckListCtrl::InsertRow(int index, const QStringList& texts, bool checked) {
+  index = std::clamp(index, 0, RowCount());
+  auto* item = new QTreeWidgetItem;
+  item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable |
+                 Qt::ItemNeverHasChildren);
+  for (int column = 0; column < std::min<int>(texts.size(), kColumnCount); ++column)
+    item->setText(column, texts[column]);
+  insertTopLevelItem(index, item);
+  // A new row's box appears empty, then takes its tick: both are tick changes.
+  item->setData(0, Qt::CheckStateRole, static_cast<int>(Qt::Unchecked));
+  if (checked) item->setData(0, Qt::CheckStateRole, static_cast<int>(Qt::Checked));
+  return index;
+}
+
+int CCheckListCtrl::RowCount() const { return topLevelItemCount(); }
+
+QString CCheckListCtrl::Text(int row, int column) const {
+  const QTreeWidgetItem* item = topLevelItem(row);
+  return item ? item->text(column) : QString();
+}
+
+void CCheckListCtrl::SetText(int row, int column, const QString& text) {
+  if (QTreeWidgetItem* item = topLevelItem(row)) item->setText(column, text);
+}
+
+bool CCheckListCtrl::IsChecked(int row) const {
+  const QTreeWidgetItem* item = topLevelItem(row);
+  return item && item->data(0, Qt::CheckStateRole).toInt() == Qt::Checked;
+}
+
+void CCheckListCtrl::SetChecked(int row, bool checked) {
+  if (QTreeWidgetItem* item = topLevelItem(row))
+    item->setData(0, Qt::CheckStateRole, static_cast<int>(checked ? Qt::Checked : Qt::Unchecked));
+}
+
+void CCheckListCtrl::RemoveRow(int row) { delete takeTopLevelItem(row); }
+
+QList<int> CCheckListCtrl::SelectedRows() const {
+  QList<int> rows;
+  for (const QModelIndex& index : selectionModel()->selectedRows()) rows.append(index.row());
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
+void CCheckListCtrl::Clear() { clear(); }
+
+void CCheckListCtrl::SetBackgroundColor(const QColor& color) {
+  QPalette colours = palette();
+  colours.setColor(QPalette::Base, color);
+  setPalette(colours);
+}
+
+void CCheckListCtrl::OnItemChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                                   const QList<int>& roles) {
+  // Only tick changes count: text and other data leave the header alone.
+  if (roles != QList<int>{Qt::CheckStateRole} || topLeft.column() != 0) return;
+  for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
+    emit RowCheckChanged(row, IsChecked(row));
+  UpdateHeaderCheck();
+}
+
+void CCheckListCtrl::OnSelectionChanged() { UpdateHeaderCheck(); }
+
+void CCheckListCtrl::UpdateHeaderCheck() {
+  if (!header_ready_) return;
+  bool every_row_ticked = true;
+  for (int row = 0; row < RowCount(); ++row) {
+    if (row_unticked(topLevelItem(row))) {
+      every_row_ticked = false;
+      break;
+    }
+  }
+  head_->SetImageIndex(every_row_ticked ? CCheckHeadCtrl::kTickedBoxImage
+                                        : CCheckHeadCtrl::kEmptyBoxImage);
+}

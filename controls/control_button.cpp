@@ -1,0 +1,65 @@
+#include "controls/control_button.h"
+
+#include <QPainter>
+
+#include "resources/resource_images.h"
+
+CControlButton::CControlButton(QWidget* parent) : base(parent) { PreSubclassWindow(); }
+
+void CControlButton::PreSubclassWindow() {
+  setMouseTracking(true);
+  setAttribute(Qt::WA_Hover, false);
+  setAutoFillBackground(false);
+  setFocusPolicy(Qt::TabFocus);
+}
+
+bool CControlButton::SetStateBitmaps(quint16 hover, quint16 normal, quint16 pressed,
+                                     quint16 spare) {
+  using corvane::resources::load_bitmap;
+  normal_ = load_bitmap(normal);
+  pressed_ = load_bitmap(pressed);
+  spare_ = load_bitmap(spare);
+  hover_image_ = load_bitmap(hover);
+  updateGeometry();
+  update();
+  return !hover_image_.isNull();
+}
+
+void CControlButton::DrawItem(QPainter& painter, const QRect& rect, bool pressed) const {
+  // One to one from the top-left corner: cut at the button's edges, never scaled.
+  const auto copy_image = [&](const QPixmap& image) {
+    if (image.isNull()) return;
+    painter.save();
+    painter.setClipRect(rect);
+    painter.drawPixmap(rect.topLeft(), image);
+    painter.restore();
+  };
+  copy_image(hover_ ? hover_image_ : normal_);
+  if (pressed) copy_image(pressed_);
+}
+
+QSize CControlButton::sizeHint() const {
+  if (!normal_.isNull()) return normal_.size() / normal_.devicePixelRatio();
+  return base::sizeHint();
+}
+
+void CControlButton::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  DrawItem(painter, rect(), isDown());
+}
+
+void CControlButton::enterEvent(QEnterEvent* event) {
+  base::enterEvent(event);
+  if (!hover_) {
+    hover_ = true;
+    update();
+  }
+}
+
+void CControlButton::leaveEvent(QEvent* event) {
+  base::leaveEvent(event);
+  if (hover_) {
+    hover_ = false;
+    update();
+  }
+}

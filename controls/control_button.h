@@ -1,0 +1,50 @@
+#pragma once
+// A push button drawn entirely from bitmaps: the normal image, the hover image
+// while the pointer is over it, the pressed image while it is held down. Its
+// text, focus and disabled state are never drawn.
+#include <QAbstractButton>
+#include <QPixmap>
+
+class CControlButton : public QAbstractButton {
+  Q_OBJECT
+
+ public:
+  using base = QAbstractButton;
+
+  // Runs PreSubclassWindow, so the button draws itself from the start.
+  explicit CControlButton(QWidget* parent = nullptr);
+
+  // Takes over the drawing: mouse tracking on, no background of its own, no
+  // focus frame. Safe to call again.
+  void PreSubclassWindow();
+
+  // Loads the four images by resource number (":/bitmaps/<n>"), replacing the
+  // old ones; returns whether the hover image loaded. A missing number leaves
+  // that image empty.
+  bool SetStateBitmaps(quint16 hover, quint16 normal, quint16 pressed, quint16 spare);
+
+  // Paints the current look: the hover or normal image one to one from the
+  // top-left corner, cut to rect, then the pressed image over it when pressed.
+  void DrawItem(QPainter& painter, const QRect& rect, bool pressed) const;
+
+  bool IsHovering() const { return hover_; }
+  const QPixmap& NormalImage() const { return normal_; }
+  const QPixmap& HoverImage() const { return hover_image_; }
+  const QPixmap& PressedImage() const { return pressed_; }
+  const QPixmap& SpareImage() const { return spare_; }
+
+  // The normal image's size, so layouts give the button its picture's size.
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+
+ private:
+  QPixmap normal_;
+  QPixmap pressed_;
+  QPixmap spare_;
+  QPixmap hover_image_;
+  bool hover_ = false;
+};

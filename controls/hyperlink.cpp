@@ -1,0 +1,158 @@
+#include "controls/hyperlink.h"
+
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "controls/hyperlink_error_text.h"
+#include "platform/desktop_services.h"
+
+namespace {
+constexpr int kPointerWatchMs = 100;
+constexpr int kFirstSuccessCode = 33;
+}  // namespace
+
+CHyperLink::CHyperLink(QWidget* parent) : base(parent) {
+  background_ = palette().color(QPalette::Button);
+  setMouseTracking(true);
+  setCursor(pointer_cursor_);
+  pointer_watch_.setInterval(kPointerWatchMs);
+  connect(&pointer_watch_, &QTimer::timeout, this, &CHyperLink::CheckPointerLeft);
+}
+
+CHyperLink::~CHyperLink() { pointer_watch_.stop(); }
+
+void CHyperLink::PreSubclassWindow() {
+  if (target_.isEmpty()) target_ = text();
+  if (text().isEmpty()) setText(target_);
+  plain_font_ = font();
+  underlined_font_ = plain_font_;
+  underlined_font_.setUnderline(true);
+  attached_ = true;
+  FitToText();
+  setCursor(pointer_cursor_);
+  setToolTip(target_);
+}
+
+void CHyperLink::SetTarget(const QString& target) {
+  target_ = target;
+  if (!attached_) return;
+  FitToText();
+  setToolTip(target_);
+}
+
+void CHyperLink::SetUnderlineMode(int mode) {
+  if (mode == underline_mode_) return;
+  if (attached_) {
+    UseFont(mode == kUnderlineAlways ? underlined_font_ : plain_font_);
+    update();
+  }
+  underline_mode_ = mode;
+}
+
+void CHyperLink::SetPointerCursor(const QCursor& cursor) {
+  pointer_cursor_ = cursor;
+  setCursor(pointer_cursor_);
+}
+
+void CHyperLink::SetStaticStyle(unsigned style) {
+  style_ = style;
+  update();
+}
+
+void CHyperLink::SetColors(const QColor& link, const QColor& visited, const QColor& hover) {
+  link_color_ = link;
+  visited_color_ = visited;
+  hover_color_ = hover;
+  update();
+}
+
+QColor CHyperLink::CurrentColor() const {
+  if (pointer_over_) return hover_color_;
+  return visited_ ? visited_color_ : link_color_;
+}
+
+void CHyperLink::SetBackgroundColor(const QColor& color) {
+  background_ = color;
+  update();
+}
+
+int CHyperLink::OpenTarget() {
+  pointer_over_ = false;
+  auto& desktop = corvane::platform::desktop_services();
+  const int result = desktop.open_with_default_action(target_.toStdString());
+  visited_ = result >= kFirstSuccessCode;
+  update();
+  if (!visited_) {
+    desktop.warning_beep();
+    desktop.message_box(hyperlink_error_message(result), corvane::platform::MessageIcon::Warning);
+  }
+  return result;
+}
+
+void CHyperLink::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), background_);
+  painter.setFont(font());
+  painter.setPen(CurrentColor());
+  painter.drawText(contentsRect(), static_style::text_flags(style_, text()), text());
+}
+
+void CHyperLink::mouseMoveEvent(QMouseEvent* event) {
+  if (!pointer_over_) {
+    pointer_over_ = true;
+    if (underline_mode_ == kUnderlineHover) UseFont(underlined_font_);
+    update();
+    // Leaving is noticed by watching the pointer: no event may come from outside.
+    pointer_watch_.start();
+  }
+  base::mouseMoveEvent(event);
+}
+
+void CHyperLink::mousePressEvent(QMouseEvent* event) {
+  pressed_ = event->button() == Qt::LeftButton;
+  base::mousePressEvent(event);
+}
+
+void CHyperLink::mouseReleaseEvent(QMouseEvent* event) {
+  const bool clicked = pressed_ && event->button() == Qt::LeftButton &&
+                       rect().contains(event->position().toPoint());
+  pressed_ = false;
+  base::mouseReleaseEvent(event);
+  if (clicked) OpenTarget();
+}
+
+void CHyperLink::CheckPointerLeft() {
+  if (rect().contains(mapFromGlobal(QCursor::pos()))) return;
+  pointer_over_ = false;
+  pointer_watch_.stop();
+  if (underline_mode_ != kUnderlineAlways) UseFont(plain_font_);
+  update();
+}
+
+void CHyperLink::UseFont(const QFont& font) {
+  if (attached_) setFont(font);
+}
+
+void CHyperLink::FitToText() {
+  if (!fit_to_text_ || !attached_) return;
+  const QSize frame = size() - contentsRect().size();
+  const QSize needed = QFontMetrics(underlined_font_).size(0, text()) + frame;
+  QRect place = geometry();
+  if (style_ & static_style::kCenterImage) {
+    const int spare = place.height() - needed.height();
+    place.adjust(0, spare / 2, 0, -(spare / 2));
+  } else {
+    place.setHeight(needed.height());
+  }
+  const unsigned kind = style_ & static_style::kTypeMask;
+  if (kind == static_style::kCenter) {
+    const int spare = place.width() - needed.width();
+    place.adjust(spare / 2, 0, -(spare / 2), 0);
+  } else if (kind == static_style::kRight) {
+    place.setLeft(place.right() + 1 - needed.width());
+  } else {
+    place.setWidth(needed.width());
+  }
+  setGeometry(place);
+}

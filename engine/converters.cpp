@@ -1,0 +1,77 @@
+#include "engine/converters.h"
+
+#include "engine/letterbox.h"
+
+extern "C" {
+#include <libavutil/opt.h>
+}
+
+namespace corvane {
+namespace {
+
+// A layout of bare channel count becomes the usual layout for that count.
+AVChannelLayout known_layout(const AVChannelLayout& layout) {
+  AVChannelLayout known{};
+  if (layout.order == AV_CHANNEL_ORDER_UNSPEC) {
+    av_channel_layout_default(&known, layout.nb_channels);
+  } else {
+    av_channel_layout_copy(&known, &layout);
+  }
+  return known;
+}
+
+}  // namespace
+
+void prepare_resampler(JobRecord& job, EngineGlobals& globals) {
+  job.resampler.reset();
+  if (globals.audio_stream_index < 0) return;
+  const StreamSlot& slot = globals.stream_slots[globals.audio_stream_index];
+  const AVCodecContext* dec = slot.decoder.get();
+  const AVCodecContext* enc = slot.encoder.get();
+  if (!dec || !enc) return;
+  if (dec->sample_rate == enc->sample_rate && dec->ch_layout.nb_channels == enc->ch_layout.nb_channels &&
+      dec->sample_fmt == enc->sample_fmt) {
+    return;
+  }
+  av::SwrPtr resampler(swr_alloc());
+  if (!resampler) return;
+  AVChannelLayout in_layout = known_layout(dec->ch_layout);
+  SwrContext* swr = resampler.get();
+  av_opt_set_chlayout(swr, "in_chlayout", &in_layout, 0);
+  av_opt_set_int(swr, "in_sample_rate", dec->sample_rate, 0);
+  av_opt_set_sample_fmt(swr, "in_sample_fmt", dec->sample_fmt, 0);
+  av_opt_set_chlayout(swr, "out_chlayout", &enc->ch_layout, 0);
+  av_opt_set_int(swr, "out_sample_rate", enc->sample_rate, 0);
+  av_opt_set_sample_fmt(swr, "out_sample_fmt", enc->sample_fmt, 0);
+  av_channel_layout_uninit(&in_layout);
+  if (swr_init(swr) < 0) return;
+  job.resampler = std::move(resampler);
+}
+
+int make_scaler(JobRecord& job, int width, int height, AVPixelFormat format) {
+  Letterbox box;
+  if (!compute_letterbox(width, height, job.video_width, job.video_height, box)) return AVERROR(EINVAL);
+  job.scaled_width = box.scaled_width;
+  job.scaled_height = box.scaled_height;
+  job.pad_left = box.pad_left;
+  job.pad_top = box.pad_top;
+  job.scaler.reset(sws_getContext(width, height, format, box.scaled_width, box.scaled_height, AV_PIX_FMT_YUV420P,
+                                  SWS_FAST_BILINEAR, nullptr, nullptr, nullptr));
+  return job.scaler ? 0 : AVERROR(EINVAL);
+}
+
+int prepare_scaler(JobRecord& job, EngineGlobals& globals) {
+  job.scaler.reset();
+  if (globals.video_stream_index < 0) return 0;
+  const StreamSlot& slot = globals.stream_slots[globals.video_stream_index];
+  AVCodecContext* dec = slot.decoder.get();
+  const AVCodecContext* enc = slot.encoder.get();
+  if (!dec || !enc) return 0;
+  if (dec->pix_fmt == AV_PIX_FMT_NONE) dec->pix_fmt = AV_PIX_FMT_YUV420P;
+  const AVCodecParameters* par = globals.input_context->streams[globals.video_stream_index]->codecpar;
+  if (job.video_width == 0 || job.video_height == 0) return 0;
+  if (job.video_width == par->width && job.video_height == par->height && dec->pix_fmt == enc->pix_fmt) return 0;
+  return make_scaler(job, par->width, par->height, dec->pix_fmt);
+}
+
+}  // namespace corvane

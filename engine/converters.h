@@ -1,0 +1,21 @@
+#pragma once
+// The audio resampler and the picture scaler of the current file.
+#include "engine/engine_globals.h"
+#include "engine/job_record.h"
+
+namespace corvane {
+
+// Creates job.resampler when the kept audio stream's decoder and encoder differ
+// in sample rate, channel count or sample format; a resampler that will not
+// initialise is left out.
+void prepare_resampler(JobRecord& job, EngineGlobals& globals);
+
+// Computes the letterbox and creates job.scaler when the kept video stream
+// needs resizing or a pixel format change. Fails for a source without area.
+int prepare_scaler(JobRecord& job, EngineGlobals& globals);
+
+// Letterbox for a source of width x height in the job's target size, and a
+// scaler from that source to the scaled size in YUV 4:2:0.
+int make_scaler(JobRecord& job, int width, int height, AVPixelFormat format);
+
+}  // namespace corvane

@@ -1,0 +1,27 @@
+#pragma once
+// How a new encoder context is filled from the job's target parameters.
+#include "engine/av_ptr.h"
+#include "engine/job_record.h"
+
+namespace corvane {
+
+// The encoder time base for a chosen frame rate from the fixed list; false for
+// any other rate (exact comparison).
+bool table_time_base(double frame_rate, AVRational& time_base);
+
+// A rate num/den rounded to two decimals, in hundredths (as "%.2f" prints it).
+int rate_in_hundredths(int num, int den);
+
+// Fills a video encoder context. Can change job.video_width/video_height
+// (source size, even sizes) and dec->framerate (rounded when too fine).
+void set_video_encoder_params(AVCodecContext* enc, AVCodecContext* dec, const AVStream* stream,
+                              const AVCodec* codec, JobRecord& job);
+
+// Fills an audio encoder context.
+void set_audio_encoder_params(AVCodecContext* enc, const AVCodec* codec, const JobRecord& job);
+
+// First entries of an encoder's format lists; NONE when it has no list.
+AVPixelFormat first_pixel_format(const AVCodec* codec);
+AVSampleFormat first_sample_format(const AVCodec* codec);
+
+}  // namespace corvane

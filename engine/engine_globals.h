@@ -1,0 +1,45 @@
+#pragma once
+// The process-wide media contexts and stream slots that the probe and the
+// worker share. Only one of them may use these at a time.
+#include <cstdint>
+#include <vector>
+
+#include "engine/av_ptr.h"
+#include "engine/job_record.h"
+
+namespace corvane {
+
+// One per input stream of the open file.
+struct StreamSlot {
+  av::CodecContextPtr decoder;  // null for a stream that is not kept
+  av::CodecContextPtr encoder;  // video and audio only
+  av::AudioFifoPtr fifo;        // audio only: samples waiting for a whole encoder frame
+  int64_t next_audio_pts = 0;   // audio only: samples already sent to the encoder
+};
+
+struct EngineGlobals {
+  av::InputContextPtr input_context;
+  av::OutputContextPtr output_context;
+  std::vector<StreamSlot> stream_slots;
+  av::BufferPtr picture_buffer;
+  int32_t rotation_degrees = 0;
+  int32_t video_stream_index = -1;
+  int32_t audio_stream_index = -1;
+  int32_t video_out_index = -1;
+  int32_t audio_out_index = -1;
+  int32_t last_video_dts = 0;
+  int32_t batch_video_codec_id = 0;
+  int32_t batch_audio_codec_id = 0;
+};
+
+// The single set; lives for the whole process.
+EngineGlobals& engine_globals();
+
+// Allocates one empty slot per stream of the open input.
+void allocate_stream_slots(EngineGlobals& globals);
+
+// Frees what an entry took, in this order: scaler and resampler, frames,
+// the slots' codecs and FIFOs, the buffers, then the input and the output.
+void release_entry(JobRecord& job, EngineGlobals& globals);
+
+}  // namespace corvane

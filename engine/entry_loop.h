@@ -1,0 +1,18 @@
+#pragma once
+// The packet and frame loop of one entry and its end.
+#include "engine/engine_globals.h"
+#include "engine/job_record.h"
+
+namespace corvane {
+
+// The entry's progress from the output positions, 0 to 100.
+int progress_percent(double video_position, double audio_position, double duration_seconds);
+
+// Reads, decodes, converts, encodes and writes until the input ends or a
+// cancel arrives, then drains decoders, converters and encoders.
+int run_packet_loop(JobRecord& job, EngineGlobals& globals, int entry);
+
+// Writes the trailer, records the outcome and releases the entry.
+void finish_entry(JobRecord& job, EngineGlobals& globals, int entry);
+
+}  // namespace corvane

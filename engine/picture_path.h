@@ -1,0 +1,29 @@
+#pragma once
+// Decoded pictures to encoder frames: numbering, scaling and letterboxing.
+#include <cstdint>
+
+#include "engine/engine_globals.h"
+#include "engine/job_record.h"
+
+namespace corvane {
+
+struct PictureState {
+  int64_t frame_counter = 0;
+  // The picture size and format the current scaler (or its absence) is made for.
+  int source_width = 0;
+  int source_height = 0;
+  int source_format = AV_PIX_FMT_NONE;
+  // Target-size frame reused for every letterboxed picture; its bars are
+  // painted once.
+  av::FramePtr target;
+};
+
+// The state at the start of an entry, from the kept video stream.
+PictureState start_pictures(const EngineGlobals& globals);
+
+// Numbers the picture and gives the frame to encode: the decoded frame itself
+// when it needs no scaling, else the letterboxed target frame.
+int convert_picture(JobRecord& job, EngineGlobals& globals, PictureState& state, AVFrame* decoded,
+                    const AVFrame*& to_encode);
+
+}  // namespace corvane

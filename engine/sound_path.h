@@ -1,0 +1,24 @@
+#pragma once
+// Decoded sound to whole encoder frames: resampling and re-blocking through
+// the slot's FIFO.
+#include "engine/engine_globals.h"
+#include "engine/job_record.h"
+#include "engine/packet_writer.h"
+
+namespace corvane {
+
+struct SoundState {
+  int buffer_capacity = 0;  // samples per plane in job.resample_buffer
+};
+
+// Resamples (when needed) a decoded frame into the FIFO and encodes every whole
+// encoder frame it then holds. A frame whose layout the conversion was not
+// made for is dropped.
+int convert_sound(JobRecord& job, EngineGlobals& globals, SoundState& state, const AVFrame* decoded,
+                  AVPacket* packet);
+
+// At the end of the input: what the resampler still holds, then the FIFO's
+// rest as a last, shorter frame.
+int drain_sound(JobRecord& job, EngineGlobals& globals, SoundState& state, AVPacket* packet);
+
+}  // namespace corvane

@@ -1,0 +1,35 @@
+#pragma once
+// File-system questions the windows ask: where the program is, whether a path
+// exists, how big a file is, how much room a volume has, and whether a folder
+// can take a new file.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace corvane::platform {
+
+// Name of the scratch file created and deleted by scratch_write_test.
+inline constexpr const char* kScratchFileName = "jlewhqlhqwenqfwk.mp4";
+
+// The folder of the running executable, without a trailing separator.
+std::string executable_folder();
+
+// True when a file or folder of that name exists.
+bool file_exists(const std::string& path);
+
+// Size in bytes of a file; nothing when it cannot be read.
+std::optional<uint64_t> file_size(const std::string& path);
+
+// Free bytes of the whole volume that holds folder (not only the part open to
+// this user); nothing when they cannot be read.
+std::optional<uint64_t> free_bytes(const std::string& folder);
+
+// Opens, or creates, folder + separator + kScratchFileName for writing, then
+// closes it and deletes it if it was created here (a file of that name that
+// was already there is left alone). False when it cannot be opened or created.
+bool scratch_write_test(const std::string& folder);
+
+// folder + the host's separator + name; no separator is removed.
+std::string join_path(const std::string& folder, const std::string& name);
+
+}  // namespace corvane::platform

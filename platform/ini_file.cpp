@@ -1,0 +1,126 @@
+#include "platform/ini_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "platform/ini_document.h"
+
+namespace corvane::platform {
+namespace {
+
+enum class ReadOutcome { Read, Missing, Failed };
+
+// The whole file; Missing when there is no such file.
+ReadOutcome read_file(const std::string& path, std::string& bytes) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return errno == ENOENT ? ReadOutcome::Missing : ReadOutcome::Failed;
+  if (!S_ISREG(info.st_mode)) return ReadOutcome::Failed;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return ReadOutcome::Failed;
+  std::ostringstream content;
+  content << in.rdbuf();
+  if (in.bad()) return ReadOutcome::Failed;
+  bytes = std::move(content).str();
+  return ReadOutcome::Read;
+}
+
+std::optional<std::string> read_value(const std::string& path, const std::string& section,
+                                      const std::string& key) {
+  std::string bytes;
+  if (read_file(path, bytes) != ReadOutcome::Read) return std::nullopt;
+  return IniDocument::parse(bytes).value(section, key);
+}
+
+bool write_all(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Writes bytes to a new file beside path and renames it over path, so a
+// reader sees either the old file or the whole new one.
+bool replace_file(const std::string& path, const std::string& bytes, std::optional<mode_t> mode) {
+  std::string temp = path + ".XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) return false;
+  // mkstemp makes the file private; keep the old file's mode, or the usual one.
+  bool ok = ::fchmod(fd, mode.value_or(0644)) == 0 || !mode;
+  ok = ok && write_all(fd, bytes) && ::fsync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
+  if (!ok) ::unlink(temp.c_str());
+  return ok;
+}
+
+// The file a write changes: the target of a link, so the link stays a link.
+std::string write_target(const std::string& path) {
+  char resolved[PATH_MAX];
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode) && ::realpath(path.c_str(), resolved)) {
+    return resolved;
+  }
+  return path;
+}
+
+}  // namespace
+
+std::string ini_read_string(const std::string& path, const std::string& section, const std::string& key,
+                            const std::string& fallback) {
+  const std::optional<std::string> value = read_value(path, section, key);
+  return cut_to_utf16_units(value.value_or(fallback), kIniMaxValueChars);
+}
+
+int ini_read_int(const std::string& path, const std::string& section, const std::string& key, int fallback) {
+  const std::optional<std::string> value = read_value(path, section, key);
+  if (!value || value->empty()) return fallback;
+  const std::string& text = *value;
+  std::size_t pos = text.find_first_not_of(" \t\v\f\r\n");
+  if (pos == std::string::npos) return 0;
+  bool negative = false;
+  if (text[pos] == '+' || text[pos] == '-') negative = text[pos++] == '-';
+  long long number = 0;
+  for (; pos < text.size() && text[pos] >= '0' && text[pos] <= '9'; ++pos) {
+    number = number * 10 + (text[pos] - '0');
+    if (number > static_cast<long long>(INT_MAX) + 1) break;  // clamped below
+  }
+  if (negative) number = -number;
+  if (number > INT_MAX) return INT_MAX;
+  if (number < INT_MIN) return INT_MIN;
+  return static_cast<int>(number);
+}
+
+bool ini_write_string(const std::string& path, const std::string& section, const std::string& key,
+                      const std::string& value) {
+  const std::string target = write_target(path);
+  std::string bytes;
+  std::optional<mode_t> mode;
+  switch (read_file(target, bytes)) {
+    case ReadOutcome::Failed: return false;  // never replace a file we could not read
+    case ReadOutcome::Missing: break;
+    case ReadOutcome::Read: {
+      struct stat info {};
+      if (::stat(target.c_str(), &info) == 0) mode = info.st_mode & 07777;
+      break;
+    }
+  }
+  IniDocument doc = IniDocument::parse(bytes);
+  if (!doc.set(section, key, value)) return false;
+  return replace_file(target, doc.serialize(), mode);
+}
+
+}  // namespace corvane::platform

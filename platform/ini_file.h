@@ -1,0 +1,37 @@
+#pragma once
+// Initialisation files ([section] lines and key=value lines), read and written
+// the way the desktop's own initialisation-file functions do it:
+// - section and key names match regardless of case; spaces around names and
+//   values are ignored; a value in matching double quotes loses them;
+// - a missing file, section or key gives the fallback, never an error;
+// - a write changes only its own line, keeps every other line (comments and
+//   blank lines included) in its order, and replaces the file atomically;
+// - UTF-8 with or without a byte-order mark and UTF-16LE with its mark are
+//   read; a write keeps the file's encoding, a new file is UTF-8.
+// All strings are UTF-8.
+#include <cstddef>
+#include <string>
+
+namespace corvane::platform {
+
+// A read string is cut to this many characters (a 1000-character buffer).
+inline constexpr std::size_t kIniMaxValueChars = 999;
+
+// The value of key in section, cut to kIniMaxValueChars characters; fallback
+// when the file, the section or the key is missing.
+std::string ini_read_string(const std::string& path, const std::string& section,
+                            const std::string& key, const std::string& fallback);
+
+// The value read as a decimal integer: leading white space and a sign are
+// allowed, digits are read up to the first non-digit ("12abc" is 12, "abc"
+// is 0); fallback when the key is missing.
+int ini_read_int(const std::string& path, const std::string& section, const std::string& key,
+                 int fallback = 0);
+
+// Sets key in section to value, creating the file, the section or the key as
+// needed. False when the file could not be written; the old file is then
+// left as it was.
+bool ini_write_string(const std::string& path, const std::string& section, const std::string& key,
+                      const std::string& value);
+
+}  // namespace corvane::platform

@@ -1,0 +1,63 @@
+#include "presets/settings.h"
+
+#include "platform/file_system.h"
+#include "platform/ini_file.h"
+
+namespace corvane::presets {
+namespace {
+
+using platform::ini_read_int;
+using platform::ini_read_string;
+using platform::ini_write_string;
+using platform::join_path;
+
+}  // namespace
+
+std::string settings_path() { return join_path(platform::executable_folder(), "setting.ini"); }
+
+std::string language_file_name(const std::string& settings_file) {
+  return ini_read_string(settings_file, "LANGUAGE", "file", "");
+}
+
+std::string language_path(const std::string& settings_file) {
+  return join_path(join_path(platform::executable_folder(), "languages"), language_file_name(settings_file));
+}
+
+std::string read_language_text(const TextKey& key, const std::string& language_file) {
+  return ini_read_string(language_file, key.section, key.key, "");
+}
+
+std::string read_output_folder(const std::string& settings_file) {
+  return ini_read_string(settings_file, "PATH", "name", "");
+}
+
+bool write_output_folder(const std::string& folder, const std::string& settings_file) {
+  return ini_write_string(settings_file, "PATH", "name", folder);
+}
+
+bool read_open_folder_when_done(const std::string& settings_file) {
+  return ini_read_string(settings_file, "DIR", "open", "1") == "1";
+}
+
+bool write_open_folder_when_done(bool open, const std::string& settings_file) {
+  return ini_write_string(settings_file, "DIR", "open", open ? "1" : "0");
+}
+
+int read_preset_index(const char* join_key, const std::string& settings_file) {
+  return ini_read_int(settings_file, "JOIN", join_key, 0);
+}
+
+bool write_preset_index(const char* join_key, int index, const std::string& settings_file) {
+  return ini_write_string(settings_file, "JOIN", join_key, std::to_string(index));
+}
+
+int read_preset_selection(PresetList list, const std::string& settings_file) {
+  const int index = read_preset_index(preset_settings_key(list), settings_file);
+  return (index >= 0 && index < preset_count(list)) ? index : -1;
+}
+
+bool write_preset_selection(PresetList list, int index, const std::string& settings_file) {
+  return write_preset_index(preset_settings_key(list), index, settings_file);
+}
+
+}  // namespace corvane::presets

@@ -1,0 +1,50 @@
+#pragma once
+// setting.ini and the language file beside the executable: where they are and
+// the settings the windows read and write. Every call reads or writes the file
+// afresh; settings_file defaults to settings_path() (tests pass their own).
+#include <string>
+
+#include "presets/output_presets.h"
+#include "presets/text_keys.h"
+
+namespace corvane::presets {
+
+// executable folder + separator + "setting.ini".
+std::string settings_path();
+
+// LANGUAGE key file, as it stands (default empty).
+std::string language_file_name(const std::string& settings_file = settings_path());
+
+// executable folder + separator + "languages" + separator + language_file_name().
+// With no name set this is the languages folder itself, where no text is found.
+std::string language_path(const std::string& settings_file = settings_path());
+
+// One text read afresh from a language file (empty default), for the windows
+// that read their texts each time they open.
+std::string read_language_text(const TextKey& key, const std::string& language_file = language_path());
+
+// PATH key name: the output folder (default empty).
+std::string read_output_folder(const std::string& settings_file = settings_path());
+// Written by Browse after the folder passed its write test. False when the
+// settings file could not be written (the choice is then not kept).
+bool write_output_folder(const std::string& folder, const std::string& settings_file = settings_path());
+
+// DIR key open: true exactly when the text is "1"; absent counts as "1".
+bool read_open_folder_when_done(const std::string& settings_file = settings_path());
+// Writes "1" or "0".
+bool write_open_folder_when_done(bool open, const std::string& settings_file = settings_path());
+
+// JOIN key (see preset_settings_key): a preset list's saved index. Missing or
+// not a number reads 0; a saved negative index reads back as that number,
+// which selects nothing.
+int read_preset_index(const char* join_key, const std::string& settings_file = settings_path());
+// Writes the index as decimal text (-1 for a list without a selection).
+bool write_preset_index(const char* join_key, int index, const std::string& settings_file = settings_path());
+
+// The entry to select in a list at start-up: its saved index when that names an
+// entry of the list, else -1 (the list shows no selection).
+int read_preset_selection(PresetList list, const std::string& settings_file = settings_path());
+// Writes the list's current selection (-1 for none) under its JOIN key.
+bool write_preset_selection(PresetList list, int index, const std::string& settings_file = settings_path());
+
+}  // namespace corvane::presets

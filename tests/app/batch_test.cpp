@@ -1,0 +1,253 @@
+// The main window with the real engine: adding probed files, converting a
+// batch to its end, stopping one mid-file, and a batch whose last file fails.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+#include "app/velmora_dlg.h"
+#include "controls/check_list_ctrl.h"
+#include "engine/job_record.h"
+#include "engine/worker.h"
+#include "fake_desktop.h"
+#include "program_folder.h"
+#include "ui_main_window.h"
+#include "ui_progress_dialog.h"
+
+namespace pf = program_folder;
+
+namespace {
+
+QString fixture(const QString& name) { return QStringLiteral(CORVANE_FIXTURE_DIR) + "/" + name; }
+
+const QString kWaiting = "等待转换";
+const QString kDone = "完成";
+const QString kFailed = "失败";
+
+}  // namespace
+
+class BatchTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    pf::install_languages();
+    corvane::platform::set_desktop_services(&desktop_);
+  }
+  void init() {
+    desktop_ = FakeDesktop();
+    pf::write_settings("[LANGUAGE]\nfile=Chinese.ini\n\n[DIR]\nopen=1\n");
+    work_ = std::make_unique<QTemporaryDir>();
+    QDir(work_->path()).mkdir("out");
+    dlg_ = std::make_unique<CVelmoraDlg>();
+    dlg_->show();
+    dlg_->Controls().outputFolderBox->setEditText(out());
+  }
+  void cleanup() {
+    dlg_.reset();
+    corvane::wait_worker();
+  }
+  void cleanupTestCase() { corvane::platform::set_desktop_services(nullptr); }
+
+  void addsProbedFilesAndStopsAtTheFirstThatFails() {
+    const QString unreadable = work_->filePath("notes.avi");
+    QFile file(unreadable);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("not a video");
+    file.close();
+    desktop_.file_answers.push_back(
+        {fixture("h264_aac.mp4").toStdString(), unreadable.toStdString(), fixture("mpeg4.avi").toStdString()});
+    dlg_->OnAddFile();
+    CCheckListCtrl& list = list_();
+    QCOMPARE(list.RowCount(), 1);
+    QCOMPARE(desktop_.messages, std::vector<std::string>{"无法添加文件：notes.avi （文件无法打开或不含视频）"});
+    QCOMPARE(list.Text(0, 0), fixture("h264_aac.mp4"));
+    QCOMPARE(list.Text(0, 1), QString("mp4"));
+    QVERIFY(list.Text(0, 2).startsWith("00:00:02."));
+    QCOMPARE(list.Text(0, 3), QString("320*240"));
+    QCOMPARE(list.Text(0, 5), QString("25.00fps"));
+    QCOMPARE(list.Text(0, 6), kWaiting);
+    QVERIFY(list.IsChecked(0));
+  }
+
+  void droppedFilesAreAdded() {
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(fixture("h264_aac.mp4")), QUrl::fromLocalFile(fixture("h264_aac.mp4"))});
+    const QPoint at(200, 100);
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(dlg_.get(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(dlg_.get(), &drop);
+    QCOMPARE(list_().RowCount(), 2);  // the same file twice gives two rows
+    QCOMPARE(list_().Text(1, 0), fixture("h264_aac.mp4"));
+  }
+
+  void convertsTheTickedFilesWithUniqueNames() {
+    // Two inputs named alike and an output already there.
+    const QString second = work_->filePath("h264_aac.avi");
+    QVERIFY(QFile::copy(fixture("mpeg4.avi"), second));
+    QFile existing(out() + "/h264_aac.mp4");
+    QVERIFY(existing.open(QIODevice::WriteOnly));
+    existing.write("keep me");
+    existing.close();
+    dlg_->AddDroppedFiles({fixture("h264_aac.mp4"), fixture("ten_seconds.mp4"), second});
+    QCOMPARE(list_().RowCount(), 3);
+    list_().SetChecked(1, false);
+
+    run_batch();
+
+    QCOMPARE(list_().Text(0, 6), kDone);
+    QCOMPARE(list_().Text(1, 6), kWaiting);
+    QCOMPARE(list_().Text(2, 6), kDone);
+    QVERIFY(!list_().IsChecked(0));
+    QVERIFY(!list_().IsChecked(1));  // left out, left alone
+    QVERIFY(!list_().IsChecked(2));
+    const std::pair<QString, QString> outputs[] = {{"h264_aac(0).mp4", fixture("h264_aac.mp4")},
+                                                   {"h264_aac(1).mp4", second}};
+    for (const auto& [name, input] : outputs) {
+      const QString path = out() + "/" + name;
+      QCOMPARE(pf::probed_codecs(path), (QStringList{"h264", "aac"}));
+      QVERIFY2(qAbs(pf::probed_duration(path) - pf::probed_duration(input)) < 0.2, qPrintable(name));
+    }
+    QVERIFY(!QFile::exists(out() + "/ten_seconds.mp4"));
+    QVERIFY(existing.open(QIODevice::ReadOnly));
+    QCOMPARE(existing.readAll(), QByteArray("keep me"));
+    QCOMPARE(desktop_.opened, std::vector<std::string>{out().toStdString()});
+    QVERIFY(desktop_.messages.empty());
+    QVERIFY(!dlg_->ProgressDialog().isVisible());
+    QVERIFY(pf::read_settings().contains("open=1"));
+  }
+
+  void progressLinesShowTheFileItsPercentAndTheCount() {
+    const QString long_clip = work_->filePath("long.mp4");
+    QVERIFY(make_long_clip(long_clip));
+    dlg_->AddDroppedFiles({long_clip, fixture("h264_aac.mp4")});
+    QString file_line, count_line;
+    QTimer watcher;
+    connect(&watcher, &QTimer::timeout, [&] {
+      auto& ui = dlg_->ProgressDialog().Controls();
+      if (!dlg_->ProgressDialog().isVisible() || ui.fileBar->value() == 0) return;
+      file_line = ui.fileLine->text();
+      count_line = ui.countLine->text();
+      ui.stopButton->click();
+    });
+    watcher.start(50);
+    run_batch();
+    QVERIFY2(QRegularExpression("^/.*long\\.mp4   \\d+% 已完成").match(file_line).hasMatch(), qPrintable(file_line));
+    QVERIFY2(count_line.startsWith("0 个文件完成，共 2 个文件"), qPrintable(count_line));
+  }
+
+  void stoppingMidFileLeavesAValidShorterFile() {
+    const QString long_clip = work_->filePath("long.mp4");
+    QVERIFY(make_long_clip(long_clip));
+    dlg_->AddDroppedFiles({long_clip, fixture("h264_aac.mp4")});
+    QCOMPARE(list_().RowCount(), 2);
+
+    QTimer stopper;
+    stopper.setInterval(20);
+    connect(&stopper, &QTimer::timeout, [&] {
+      const corvane::JobRecord& job = corvane::job_record();
+      if (dlg_->ProgressDialog().isVisible() && job.current_file == 0 && job.percent >= 5) {
+        stopper.stop();
+        dlg_->ProgressDialog().Controls().stopButton->click();
+      }
+    });
+    stopper.start();
+    run_batch();
+
+    // Adding a file waits for the stopped worker to close its output.
+    dlg_->AddDroppedFiles({fixture("h264_aac.mp4")});
+    QVERIFY(!corvane::worker_running());
+    const QString output = out() + "/long.mp4";
+    const double seconds = pf::probed_duration(output);
+    QVERIFY2(seconds > 0 && seconds < 29, qPrintable(QString::number(seconds)));
+    QVERIFY(pf::decodes_cleanly(output));
+    QVERIFY(!QFile::exists(out() + "/h264_aac.mp4"));
+    QCOMPARE(list_().Text(0, 6), kWaiting);  // a cancelled entry keeps its status
+    QVERIFY(list_().IsChecked(0));
+    QVERIFY(desktop_.opened.empty());
+  }
+
+  void closingAfterAStopWaitsForTheWorker() {
+    const QString long_clip = work_->filePath("long.mp4");
+    QVERIFY(make_long_clip(long_clip));
+    dlg_->AddDroppedFiles({long_clip});
+    QTimer::singleShot(300, [&] { dlg_->ProgressDialog().Controls().stopButton->click(); });
+    run_batch();
+    QVERIFY(dlg_->close());
+    QVERIFY(!corvane::worker_running());
+    QVERIFY(pf::decodes_cleanly(out() + "/long.mp4"));
+    QVERIFY(pf::read_settings().contains("samplerate=0"));
+  }
+
+  void startingAgainAfterAStopWaitsForTheWorker() {
+    const QString long_clip = work_->filePath("long.mp4");
+    QVERIFY(make_long_clip(long_clip));
+    dlg_->AddDroppedFiles({long_clip});
+    QTimer::singleShot(300, [&] { dlg_->ProgressDialog().Controls().stopButton->click(); });
+    run_batch();
+    run_batch();  // at once: the stopped worker may still be closing long.mp4
+    QVERIFY(pf::decodes_cleanly(out() + "/long.mp4"));
+    QVERIFY(qAbs(pf::probed_duration(out() + "/long(0).mp4") - 30.0) < 0.2);
+    QCOMPARE(list_().Text(0, 6), kDone);
+  }
+
+  void lastFileFailingShowsTheMessageAndKeepsTheFolderClosed() {
+    const QString doomed = work_->filePath("doomed.mp4");
+    QVERIFY(QFile::copy(fixture("h264_aac.mp4"), doomed));
+    dlg_->AddDroppedFiles({fixture("h264_aac.mp4"), doomed});
+    QCOMPARE(list_().RowCount(), 2);
+    // The file turns unreadable after it was added.
+    QFile file(doomed);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("gone");
+    file.close();
+
+    run_batch();
+
+    QCOMPARE(desktop_.messages, std::vector<std::string>{"最后一个文件转换失败！"});
+    QVERIFY(desktop_.opened.empty());
+    QCOMPARE(list_().Text(1, 6), kFailed);
+    QVERIFY(list_().IsChecked(1));
+  }
+
+ private:
+  CCheckListCtrl& list_() { return *dlg_->Controls().fileList; }
+  QString out() const { return work_->filePath("out"); }
+
+  // A copy of a 30-second clip, made once per run.
+  bool make_long_clip(const QString& path) {
+    const QString made = clips_.filePath("long.mp4");
+    if (!QFile::exists(made) && !pf::make_clip(made, 30)) return false;
+    return QFile::copy(made, path);
+  }
+
+  // Start, and wait for the progress dialog to close.
+  void run_batch() {
+    QTimer guard;
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, [&] {
+      qWarning("the batch did not end in time");
+      dlg_->ProgressDialog().Controls().stopButton->click();
+    });
+    guard.start(120000);
+    dlg_->OnStart();
+    QVERIFY(guard.isActive());
+  }
+
+  FakeDesktop desktop_;
+  QTemporaryDir clips_;
+  std::unique_ptr<QTemporaryDir> work_;
+  std::unique_ptr<CVelmoraDlg> dlg_;
+};
+
+QTEST_MAIN(BatchTest)
+#include "batch_test.moc"

@@ -1,0 +1,247 @@
+// The main window without conversions: start-up texts and choices, the
+// closing sequence, the keys, the list commands and the Start checks.
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QLineEdit>
+#include <QTest>
+#include <QTreeWidgetItem>
+
+#include "app/velmora_dlg.h"
+#include "controls/check_list_ctrl.h"
+#include "controls/hyperlink.h"
+#include "fake_desktop.h"
+#include "program_folder.h"
+#include "ui_main_window.h"
+
+namespace pf = program_folder;
+
+namespace {
+
+const QByteArray kChineseSettings = "[LANGUAGE]\nfile=Chinese.ini\n\n[DIR]\nopen=1\n";
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    pf::install_languages();
+    corvane::platform::set_desktop_services(&desktop_);
+  }
+  void init() {
+    desktop_ = FakeDesktop();
+    pf::write_settings(kChineseSettings);
+  }
+  void cleanupTestCase() { corvane::platform::set_desktop_services(nullptr); }
+
+  void opensWithTheLanguageTextsAndDefaultChoices() {
+    CVelmoraDlg dlg;
+    dlg.show();
+    auto& ui = dlg.Controls();
+    QCOMPARE(dlg.windowTitle(), QString("Corvane 视频转换器 V1.0"));
+    QCOMPARE(ui.fileList->ColumnHeading(0), QString("源文件"));
+    QCOMPARE(ui.fileList->ColumnHeading(4), QString());  // no key feeds the bit-rate heading
+    QCOMPARE(ui.fileList->ColumnHeading(7), QString("profile"));
+    QCOMPARE(ui.howToLink->text(), QString("使用帮助"));
+    QCOMPARE(ui.howToLink->Target(), QString("https://corvane.example/help"));
+    QCOMPARE(ui.formatList->currentText(), QString("MP4 - (H264 AAC) AVC(*.mp4)"));
+    QCOMPARE(ui.videoQualityList->currentText(), QString("与源文件相同"));
+    QCOMPARE(ui.sizeList->currentText(), QString("与源文件相同"));
+    QCOMPARE(ui.frameRateList->currentText(), QString("与源文件相同"));
+    QCOMPARE(ui.sampleRateList->currentText(), QString("44100 Hz"));
+    QCOMPARE(ui.audioQualityList->currentText(), QString("64 kbps"));
+    QCOMPARE(ui.addFileButton->toolTip(), QString("添加视频文件"));
+    QCOMPARE(ui.fileList->toolTip(), QString("拖放文件到这里"));
+    QCOMPARE(ui.removeAllButton->toolTip(), QString("删除所有文件"));
+    QCOMPARE(ui.optionsGroup->title(), QString("设置视频参数"));
+  }
+
+  void withoutALanguageFileTheTextsAreEmpty() {
+    pf::write_settings("[PATH]\nname=/some/folder\n");
+    CVelmoraDlg dlg;
+    dlg.show();
+    QCOMPARE(dlg.windowTitle(), QString(" "));
+    QCOMPARE(dlg.Controls().fileList->ColumnHeading(0), QString());
+    QCOMPARE(dlg.Controls().outputFolderBox->currentText(), QString("/some/folder"));
+  }
+
+  void savedChoicesAreSelectedAgain() {
+    pf::write_settings(kChineseSettings + "[JOIN]\nformat=1\nsize=10\nsamplerate=3\nquality=99\n");
+    CVelmoraDlg dlg;
+    dlg.show();
+    auto& ui = dlg.Controls();
+    QCOMPARE(ui.formatList->currentIndex(), -1);
+    QCOMPARE(ui.sizeList->currentText(), QString("480*720"));
+    QCOMPARE(ui.sampleRateList->currentText(), QString("32000 Hz"));
+    QCOMPARE(ui.videoQualityList->currentIndex(), -1);
+  }
+
+  void closingWritesTheFiveJoinKeysInOrder() {
+    CVelmoraDlg dlg;
+    dlg.show();
+    dlg.Controls().sizeList->setCurrentIndex(3);
+    dlg.Controls().sampleRateList->setCurrentIndex(-1);
+    QVERIFY(dlg.close());
+    QVERIFY(!dlg.isVisible());
+    const QByteArray settings = pf::read_settings();
+    const QByteArray join = settings.mid(settings.indexOf("[JOIN]"));
+    QCOMPARE(join.trimmed(),
+             QByteArray("[JOIN]\nquality=0\nsize=3\nframerate=0\naudioquality=0\nsamplerate=-1"));
+    QVERIFY(!settings.contains("format="));
+
+    CVelmoraDlg next;  // the next start shows the same choices
+    next.show();
+    QCOMPARE(next.Controls().sizeList->currentIndex(), 3);
+    QCOMPARE(next.Controls().sampleRateList->currentIndex(), -1);
+    QCOMPARE(next.Controls().videoQualityList->currentIndex(), 0);
+  }
+
+  void enterAndEscapeLeaveTheWindowOpen() {
+    CVelmoraDlg dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    QTest::keyClick(&dlg, Qt::Key_Escape);
+    QTest::keyClick(&dlg, Qt::Key_Return);
+    QTest::keyClick(dlg.Controls().outputFolderBox->lineEdit(), Qt::Key_Return);
+    QVERIFY(dlg.isVisible());
+    QVERIFY(!pf::read_settings().contains("[JOIN]"));
+  }
+
+  void pressingTheBackgroundOrALabelDragsTheWindow() {
+    CVelmoraDlg dlg;
+    dlg.move(100, 100);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    auto drag = [](QWidget* widget, QPoint from, QPoint by) {
+      QTest::mousePress(widget, Qt::LeftButton, {}, from);
+      QMouseEvent move(QEvent::MouseMove, QPointF(from + by), QPointF(widget->mapToGlobal(from + by)),
+                       Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(widget, &move);
+      QTest::mouseRelease(widget, Qt::LeftButton, {}, from + by);
+    };
+    const QPoint start = dlg.pos();
+    drag(&dlg, QPoint(650, 480), QPoint(30, 20));
+    QCOMPARE(dlg.pos(), start + QPoint(30, 20));
+    drag(dlg.Controls().formatLabel, QPoint(5, 5), QPoint(-10, 5));
+    QCOMPARE(dlg.pos(), start + QPoint(20, 25));
+    // A press on a list does not move the window.
+    drag(dlg.Controls().sizeList, QPoint(5, 5), QPoint(40, 40));
+    QCOMPARE(dlg.pos(), start + QPoint(20, 25));
+    QApplication::closeAllWindows();
+  }
+
+  void removeTakesTheUpperSelectedRowAndSelectsItsSuccessor() {
+    CVelmoraDlg dlg;
+    dlg.show();
+    CCheckListCtrl& list = *dlg.Controls().fileList;
+    for (int i = 0; i < 4; ++i) list.InsertRow(i, {QString("/v/%1.avi").arg(i)});
+    list.topLevelItem(1)->setSelected(true);
+    list.topLevelItem(3)->setSelected(true);
+    dlg.OnRemove();
+    QCOMPARE(list.RowCount(), 3);
+    QCOMPARE(list.Text(1, 0), QString("/v/2.avi"));
+    QCOMPARE(list.SelectedRows(), QList<int>{1});
+
+    list.clearSelection();
+    list.topLevelItem(2)->setSelected(true);  // the last row
+    dlg.OnRemove();
+    QCOMPARE(list.RowCount(), 2);
+    QCOMPARE(list.SelectedRows(), QList<int>{1});
+
+    list.clearSelection();
+    dlg.OnRemove();  // nothing selected: nothing happens
+    QCOMPARE(list.RowCount(), 2);
+
+    dlg.OnRemoveAll();
+    QCOMPARE(list.RowCount(), 0);
+  }
+
+  void deleteKeyInTheFolderBoxRemovesTheRowInstead() {
+    CVelmoraDlg dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    CCheckListCtrl& list = *dlg.Controls().fileList;
+    list.InsertRow(0, {"/v/a.avi"});
+    list.InsertRow(1, {"/v/b.avi"});
+    list.topLevelItem(0)->setSelected(true);
+    QLineEdit* edit = dlg.Controls().outputFolderBox->lineEdit();
+    edit->setText("/out");
+    edit->setFocus();
+    edit->setCursorPosition(0);
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QCOMPARE(edit->text(), QString("/out"));
+    QCOMPARE(list.RowCount(), 1);
+    QCOMPARE(list.Text(0, 0), QString("/v/b.avi"));
+  }
+
+  void startChecksShowTheirMessages() {
+    CVelmoraDlg dlg;
+    dlg.show();
+    CCheckListCtrl& list = *dlg.Controls().fileList;
+    dlg.OnStart();
+    list.InsertRow(0, {"/v/a.avi", "avi", "00:00:01.000"}, false);
+    dlg.OnStart();
+    list.SetChecked(0, true);
+    dlg.Controls().outputFolderBox->setEditText("/no/such/folder");
+    dlg.OnStart();
+    QCOMPARE(desktop_.messages, (std::vector<std::string>{"请先添加要转换的视频文件！", "请先选中文件!",
+                                                          "输出目录不存在，请点击浏览按钮重新选择！"}));
+    QVERIFY(!dlg.ProgressDialog().isVisible());
+  }
+
+  void browseTakesAWritableFolderAndSavesIt() {
+    QTemporaryDir out;
+    CVelmoraDlg dlg;
+    dlg.show();
+    desktop_.folder_answers.push_back(out.path().toStdString());
+    dlg.OnBrowse();
+    QVERIFY(desktop_.messages.empty());
+    QCOMPARE(dlg.Controls().outputFolderBox->currentText(), out.path());
+    QCOMPARE(dlg.OutputFolder(), out.path());
+    QVERIFY(pf::read_settings().contains("name=" + out.path().toUtf8()));
+    QVERIFY(QDir(out.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+
+    // A folder that is not there: both messages, nothing taken.
+    desktop_.folder_answers.push_back(out.path().toStdString() + "/missing");
+    dlg.OnBrowse();
+    QCOMPARE(desktop_.messages,
+             (std::vector<std::string>{"目录无效!请点击浏览按钮选择保存其他目录", "没有写权限，请保存到其他目录!"}));
+    QCOMPARE(dlg.Controls().outputFolderBox->currentText(), out.path());
+
+    // Cancelled: nothing changes.
+    dlg.OnBrowse();
+    QCOMPARE(desktop_.messages.size(), size_t{2});
+  }
+
+  void openFolderOpensWhatTheBoxShows() {
+    CVelmoraDlg dlg;
+    dlg.show();
+    dlg.Controls().outputFolderBox->setEditText("/typed/folder");
+    dlg.OnOpenFolder();
+    QCOMPARE(desktop_.opened, std::vector<std::string>{"/typed/folder"});
+    QVERIFY(!pf::read_settings().contains("typed"));  // only Browse saves the folder
+  }
+
+  void addFileAsksWithTheMediaFilter() {
+    CVelmoraDlg dlg;
+    dlg.show();
+    dlg.OnAddFile();  // cancelled
+    QCOMPARE(desktop_.file_requests.size(), size_t{1});
+    const auto& filters = desktop_.file_requests[0];
+    QCOMPARE(filters.size(), size_t{2});
+    QCOMPARE(filters[0].name, std::string("视频文件"));
+    QCOMPARE(QString::fromStdString(filters[0].patterns).split(';').size(), 30);
+    QVERIFY(QString::fromStdString(filters[0].patterns).endsWith("*.wm"));
+    QCOMPARE(filters[1].patterns, std::string("*.*"));
+    QCOMPARE(dlg.Controls().fileList->RowCount(), 0);
+  }
+
+ private:
+  FakeDesktop desktop_;
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"

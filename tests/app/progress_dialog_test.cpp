@@ -1,0 +1,82 @@
+// The progress dialog on its own: its texts, its keys, the stop button, the
+// close request and the open-folder check box.
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include "app/velmora_dlg.h"
+#include "engine/job_record.h"
+#include "fake_desktop.h"
+#include "program_folder.h"
+#include "ui_progress_dialog.h"
+
+namespace pf = program_folder;
+
+class ProgressDialogTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    pf::install_languages();
+    corvane::platform::set_desktop_services(&desktop_);
+  }
+  void init() {
+    pf::write_settings("[LANGUAGE]\nfile=Chinese.ini\n\n[DIR]\nopen=1\n");
+    corvane::job_record().cancel_requested = false;
+    main_ = std::make_unique<CVelmoraDlg>();
+    main_->show();
+    dlg().SetOwner(main_.get());
+  }
+  void cleanup() { main_.reset(); }
+  void cleanupTestCase() { corvane::platform::set_desktop_services(nullptr); }
+
+  void opensWithItsLanguageTextsAndTheSavedChoice() {
+    pf::write_settings("[LANGUAGE]\nfile=English.ini\n\n[DIR]\nopen=0\n");
+    dlg().show();
+    auto& ui = dlg().Controls();
+    QVERIFY(!ui.openFolderCheck->isChecked());
+    QVERIFY(!ui.currentFileLabel->text().isEmpty());
+    QCOMPARE(ui.stopButton->text(), ui.stopButton->toolTip());
+    QCOMPARE(ui.openFolderCheck->text(), QString("完成后打开文件夹"));
+    QVERIFY(!dlg().windowTitle().isEmpty());
+    dlg().hide();
+  }
+
+  void enterAndEscapeDoNothing() {
+    dlg().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg()));
+    QTest::keyClick(&dlg(), Qt::Key_Escape);
+    QTest::keyClick(&dlg(), Qt::Key_Enter);
+    QVERIFY(dlg().isVisible());
+    QVERIFY(!corvane::job_record().cancel_requested);
+    dlg().hide();
+  }
+
+  void stopCancelsWithoutWritingTheChoice() {
+    dlg().show();
+    dlg().Controls().openFolderCheck->click();  // unticks: the window hears of it at once
+    QVERIFY(!main_->OpenFolderWhenDone());
+    dlg().Controls().stopButton->click();
+    QVERIFY(!dlg().isVisible());
+    QVERIFY(corvane::job_record().cancel_requested);
+    QVERIFY(pf::read_settings().contains("open=1"));
+  }
+
+  void closeBoxCancelsAndWritesTheChoice() {
+    dlg().show();
+    dlg().Controls().openFolderCheck->click();
+    QVERIFY(dlg().close());
+    QVERIFY(!dlg().isVisible());
+    QVERIFY(corvane::job_record().cancel_requested);
+    QVERIFY(pf::read_settings().contains("open=0"));
+  }
+
+ private:
+  CAVConvertDlg& dlg() { return main_->ProgressDialog(); }
+  FakeDesktop desktop_;
+  std::unique_ptr<CVelmoraDlg> main_;
+};
+
+QTEST_MAIN(ProgressDialogTest)
+#include "progress_dialog_test.moc"

@@ -1,0 +1,206 @@
+#include "app/progress_poll.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+
+namespace corvane {
+namespace {
+
+// Records what the poll shows.
+class RecordingView : public ProgressView {
+ public:
+  std::string file_line, count_line;
+  int file_bar = -1, batch_bar = -1;
+  int timer_stops = 0, closes = 0, folder_opens = 0;
+  std::map<int, std::string> status;
+  std::map<int, bool> ticked;
+  std::vector<std::string> messages;
+  int converted = -1, failed = -1;
+
+  void set_file_line(const std::string& path, const std::string& tail) override { file_line = path + tail; }
+  void set_count_line(const std::string& text) override { count_line = text; }
+  void set_file_bar(int value) override { file_bar = value; }
+  void set_batch_bar(int value) override { batch_bar = value; }
+  void stop_timer() override { ++timer_stops; }
+  void close_dialog() override { ++closes; }
+  std::string row_path(int row) override { return "/v/file" + std::to_string(row) + ".avi"; }
+  std::string row_status(int row) override { return status[row]; }
+  void set_row_status(int row, const std::string& text) override { status[row] = text; }
+  void untick_row(int row) override { ticked[row] = false; }
+  void message_box(const std::string& text) override { messages.push_back(text); }
+  void open_output_folder() override { ++folder_opens; }
+  void batch_ended(int c, int f) override {
+    converted = c;
+    failed = f;
+  }
+};
+
+const PollTexts kTexts{"done", "of", "files", "FAILED", "OK", "last failed"};
+
+class Poll : public ::testing::Test {
+ protected:
+  void start(int files) {
+    job_ = std::make_unique<JobRecord>();
+    job_->total_files = job_->file_count = files;
+    state_.ticked_rows.fill(-1);
+    for (int i = 0; i < files; ++i) {
+      state_.ticked_rows[i] = i + 10;  // rows differ from entries
+      job_->file_status[i] = kFilePending;
+      job_->duration_seconds[i] = 10;
+      view_.status[i + 10] = "waiting";
+      view_.ticked[i + 10] = true;
+    }
+    job_->current_file = -1;
+    job_->percent = 0;
+  }
+  // One tick with the worker at entry c, percent p.
+  bool tick(int c, int p, double now = 0) {
+    job_->current_file = c;
+    job_->percent = p;
+    return poll_progress(*job_, state_, kTexts, view_, now);
+  }
+  int counted() const { return std::stoi(view_.count_line); }
+
+  std::unique_ptr<JobRecord> job_;
+  PollState state_;
+  RecordingView view_;
+};
+
+TEST_F(Poll, ShowsTheFileLineCountLineAndBars) {
+  start(3);
+  EXPECT_FALSE(tick(1, 42));
+  EXPECT_EQ(view_.file_line, "/v/file11.avi   42% done");
+  EXPECT_EQ(view_.count_line, "0 of 3 files");
+  EXPECT_EQ(view_.file_bar, 42);
+  EXPECT_EQ(view_.batch_bar, 0);
+}
+
+TEST_F(Poll, QueuedWorkerShowsNoFileLine) {
+  start(2);
+  EXPECT_FALSE(tick(-1, 0));
+  EXPECT_EQ(view_.file_line, "");
+  EXPECT_EQ(view_.count_line, "0 of 2 files");
+}
+
+TEST_F(Poll, ThreeFilesThatAllSucceed) {
+  start(3);
+  state_.open_folder_when_done = true;
+  tick(0, 50);
+  EXPECT_EQ(counted(), 0);
+  job_->file_status[0] = kFileDone;
+  tick(1, 0);
+  EXPECT_EQ(counted(), 0);  // drawn before the counter is raised
+  EXPECT_EQ(view_.status[10], "OK");
+  EXPECT_FALSE(view_.ticked[10]);
+  tick(1, 50);
+  EXPECT_EQ(counted(), 1);
+  EXPECT_EQ(view_.batch_bar, 33);
+  job_->file_status[1] = kFileDone;
+  tick(2, 0);
+  EXPECT_EQ(counted(), 1);
+  tick(2, 50);
+  EXPECT_EQ(counted(), 2);
+  EXPECT_EQ(view_.closes, 0);
+  job_->file_status[2] = kFileDone;
+  EXPECT_TRUE(tick(3, 100));
+  EXPECT_EQ(view_.closes, 1);
+  EXPECT_GE(view_.timer_stops, 1);
+  for (int row = 10; row < 13; ++row) {
+    EXPECT_EQ(view_.status[row], "OK") << row;
+    EXPECT_FALSE(view_.ticked[row]) << row;
+  }
+  EXPECT_EQ(view_.folder_opens, 1);
+  EXPECT_TRUE(view_.messages.empty());
+  EXPECT_EQ(view_.converted, 3);
+  EXPECT_EQ(view_.failed, 0);
+}
+
+TEST_F(Poll, FolderStaysClosedWhenTheBoxIsUnticked) {
+  start(1);
+  state_.open_folder_when_done = false;
+  job_->file_status[0] = kFileDone;
+  EXPECT_TRUE(tick(1, 100));
+  EXPECT_EQ(view_.folder_opens, 0);
+}
+
+TEST_F(Poll, FirstOfTwoFails) {
+  start(2);
+  tick(0, 30);
+  job_->file_status[0] = kFileFailed;
+  tick(0, 30);
+  EXPECT_EQ(view_.status[10], "FAILED");  // marked while the worker is still on it
+  tick(1, 0);
+  tick(1, 60);
+  EXPECT_EQ(counted(), 0);
+  job_->file_status[1] = kFileDone;
+  EXPECT_TRUE(tick(2, 100));
+  EXPECT_EQ(counted(), 0);  // raised only in the closing tick
+  EXPECT_EQ(view_.status[10], "FAILED");
+  EXPECT_TRUE(view_.ticked[10]);
+  EXPECT_EQ(view_.status[11], "OK");
+  EXPECT_FALSE(view_.ticked[11]);
+  EXPECT_EQ(view_.converted, 1);
+  EXPECT_EQ(view_.failed, 1);
+}
+
+TEST_F(Poll, LastFailureShowsTheMessageAndSkipsTheSweep) {
+  start(2);
+  state_.open_folder_when_done = true;
+  job_->file_status[0] = kFileDone;
+  tick(1, 10);
+  view_.status[10] = "changed meanwhile";
+  job_->file_status[1] = kFileFailed;
+  EXPECT_TRUE(tick(2, 100));
+  EXPECT_EQ(view_.messages, std::vector<std::string>{"last failed"});
+  EXPECT_EQ(view_.folder_opens, 0);
+  EXPECT_EQ(view_.status[10], "changed meanwhile");  // no sweep
+  EXPECT_EQ(view_.status[11], "FAILED");
+  EXPECT_EQ(view_.closes, 1);
+}
+
+TEST_F(Poll, CancelClosesTheDialogAndKeepsTheEntryPending) {
+  start(2);
+  tick(0, 40);
+  job_->cancel_requested = true;
+  EXPECT_TRUE(tick(0, 40));
+  EXPECT_EQ(view_.closes, 1);
+  EXPECT_EQ(view_.timer_stops, 1);
+  EXPECT_EQ(view_.status[10], "waiting");
+  EXPECT_EQ(view_.folder_opens, 0);
+}
+
+TEST_F(Poll, FatalErrorKeepsTheDialogOpen) {
+  start(3);
+  job_->file_status[0] = kFileDone;
+  job_->file_status[1] = kFileFailed;
+  EXPECT_FALSE(tick(1, 20));
+  EXPECT_FALSE(tick(1, 20));
+  EXPECT_EQ(view_.status[11], "FAILED");
+  EXPECT_EQ(view_.closes, 0);
+}
+
+TEST_F(Poll, AppendsSpeedAndTimeLeftOnceMeasured) {
+  start(3);  // three files of 10 s each
+  tick(0, 0, 100.0);
+  EXPECT_EQ(view_.file_line, "/v/file10.avi   0% done");
+  // 5 s of media in 2.5 s: twice real time; 5 s left of this file, 25 s of the batch.
+  tick(0, 50, 102.5);
+  EXPECT_EQ(view_.file_line, "/v/file10.avi   50% done   2.0x  剩余 00:00:03");
+  EXPECT_EQ(view_.count_line, "0 of 3 files  剩余 00:00:13");
+  // A new file starts a new measurement.
+  job_->file_status[0] = kFileDone;
+  tick(1, 0, 105.0);
+  EXPECT_EQ(view_.file_line, "/v/file11.avi   0% done");
+}
+
+TEST(TimeLeft, IsWrittenAsHoursMinutesSeconds) {
+  EXPECT_EQ(format_time_left(0), "00:00:00");
+  EXPECT_EQ(format_time_left(65.4), "00:01:06");
+  EXPECT_EQ(format_time_left(3600 * 27 + 1), "27:00:01");
+  EXPECT_EQ(format_time_left(-3), "00:00:00");
+}
+
+}  // namespace
+}  // namespace corvane

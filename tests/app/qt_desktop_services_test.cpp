@@ -1,0 +1,55 @@
+// The Qt desktop services: the open-file dialog's filter matches regardless
+// of case and returns every chosen file.
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "platform/qt/qt_desktop_services.h"
+
+class QtDesktopServicesTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void filterTextListsThePatternsForQt() {
+    QCOMPARE(corvane::platform::qt_name_filter({"视频文件", "*.rm;*.rmvb;*.wm"}), QString("视频文件 (*.rm *.rmvb *.wm)"));
+    QCOMPARE(corvane::platform::qt_name_filters({{"A", "*.mp4"}, {"B", "*.*"}}),
+             (QStringList{"A (*.mp4)", "B (*.*)"}));
+  }
+
+  void openFilesMatchesPatternsRegardlessOfCase() {
+    QTemporaryDir dir;
+    for (const char* name : {"camera.MP4", "phone.mov", "notes.txt"}) {
+      QFile file(dir.filePath(name));
+      QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QStringList shown;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      dialog->setDirectory(dir.path());
+      auto* model = dialog->findChild<QFileSystemModel*>();
+      QTRY_VERIFY_WITH_TIMEOUT(model && model->rowCount(model->index(dir.path())) > 0, 5000);
+      QTest::qWait(200);
+      const QModelIndex folder = model->index(dir.path());
+      for (int row = 0; row < model->rowCount(folder); ++row) shown << model->index(row, 0, folder).data().toString();
+      dialog->findChild<QLineEdit*>("fileNameEdit")->setText("\"camera.MP4\" \"phone.mov\"");
+      QMetaObject::invokeMethod(dialog, "accept");
+    });
+    corvane::platform::QtDesktopServices services;
+    const std::vector<std::string> chosen = services.open_files({{"Video", "*.mp4;*.mov"}, {"All", "*.*"}});
+    shown.sort();
+    QCOMPARE(shown, (QStringList{"camera.MP4", "phone.mov"}));
+    QCOMPARE(chosen.size(), size_t{2});
+    QVERIFY(QString::fromStdString(chosen[0]).endsWith("camera.MP4"));
+  }
+};
+
+QTEST_MAIN(QtDesktopServicesTest)
+#include "qt_desktop_services_test.moc"

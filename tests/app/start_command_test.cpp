@@ -1,0 +1,194 @@
+#include "app/start_command.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <unistd.h>
+
+#include "engine/output_names.h"
+
+namespace corvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A file system whose answers each case sets.
+class FakeAccess : public FolderAccess {
+ public:
+  bool folder_exists = true;
+  bool writable = true;
+  std::optional<uint64_t> free = uint64_t{1} << 40;
+  std::map<std::string, uint64_t> sizes;
+  std::vector<std::string> asked;  // order of the questions
+
+  bool exists(const std::string&) override {
+    asked.push_back("exists");
+    return folder_exists;
+  }
+  bool write_test(const std::string&) override {
+    asked.push_back("write");
+    return writable;
+  }
+  uint64_t file_size(const std::string& path) override {
+    auto it = sizes.find(path);
+    return it == sizes.end() ? 0 : it->second;
+  }
+  std::optional<uint64_t> free_bytes(const std::string&) override {
+    asked.push_back("free");
+    return free;
+  }
+};
+
+const StartTexts kTexts{"empty list", "no folder"};
+
+std::vector<ListRow> rows_ticked(std::initializer_list<bool> ticks) {
+  std::vector<ListRow> rows;
+  int i = 0;
+  for (bool t : ticks) rows.push_back({"/v/clip" + std::to_string(i++) + ".avi", "00:00:01.000", t});
+  return rows;
+}
+
+struct CheckCase {
+  const char* name;
+  std::vector<ListRow> rows;
+  std::string folder;
+  bool folder_exists, writable;
+  std::optional<uint64_t> free;
+  bool go;
+  std::optional<std::string> message;
+};
+
+TEST(StartChecks, RunInOrderWithTheirMessages) {
+  const std::vector<CheckCase> cases = {
+      {"empty list", {}, "/out", true, true, 100, false, "empty list"},
+      {"nothing ticked", rows_ticked({false, false}), "/out", false, false, 0, false, kNothingTickedText},
+      {"backslash folder", rows_ticked({true}), "\\", false, false, 0, false, std::nullopt},
+      {"missing folder", rows_ticked({true}), "/nowhere", false, false, 0, false, "no folder"},
+      {"no write access", rows_ticked({true}), "/out", true, false, 0, false, kWriteTestFailedText},
+      {"too little space", rows_ticked({true, true}), "/out", true, true, 150, false, kNoSpaceText},
+      {"space exactly enough", rows_ticked({true, true}), "/out", true, true, 200, true, std::nullopt},
+      {"free space unreadable", rows_ticked({true}), "/out", true, true, std::nullopt, true, std::nullopt},
+  };
+  for (const CheckCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeAccess access;
+    access.folder_exists = c.folder_exists;
+    access.writable = c.writable;
+    access.free = c.free;
+    for (const ListRow& row : c.rows) access.sizes[row.path] = 100;
+    const StartCheck check = check_start(c.rows, c.folder, kTexts, access);
+    EXPECT_EQ(check.go, c.go);
+    EXPECT_EQ(check.message, c.message);
+  }
+}
+
+TEST(StartChecks, FolderIsCheckedBeforeWritingAndSpace) {
+  FakeAccess access;
+  check_start(rows_ticked({true}), "/out", kTexts, access);
+  EXPECT_EQ(access.asked, (std::vector<std::string>{"exists", "write", "free"}));
+}
+
+TEST(StartChecks, SpaceCountsOnlyTickedFiles) {
+  FakeAccess access;
+  auto rows = rows_ticked({true, false, true});
+  access.sizes = {{rows[0].path, 40}, {rows[1].path, 1000}, {rows[2].path, 60}};
+  access.free = 100;
+  EXPECT_TRUE(check_start(rows, "/out", kTexts, access).go);
+  access.free = 99;
+  EXPECT_FALSE(check_start(rows, "/out", kTexts, access).go);
+}
+
+TEST(StartChecks, TickedRowTableHoldsTickedRowsInOrder) {
+  FakeAccess access;
+  const StartCheck check = check_start(rows_ticked({false, true, true}), "/out", kTexts, access);
+  ASSERT_TRUE(check.go);
+  EXPECT_EQ(check.count, 2);
+  EXPECT_EQ(check.ticked_rows[0], 1);
+  EXPECT_EQ(check.ticked_rows[1], 2);
+  for (int i = 2; i < kMaxJobFiles; ++i) ASSERT_EQ(check.ticked_rows[i], -1) << i;
+}
+
+TEST(StartChecks, RefusesMoreFilesThanABatchHolds) {
+  FakeAccess access;
+  std::vector<ListRow> rows(kMaxJobFiles + 1, ListRow{"/v/a.avi", "00:00:01.000", true});
+  StartCheck check = check_start(rows, "/out", kTexts, access);
+  EXPECT_FALSE(check.go);
+  EXPECT_EQ(check.message, std::string(kTooManyFilesText));
+  EXPECT_TRUE(access.asked.empty());
+
+  rows.back().ticked = false;  // exactly the limit is fine
+  check = check_start(rows, "/out", kTexts, access);
+  EXPECT_TRUE(check.go);
+  EXPECT_EQ(check.count, kMaxJobFiles);
+}
+
+class FillJob : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("corvane-start-" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  void touch(const std::string& name) { std::ofstream(dir_ / name) << "x"; }
+  std::string out(const std::string& name) const { return folder() + kPathSeparator + name; }
+  std::string folder() const { return dir_.string(); }
+
+  StartCheck ticked_all(const std::vector<ListRow>& rows) {
+    StartCheck check;
+    check.ticked_rows.fill(-1);
+    for (size_t r = 0; r < rows.size(); ++r) check.ticked_rows[check.count++] = static_cast<int>(r);
+    return check;
+  }
+
+  fs::path dir_;
+  JobRecord job_;
+};
+
+TEST_F(FillJob, NamesOutputsAfterTheInputsAndKeepsThemApart) {
+  touch("clip.mp4");
+  touch("clip(0).mp4");
+  const std::vector<ListRow> rows = {
+      {"/v/clip.avi", "01:00:00.500", true},
+      {"/v/a.b.avi", "00:03:25.040", true},
+      {"/w/clip.mov", "00:00:00.000", true},  // same base name as the first
+      {"/w/a.b.mkv", "00:00:01.000", true},
+  };
+  ASSERT_TRUE(fill_job_entries(job_, rows, ticked_all(rows), folder()));
+  EXPECT_EQ(job_.output_paths[0], out("clip(1).mp4"));
+  EXPECT_EQ(job_.output_paths[1], out("a.b.mp4"));
+  EXPECT_EQ(job_.output_paths[2], out("clip(2).mp4"));
+  EXPECT_EQ(job_.output_paths[3], out("a.b(0).mp4"));
+  EXPECT_EQ(job_.input_paths[1], "/v/a.b.avi");
+  EXPECT_DOUBLE_EQ(job_.duration_seconds[0], 3600.5);
+  EXPECT_DOUBLE_EQ(job_.duration_seconds[1], 205.04);
+  EXPECT_EQ(job_.file_count, 4);
+  EXPECT_EQ(job_.total_files, 4);
+  EXPECT_EQ(job_.percent, -1);
+}
+
+TEST_F(FillJob, TrailingSeparatorIsKeptAsWritten) {
+  const std::vector<ListRow> rows = {{"/v/clip.avi", "00:00:01.000", true}};
+  ASSERT_TRUE(fill_job_entries(job_, rows, ticked_all(rows), folder() + kPathSeparator));
+  EXPECT_EQ(job_.output_paths[0], folder() + kPathSeparator + kPathSeparator + "clip.mp4");
+}
+
+TEST_F(FillJob, FileWithoutExtensionStartsNothing) {
+  const std::vector<ListRow> rows = {{"/v/clip.avi", "00:00:01.000", true},
+                                     {"/v/noextension", "00:00:01.000", true}};
+  EXPECT_FALSE(fill_job_entries(job_, rows, ticked_all(rows), folder()));
+}
+
+TEST_F(FillJob, ArmingClearsTheProgressFields) {
+  job_.current_file = 5;
+  job_.cancel_requested = true;
+  job_.percent = -1;
+  arm_job(job_);
+  EXPECT_EQ(job_.current_file, -1);
+  EXPECT_FALSE(job_.cancel_requested);
+  EXPECT_EQ(job_.percent, 0);
+}
+
+}  // namespace
+}  // namespace corvane

@@ -1,0 +1,94 @@
+#include <QSignalSpy>
+#include <QTest>
+
+#include "controls/control_button.h"
+#include "resources/resource_images.h"
+
+namespace {
+
+// Distinct pictures for the three looks, so each one can be told apart.
+constexpr quint16 kHover = 336;
+constexpr quint16 kNormal = 178;
+constexpr quint16 kPressed = 331;
+constexpr quint16 kSpare = 339;
+
+QImage picture(quint16 id) {
+  return corvane::resources::load_bitmap(id).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QImage shown(QWidget& button) {
+  return button.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+}  // namespace
+
+class TestControlButton : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    window_ = new QWidget;
+    window_->resize(300, 200);
+    button_ = new CControlButton(window_);
+    button_->setText(QStringLiteral("never drawn"));
+    button_->setGeometry(10, 10, 115, 52);
+    QVERIFY(button_->SetStateBitmaps(kHover, kNormal, kPressed, kSpare));
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_));
+  }
+  void cleanup() { delete window_; }
+
+  void eachLookShowsItsImageOneToOne() {
+    QCOMPARE(shown(*button_), picture(kNormal));
+
+    QTest::mouseMove(button_, QPoint(50, 20));
+    QTRY_VERIFY(button_->IsHovering());
+    QCOMPARE(shown(*button_), picture(kHover));
+
+    QTest::mousePress(button_, Qt::LeftButton, {}, QPoint(50, 20));
+    QCOMPARE(shown(*button_), picture(kPressed));
+    QTest::mouseRelease(button_, Qt::LeftButton, {}, QPoint(50, 20));
+    QCOMPARE(shown(*button_), picture(kHover));
+
+    QTest::mouseMove(window_, QPoint(250, 150));
+    QTRY_VERIFY(!button_->IsHovering());
+    QCOMPARE(shown(*button_), picture(kNormal));
+  }
+
+  void clickReachesTheOwner() {
+    QSignalSpy clicks(button_, &QAbstractButton::clicked);
+    QTest::mouseClick(button_, Qt::LeftButton, {}, QPoint(50, 20));
+    QCOMPARE(clicks.count(), 1);
+  }
+
+  void disabledLooksLikeEnabled() {
+    button_->setEnabled(false);
+    QCOMPARE(shown(*button_), picture(kNormal));
+  }
+
+  void imageLargerThanTheButtonIsCutNotScaled() {
+    button_->resize(60, 30);
+    QCOMPARE(shown(*button_), picture(kNormal).copy(0, 0, 60, 30));
+  }
+
+  void newImagesReplaceTheOld() {
+    QVERIFY(button_->SetStateBitmaps(337, 335, 335, 337));
+    button_->resize(65, 35);
+    QCOMPARE(shown(*button_), picture(335));
+    QCOMPARE(button_->SpareImage().toImage().convertToFormat(QImage::Format_RGB32), picture(337));
+    QCOMPARE(button_->sizeHint(), QSize(65, 35));
+  }
+
+  void missingImageNumberLeavesThatImageEmpty() {
+    QVERIFY(!button_->SetStateBitmaps(1, kNormal, kNormal, 1));
+    QVERIFY(button_->HoverImage().isNull());
+    QCOMPARE(shown(*button_), picture(kNormal));
+  }
+
+ private:
+  QWidget* window_ = nullptr;
+  CControlButton* button_ = nullptr;
+};
+
+QTEST_MAIN(TestControlButton)
+#include "control_button_test.moc"

@@ -1,0 +1,208 @@
+// Encoder parameters, letterbox geometry and the small rules of the loop.
+#include <gtest/gtest.h>
+
+#include "engine/encoder_params.h"
+#include "engine/entry_loop.h"
+#include "engine/letterbox.h"
+#include "engine/packet_writer.h"
+
+namespace {
+
+using corvane::JobRecord;
+
+// A decoder context and an input stream to fill the encoder from.
+struct VideoSource {
+  corvane::av::CodecContextPtr dec{avcodec_alloc_context3(nullptr)};
+  corvane::av::CodecContextPtr enc{avcodec_alloc_context3(nullptr)};
+  AVFormatContext* format = avformat_alloc_context();
+  AVStream* stream = avformat_new_stream(format, nullptr);
+  const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_H264);
+  JobRecord& job = *new JobRecord();
+
+  VideoSource() {
+    dec->width = 1920;
+    dec->height = 1080;
+    dec->pix_fmt = AV_PIX_FMT_YUV420P;
+    dec->framerate = {25, 1};
+    dec->time_base = {1, 25};
+    dec->bit_rate = 5000000;
+    stream->avg_frame_rate = {25, 1};
+    job.video_width = 640;
+    job.video_height = 480;
+    job.video_bit_rate = 1000000;
+  }
+  ~VideoSource() {
+    avformat_free_context(format);
+    delete &job;
+  }
+  AVRational time_base() {
+    corvane::set_video_encoder_params(enc.get(), dec.get(), stream, codec, job);
+    return enc->time_base;
+  }
+};
+
+std::string text(AVRational r) { return std::to_string(r.num) + "/" + std::to_string(r.den); }
+
+TEST(FrameRateTable, ChosenRatesGiveTheirTimeBases) {
+  const struct {
+    double rate;
+    const char* time_base;
+  } cases[] = {{8.0, "1001/8008"},    {10.0, "1001/10010"}, {15.0, "1001/15015"}, {20.0, "1001/20020"},
+               {23.975, "1001/24000"}, {24.0, "1001/24024"}, {25.0, "1001/25025"}, {29.97, "1001/30000"},
+               {30.0, "1001/30030"},  {50.0, "1/50"},       {60.0, "1/60"}};
+  for (const auto& c : cases) {
+    VideoSource source;
+    source.job.frame_rate = c.rate;
+    EXPECT_EQ(text(source.time_base()), c.time_base) << c.rate;
+  }
+}
+
+TEST(FrameRateTable, RateOutsideTheListKeepsTheDecoderRate) {
+  VideoSource source;
+  source.job.frame_rate = 12.5;
+  source.dec->framerate = {30, 1};
+  EXPECT_EQ(text(source.time_base()), "1/30");
+}
+
+TEST(SourceFrameRate, TimeBaseFollowsTheSource) {
+  const struct {
+    AVRational decoder_rate;
+    AVRational average;
+    const char* time_base;
+  } cases[] = {
+      {{25, 1}, {25, 1}, "1/25"},
+      {{2500000, 100003}, {2500000, 100003}, "100/2500"},  // too fine: rounded to hundredths
+      {{30000, 1001}, {30000, 1001}, "1001/30000"},
+      {{30000, 1001}, {0, 0}, "1001/30000"},                // no average: the decoder's rate
+      {{120, 1}, {30, 1}, "1/30"},                          // above 100 per second: the average wins
+  };
+  for (const auto& c : cases) {
+    VideoSource source;
+    source.dec->framerate = c.decoder_rate;
+    source.stream->avg_frame_rate = c.average;
+    EXPECT_EQ(text(source.time_base()), c.time_base) << text(c.decoder_rate) << " avg " << text(c.average);
+  }
+}
+
+TEST(SourceFrameRate, TooFineDecoderRateIsRoundedInPlace) {
+  VideoSource source;
+  source.dec->framerate = {2997000, 100000};
+  source.stream->avg_frame_rate = {0, 0};
+  EXPECT_EQ(text(source.time_base()), "100/2997");
+  EXPECT_EQ(text(source.dec->framerate), "2997/100");
+}
+
+TEST(SourceFrameRate, AboveHundredPerSecondOverridesAChosenRate) {
+  VideoSource source;
+  source.job.frame_rate = 25.0;
+  source.dec->framerate = {240, 1};
+  source.stream->avg_frame_rate = {60, 1};
+  EXPECT_EQ(text(source.time_base()), "1/60");
+}
+
+TEST(VideoEncoderParams, OddTargetIsRoundedUpToEvenInJobAndEncoder) {
+  VideoSource source;
+  source.job.video_width = 641;
+  source.job.video_height = 361;
+  source.time_base();
+  EXPECT_EQ(source.enc->width, 642);
+  EXPECT_EQ(source.enc->height, 362);
+  EXPECT_EQ(source.job.video_width, 642);
+  EXPECT_EQ(source.job.video_height, 362);
+}
+
+TEST(VideoEncoderParams, KeepSourceSizeTakesTheDecoderSize) {
+  VideoSource source;
+  source.job.keep_source_size = true;
+  source.time_base();
+  EXPECT_EQ(source.enc->width, 1920);
+  EXPECT_EQ(source.enc->height, 1080);
+  EXPECT_EQ(source.job.video_width, 1920);
+  EXPECT_EQ(source.job.video_height, 1080);
+}
+
+TEST(VideoEncoderParams, H264GetsNoBFramesAndTheEncodersFirstPixelFormat) {
+  VideoSource source;
+  source.dec->pix_fmt = AV_PIX_FMT_YUV422P;
+  source.time_base();
+  EXPECT_EQ(source.enc->max_b_frames, 0);
+  EXPECT_EQ(source.enc->pix_fmt, corvane::first_pixel_format(source.codec));
+  EXPECT_EQ(source.enc->bit_rate, 1000000);
+}
+
+TEST(VideoEncoderParams, ZeroBitRateKeepsTheSourceBitRate) {
+  VideoSource source;
+  source.job.video_bit_rate = 0;
+  source.time_base();
+  EXPECT_EQ(source.enc->bit_rate, 5000000);
+}
+
+TEST(AudioEncoderParams, AacGetsPlanarFloatStereoAtTheTargetRate) {
+  JobRecord& job = *new JobRecord();
+  job.audio_sample_rate = 48000;
+  job.audio_bit_rate = 128000;
+  job.audio_channels = 2;
+  corvane::av::CodecContextPtr enc(avcodec_alloc_context3(nullptr));
+  corvane::set_audio_encoder_params(enc.get(), avcodec_find_encoder(AV_CODEC_ID_AAC), job);
+  EXPECT_EQ(enc->sample_rate, 48000);
+  EXPECT_EQ(enc->sample_fmt, AV_SAMPLE_FMT_FLTP);
+  EXPECT_EQ(text(enc->time_base), "1/48000");
+  EXPECT_EQ(enc->bit_rate, 128000);
+  AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+  EXPECT_EQ(av_channel_layout_compare(&enc->ch_layout, &stereo), 0);
+  delete &job;
+}
+
+TEST(Letterbox, FitsTheSourceInsideTheTarget) {
+  const struct {
+    int w, h, tw, th;
+    corvane::Letterbox expected;
+  } cases[] = {
+      {1920, 1080, 640, 480, {640, 360, 0, 60}},
+      {720, 576, 640, 360, {450, 360, 94, 0}},
+      {320, 240, 320, 240, {320, 240, 0, 0}},
+      {320, 240, 320, 320, {320, 240, 0, 40}},
+      {321, 241, 322, 242, {322, 240, 0, 0}},
+      {100, 1000, 642, 362, {36, 362, 302, 0}},
+  };
+  for (const auto& c : cases) {
+    corvane::Letterbox box;
+    ASSERT_TRUE(corvane::compute_letterbox(c.w, c.h, c.tw, c.th, box));
+    EXPECT_EQ(box.scaled_width, c.expected.scaled_width) << c.w << "x" << c.h;
+    EXPECT_EQ(box.scaled_height, c.expected.scaled_height) << c.w << "x" << c.h;
+    EXPECT_EQ(box.pad_left, c.expected.pad_left) << c.w << "x" << c.h;
+    EXPECT_EQ(box.pad_top, c.expected.pad_top) << c.w << "x" << c.h;
+  }
+}
+
+TEST(Letterbox, SourceWithoutAreaIsRefused) {
+  corvane::Letterbox box;
+  EXPECT_FALSE(corvane::compute_letterbox(0, 240, 320, 240, box));
+  EXPECT_FALSE(corvane::compute_letterbox(320, 0, 320, 240, box));
+}
+
+TEST(Progress, PercentOfTheFurtherPositionClampedToRange) {
+  EXPECT_EQ(corvane::progress_percent(0, 0, 10), 0);
+  EXPECT_EQ(corvane::progress_percent(2.59, 1, 10), 25);
+  EXPECT_EQ(corvane::progress_percent(1, 5.5, 10), 55);
+  EXPECT_EQ(corvane::progress_percent(12, 0, 10), 100);
+  EXPECT_EQ(corvane::progress_percent(-3, -1, 10), 0);
+  EXPECT_EQ(corvane::progress_percent(5, 5, 0), 0);
+}
+
+TEST(VideoDtsGuard, FarOutStampFollowsTheLastAcceptedOne) {
+  corvane::av::PacketPtr packet = corvane::av::make_packet();
+  int32_t last = 0;
+  packet->dts = packet->pts = 41;
+  corvane::guard_video_dts(packet.get(), last);
+  EXPECT_EQ(last, 41);
+  packet->dts = packet->pts = 2000000000000;
+  corvane::guard_video_dts(packet.get(), last);
+  EXPECT_EQ(packet->dts, 42);
+  EXPECT_EQ(packet->pts, 42);
+  packet->dts = packet->pts = AV_NOPTS_VALUE;
+  corvane::guard_video_dts(packet.get(), last);
+  EXPECT_EQ(packet->dts, 43);
+}
+
+}  // namespace

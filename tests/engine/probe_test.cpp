@@ -1,0 +1,81 @@
+// The media probe on real clips.
+#include <gtest/gtest.h>
+
+#include "engine/engine_globals.h"
+#include "engine/probe.h"
+#include "media_check.h"
+
+namespace {
+
+using corvane::JobRecord;
+
+constexpr int kConstrainedBaseline = 66 | 512;  // H.264 profile number
+constexpr int kJpegBaseline = 0xc0;             // baseline Huffman JPEG
+
+int probe(JobRecord& job, const std::string& path) {
+  job.probe_path = path;
+  return corvane::probe_media(job);
+}
+
+class ProbeTest : public ::testing::Test {
+ protected:
+  void SetUp() override { av_log_set_level(AV_LOG_ERROR); }
+  void TearDown() override {
+    // Nothing stays open after a probe, whatever its result.
+    EXPECT_FALSE(corvane::engine_globals().input_context);
+    EXPECT_TRUE(corvane::engine_globals().stream_slots.empty());
+    delete &job;
+  }
+  JobRecord& job = *new JobRecord();
+};
+
+TEST_F(ProbeTest, VideoWithSoundFillsPictureAndSoundFields) {
+  ASSERT_EQ(probe(job, fixture("h264_aac.mp4")), 0);
+  EXPECT_EQ(job.source_width, 320);
+  EXPECT_EQ(job.source_height, 240);
+  EXPECT_EQ(job.source_frame_rate_num, 25);
+  EXPECT_EQ(job.source_frame_rate_den, 1);
+  EXPECT_EQ(job.video_bit_rate, 138048);
+  EXPECT_EQ(job.audio_channels, 2);
+  EXPECT_EQ(job.audio_sample_rate, 44100);
+  EXPECT_EQ(job.audio_bit_rate, 64226);
+  EXPECT_EQ(job.range_start_us, 0);
+  EXPECT_EQ(job.duration_us, 2000000);
+  EXPECT_EQ(job.video_profile, kConstrainedBaseline);
+}
+
+TEST_F(ProbeTest, StreamsWithoutBitRateGetTheContainers) {
+  ASSERT_EQ(probe(job, fixture("hevc.mkv")), 0);
+  EXPECT_EQ(job.video_bit_rate, 219198);
+  EXPECT_EQ(job.source_frame_rate_num, 24);
+}
+
+TEST_F(ProbeTest, JpegCoverIsNotDecodedButGivesTheProfile) {
+  ASSERT_EQ(probe(job, fixture("jpeg_cover.mp4")), 0);
+  EXPECT_EQ(job.source_width, 320);
+  EXPECT_EQ(job.source_height, 240);
+  EXPECT_EQ(job.video_profile, kJpegBaseline);
+}
+
+TEST_F(ProbeTest, SubtitlesDataAndPngCoverAreIgnored) {
+  ASSERT_EQ(probe(job, fixture("extras.mp4")), 0);
+  EXPECT_EQ(job.source_width, 320);
+  EXPECT_EQ(job.video_profile, kConstrainedBaseline);
+}
+
+TEST_F(ProbeTest, SoundOnlyIsRefusedAndKeepsThePreviousPicture) {
+  ASSERT_EQ(probe(job, fixture("vp9.webm")), 0);
+  EXPECT_EQ(probe(job, fixture("audio_only.m4a")), corvane::kProbeNoVideo);
+  EXPECT_EQ(job.source_width, 160);
+  EXPECT_EQ(job.source_height, 120);
+  EXPECT_EQ(job.audio_sample_rate, 44100);
+  EXPECT_EQ(job.audio_channels, 1);
+}
+
+TEST_F(ProbeTest, MissingOrBrokenFilesAreRefused) {
+  EXPECT_EQ(probe(job, fixture("no-such-file.mp4")), corvane::kProbeNoVideo);
+  const int broken = probe(job, fixture("broken.mp4"));
+  EXPECT_TRUE(broken == corvane::kProbeNoVideo || broken == corvane::kProbeNoStreamInfo) << broken;
+}
+
+}  // namespace

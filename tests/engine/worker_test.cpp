@@ -1,0 +1,321 @@
+// Batches converted by the worker, checked with ffprobe and ffmpeg.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "engine/job_record.h"
+#include "engine/worker.h"
+#include "media_check.h"
+
+namespace {
+
+using corvane::JobRecord;
+
+struct Targets {
+  int width = 320;
+  int height = 240;
+  bool keep_source_size = false;
+  int video_bit_rate = 400000;
+  double frame_rate = 0;
+  int sample_rate = 44100;
+  int audio_bit_rate = 64000;
+  int channels = 2;
+};
+
+// Fills the record the way the Start command does; returns the output paths.
+std::vector<std::string> fill_job(const std::vector<std::string>& inputs, const std::filesystem::path& folder,
+                                  const Targets& targets = {}) {
+  JobRecord& job = corvane::job_record();
+  std::vector<std::string> outputs;
+  job.percent = -1;
+  job.file_count = job.total_files = static_cast<int>(inputs.size());
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    job.input_paths[i] = inputs[i];
+    outputs.push_back((folder / ("out" + std::to_string(i) + ".mp4")).string());
+    job.output_paths[i] = outputs.back();
+    job.duration_seconds[i] = 2;
+    job.file_status[i] = corvane::kFileUntouched;
+  }
+  job.keep_source_size = targets.keep_source_size;
+  job.video_codec_id = AV_CODEC_ID_H264;
+  job.audio_codec_id = AV_CODEC_ID_AAC;
+  job.video_width = targets.width;
+  job.video_height = targets.height;
+  job.video_bit_rate = targets.video_bit_rate;
+  job.frame_rate = targets.frame_rate;
+  job.audio_sample_rate = targets.sample_rate;
+  job.audio_bit_rate = targets.audio_bit_rate;
+  job.audio_channels = targets.channels;
+  job.current_file = -1;
+  job.cancel_requested = false;
+  job.percent = 0;
+  return outputs;
+}
+
+// Encoder and resampler edges move a few samples; a lost frame is 1024.
+constexpr double kSampleSlack = 32;
+
+int status_of(int entry) { return corvane::job_record().file_status[entry].load(); }
+
+class WorkerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    av_log_set_level(AV_LOG_ERROR);
+    folder_ = scratch_folder(::testing::UnitTest::GetInstance()->current_test_info()->name());
+  }
+  void TearDown() override {
+    corvane::wait_worker();
+    std::filesystem::remove_all(folder_);
+  }
+  std::filesystem::path folder_;
+};
+
+void expect_h264_aac(const std::string& path, int width, int height, int sample_rate) {
+  const auto video = streams_of_type(path, "video");
+  const auto audio = streams_of_type(path, "audio");
+  ASSERT_EQ(video.size(), 1u);
+  ASSERT_GE(audio.size(), 1u);
+  EXPECT_EQ(video[0].at("codec_name"), "h264");
+  EXPECT_EQ(video[0].at("width"), std::to_string(width));
+  EXPECT_EQ(video[0].at("height"), std::to_string(height));
+  EXPECT_EQ(audio[0].at("codec_name"), "aac");
+  EXPECT_EQ(audio[0].at("channels"), "2");
+  EXPECT_EQ(audio[0].at("sample_rate"), std::to_string(sample_rate));
+  EXPECT_EQ(decode_errors(path), "");
+}
+
+TEST_F(WorkerTest, ConvertsEverySourceKindKeepingEveryFrame) {
+  struct Source {
+    const char* name;
+    int width;
+    int height;
+  };
+  const Source sources[] = {{"h264_aac.mp4", 320, 240}, {"mpeg2.ts", 176, 144}, {"mpeg4.avi", 176, 144},
+                            {"vp9.webm", 160, 120},     {"hevc.mkv", 160, 120}, {"theora.ogg", 160, 120}};
+  std::vector<std::string> inputs;
+  for (const Source& s : sources) inputs.push_back(fixture(s.name));
+  Targets targets;
+  targets.keep_source_size = true;
+  const auto outputs = fill_job(inputs, folder_, targets);
+  EXPECT_EQ(corvane::convert_worker(corvane::job_record()), 0);
+  EXPECT_EQ(corvane::job_record().current_file.load(), static_cast<int>(inputs.size()));
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    SCOPED_TRACE(sources[i].name);
+    EXPECT_EQ(status_of(static_cast<int>(i)), corvane::kFileDone);
+    expect_h264_aac(outputs[i], sources[i].width, sources[i].height, 44100);
+    EXPECT_EQ(video_frame_count(outputs[i]), video_frame_count(inputs[i]));
+  }
+}
+
+TEST_F(WorkerTest, LetterboxesIntoTallerTargetWithBlackBarsTopAndBottom) {
+  Targets targets;
+  targets.width = 320;
+  targets.height = 320;
+  const auto outputs = fill_job({fixture("h264_aac.mp4")}, folder_, targets);
+  corvane::convert_worker(corvane::job_record());
+  ASSERT_EQ(status_of(0), corvane::kFileDone);
+  const JobRecord& job = corvane::job_record();
+  EXPECT_EQ(job.scaled_width, 320);
+  EXPECT_EQ(job.scaled_height, 240);
+  EXPECT_EQ(job.pad_left, 0);
+  EXPECT_EQ(job.pad_top, 40);
+  expect_h264_aac(outputs[0], 320, 320, 44100);
+  const auto luma = first_picture_luma(outputs[0]);
+  ASSERT_EQ(luma.size(), 320u * 320u);
+  auto row_is_black = [&](int y) {
+    for (int x = 0; x < 320; ++x) {
+      if (luma[y * 320 + x] > 20) return false;
+    }
+    return true;
+  };
+  for (int y : {0, 20, 36, 284, 300, 319}) EXPECT_TRUE(row_is_black(y)) << "row " << y;
+  for (int y : {44, 160, 276}) EXPECT_FALSE(row_is_black(y)) << "row " << y;
+}
+
+TEST_F(WorkerTest, OddTargetSizeBecomesEven) {
+  Targets targets;
+  targets.width = 321;
+  targets.height = 241;
+  const auto outputs = fill_job({fixture("h264_aac.mp4")}, folder_, targets);
+  corvane::convert_worker(corvane::job_record());
+  EXPECT_EQ(status_of(0), corvane::kFileDone);
+  EXPECT_EQ(corvane::job_record().video_width, 322);
+  EXPECT_EQ(corvane::job_record().video_height, 242);
+  expect_h264_aac(outputs[0], 322, 242, 44100);
+}
+
+TEST_F(WorkerTest, ChosenFrameRateKeepsEveryPictureAndStretchesTime) {
+  Targets targets;
+  targets.width = 160;
+  targets.height = 120;
+  targets.frame_rate = 25.0;
+  const auto outputs = fill_job({fixture("vp9.webm")}, folder_, targets);  // 30 pictures a second
+  corvane::convert_worker(corvane::job_record());
+  EXPECT_EQ(status_of(0), corvane::kFileDone);
+  EXPECT_EQ(video_frame_count(outputs[0]), 30);
+  const std::string rate = trimmed(run_command("ffprobe -v error -select_streams v:0 -show_entries "
+                                               "stream=avg_frame_rate -of csv=p=0 " + quoted(outputs[0])));
+  EXPECT_EQ(rate, "25/1");
+}
+
+TEST_F(WorkerTest, PictureSizeChangeMidStreamKeepsEveryFrame) {
+  const auto outputs = fill_job({fixture("size_change.ts")}, folder_);
+  corvane::convert_worker(corvane::job_record());
+  EXPECT_EQ(status_of(0), corvane::kFileDone);
+  EXPECT_EQ(video_frame_count(outputs[0]), video_frame_count(fixture("size_change.ts")));
+  EXPECT_EQ(decode_errors(outputs[0]), "");
+}
+
+TEST_F(WorkerTest, ResamplesTo48kAndKeepsEverySample) {
+  Targets targets;
+  targets.sample_rate = 48000;
+  const auto outputs = fill_job({fixture("h264_aac.mp4"), fixture("h264_aac.mp4")}, folder_, targets);
+  corvane::job_record().audio_sample_rate = 48000;
+  corvane::convert_worker(corvane::job_record());
+  EXPECT_EQ(status_of(0), corvane::kFileDone);
+  expect_h264_aac(outputs[0], 320, 240, 48000);
+  const double expected = audio_sample_count(fixture("h264_aac.mp4")) * 48000.0 / 44100.0;
+  EXPECT_NEAR(audio_encoded_samples(outputs[0]), expected, kSampleSlack);
+}
+
+TEST_F(WorkerTest, KeepsEverySampleAtTheSourceRate) {
+  const auto outputs = fill_job({fixture("h264_aac.mp4")}, folder_);
+  corvane::convert_worker(corvane::job_record());
+  EXPECT_NEAR(audio_encoded_samples(outputs[0]), audio_sample_count(fixture("h264_aac.mp4")), kSampleSlack);
+}
+
+TEST_F(WorkerTest, SubtitleDataAndCoverStreamsAreLeftOut) {
+  const auto outputs = fill_job({fixture("extras.mp4"), fixture("jpeg_cover.mp4")}, folder_);
+  corvane::convert_worker(corvane::job_record());
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(outputs[i]);
+    EXPECT_EQ(status_of(i), corvane::kFileDone);
+    EXPECT_EQ(probe_streams(outputs[i]).size(), 2u);
+    expect_h264_aac(outputs[i], 320, 240, 44100);
+    EXPECT_EQ(video_frame_count(outputs[i]), 50);
+  }
+}
+
+TEST_F(WorkerTest, SecondAudioStreamGetsAStreamButOnlyTheFirstIsConverted) {
+  Targets targets;
+  targets.width = 160;
+  targets.height = 120;
+  const auto outputs = fill_job({fixture("two_audio.mkv")}, folder_, targets);
+  corvane::convert_worker(corvane::job_record());
+  EXPECT_EQ(status_of(0), corvane::kFileDone);
+  // The second stream stays empty, and MP4 leaves empty tracks out.
+  EXPECT_EQ(streams_of_type(outputs[0], "audio").size(), 1u);
+  EXPECT_NEAR(audio_encoded_samples(outputs[0]), audio_sample_count(fixture("two_audio.mkv")), kSampleSlack);
+  EXPECT_EQ(decode_errors(outputs[0]), "");
+}
+
+TEST_F(WorkerTest, RotationIsShownAsInTheSource) {
+  const auto outputs = fill_job({fixture("rotate90.mp4")}, folder_);
+  corvane::convert_worker(corvane::job_record());
+  EXPECT_EQ(status_of(0), corvane::kFileDone);
+  ASSERT_EQ(video_rotation(fixture("rotate90.mp4")), "-90");
+  EXPECT_EQ(video_rotation(outputs[0]), "-90");
+}
+
+TEST_F(WorkerTest, BrokenOrMissingEntriesFailAndTheBatchGoesOn) {
+  const auto outputs = fill_job({fixture("h264_aac.mp4"), fixture("broken.mp4"), fixture("no-such-file.mp4"),
+                                 fixture("h264_aac.mp4"), fixture("mpeg2.ts")},
+                                folder_);
+  corvane::job_record().output_paths[3] = "/no-such-folder/out.mp4";
+  EXPECT_EQ(corvane::convert_worker(corvane::job_record()), 0);
+  EXPECT_EQ(corvane::job_record().current_file.load(), 5);
+  EXPECT_EQ(status_of(0), corvane::kFileDone);
+  EXPECT_EQ(status_of(1), corvane::kFileFailed);
+  EXPECT_EQ(status_of(2), corvane::kFileFailed);
+  EXPECT_EQ(status_of(3), corvane::kFileFailed);  // unwritable output
+  EXPECT_EQ(status_of(4), corvane::kFileDone);
+  EXPECT_EQ(decode_errors(outputs[0]), "");
+  EXPECT_EQ(decode_errors(outputs[4]), "");
+  EXPECT_FALSE(std::filesystem::exists(outputs[1]));
+}
+
+TEST_F(WorkerTest, ExistingOutputIsNeverWrittenOver) {
+  const auto outputs = fill_job({fixture("h264_aac.mp4"), fixture("h264_aac.mp4")}, folder_);
+  { std::ofstream(outputs[0]) << "keep me"; }
+  corvane::convert_worker(corvane::job_record());
+  EXPECT_EQ(status_of(0), corvane::kFileFailed);
+  EXPECT_EQ(status_of(1), corvane::kFileDone);
+  std::ifstream kept(outputs[0]);
+  std::string text;
+  std::getline(kept, text);
+  EXPECT_EQ(text, "keep me");
+}
+
+TEST_F(WorkerTest, StreamWithoutEncoderFailsTheEntryButTheRestIsWritten) {
+  const auto outputs = fill_job({fixture("h264_aac.mp4")}, folder_);
+  corvane::job_record().video_codec_id = AV_CODEC_ID_NONE;
+  corvane::convert_worker(corvane::job_record());
+  EXPECT_EQ(status_of(0), corvane::kFileFailed);
+  EXPECT_EQ(corvane::job_record().current_file.load(), 1);
+  EXPECT_TRUE(streams_of_type(outputs[0], "video").empty());
+  EXPECT_EQ(streams_of_type(outputs[0], "audio").size(), 1u);
+}
+
+TEST_F(WorkerTest, ProgressStaysWithinBoundsAndZeroDurationKeepsZero) {
+  const auto outputs = fill_job({fixture("h264_aac.mp4"), fixture("h264_aac.mp4")}, folder_);
+  JobRecord& job = corvane::job_record();
+  job.duration_seconds[1] = 0;
+  std::vector<int> seen;
+  ASSERT_TRUE(corvane::start_worker(job));
+  while (corvane::worker_running()) {
+    if (job.current_file.load() == 0) seen.push_back(job.percent.load());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  corvane::wait_worker();
+  EXPECT_EQ(job.percent.load(), 0);
+  for (int p : seen) {
+    EXPECT_GE(p, 0);
+    EXPECT_LE(p, 100);
+  }
+}
+
+TEST_F(WorkerTest, CancelEndsTheFileWithATrailerAndLeavesItPending) {
+  const auto outputs = fill_job({fixture("ten_seconds.mp4")}, folder_);
+  JobRecord& job = corvane::job_record();
+  job.duration_seconds[0] = 10;
+  job.video_width = 640;
+  job.video_height = 360;
+  ASSERT_TRUE(corvane::start_worker(job));
+  EXPECT_FALSE(corvane::start_worker(job));  // one batch at a time
+  while (corvane::worker_running() && job.percent.load() < 20) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  job.cancel_requested = true;
+  corvane::wait_worker();
+  EXPECT_FALSE(corvane::worker_running());
+  EXPECT_EQ(job.current_file.load(), 1);
+  EXPECT_EQ(status_of(0), corvane::kFilePending);
+  EXPECT_EQ(decode_errors(outputs[0]), "");
+  const double duration = duration_seconds(outputs[0]);
+  EXPECT_GT(duration, 1.0);
+  EXPECT_LT(duration, 9.0);
+}
+
+TEST_F(WorkerTest, CancelBetweenEntriesStopsBeforeTheNext) {
+  fill_job({fixture("h264_aac.mp4"), fixture("h264_aac.mp4")}, folder_);
+  JobRecord& job = corvane::job_record();
+  job.cancel_requested = true;
+  EXPECT_EQ(corvane::convert_worker(job), 0);
+  EXPECT_EQ(job.current_file.load(), 0);
+  EXPECT_EQ(status_of(0), corvane::kFilePending);
+  EXPECT_EQ(status_of(1), corvane::kFilePending);
+}
+
+TEST_F(WorkerTest, MoreEntriesThanTheRecordHoldsAreRefused) {
+  JobRecord& job = corvane::job_record();
+  fill_job({}, folder_);
+  job.file_count = corvane::kMaxJobFiles + 1;
+  EXPECT_FALSE(corvane::start_worker(job));
+  EXPECT_EQ(corvane::convert_worker(job), -1);
+  EXPECT_EQ(job.current_file.load(), -1);
+  EXPECT_FALSE(corvane::worker_running());
+}
+
+}  // namespace

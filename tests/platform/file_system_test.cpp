@@ -1,0 +1,64 @@
+// The file-system questions of the windows.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/file_system.h"
+#include "tests/platform/temp_folder.h"
+
+namespace corvane::platform {
+namespace {
+
+using corvane::testing::read_bytes;
+using corvane::testing::TempFolder;
+
+TEST(FileSystem, ExecutableFolderIsTheBinFolder) {
+  EXPECT_EQ(std::filesystem::canonical(executable_folder()), std::filesystem::canonical(CORVANE_BIN_DIR));
+}
+
+TEST(FileSystem, ExistenceAndSize) {
+  TempFolder folder;
+  const std::string file = folder.write("clip.avi", std::string(1234, 'x'));
+  EXPECT_TRUE(file_exists(file));
+  EXPECT_TRUE(file_exists(folder.path()));
+  EXPECT_FALSE(file_exists(folder.file("none.avi")));
+  EXPECT_FALSE(file_exists(""));
+  EXPECT_EQ(file_size(file), 1234u);
+  EXPECT_EQ(file_size(folder.file("none.avi")), std::nullopt);
+  EXPECT_EQ(file_size(folder.path()), std::nullopt);
+}
+
+TEST(FileSystem, FreeBytesOfVolume) {
+  TempFolder folder;
+  const auto free = free_bytes(folder.path());
+  ASSERT_TRUE(free.has_value());
+  EXPECT_GT(*free, 0u);
+  EXPECT_EQ(free_bytes(folder.file("missing")), std::nullopt);
+  EXPECT_EQ(free_bytes(""), std::nullopt);
+}
+
+TEST(FileSystem, ScratchWriteTestLeavesNothingBehind) {
+  TempFolder folder;
+  EXPECT_TRUE(scratch_write_test(folder.path()));
+  EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+  EXPECT_FALSE(scratch_write_test(folder.file("missing")));
+  const std::string plain_file = folder.write("plain", "x");
+  EXPECT_FALSE(scratch_write_test(plain_file));
+}
+
+TEST(FileSystem, ScratchWriteTestKeepsAFileOfThatName) {
+  TempFolder folder;
+  const std::string existing = folder.write(kScratchFileName, "user data");
+  EXPECT_TRUE(scratch_write_test(folder.path()));
+  EXPECT_EQ(read_bytes(existing), "user data");
+}
+
+TEST(FileSystem, JoinPathAddsOneSeparator) {
+  EXPECT_EQ(join_path("/a/b", "c.ini"), "/a/b/c.ini");
+  EXPECT_EQ(join_path("/a/b/", "c.ini"), "/a/b//c.ini");
+  EXPECT_EQ(join_path("/a", ""), "/a/");
+}
+
+}  // namespace
+}  // namespace corvane::platform
