@@ -30,8 +30,6 @@ class CliConversion : public ::testing::Test {
            ("corvane-cli-" + std::to_string(::getpid()) + "-" + info->name());
     fs::remove_all(dir_);
     fs::create_directories(out_dir());
-    // TEMPORARY until the engine lands: the placeholder probe refuses everything.
-    if (run_cli({"--probe", kFixture}).exit_code != 0) GTEST_SKIP() << "engine not built yet";
   }
   void TearDown() override { fs::remove_all(dir_); }
 
