@@ -46,7 +46,7 @@ void run_entry(JobRecord& job, EngineGlobals& globals, int entry) {
   av_dump_format(globals.input_context.get(), 0, job.input_paths[entry].c_str(), 0);
   if (create_entry_output(job, globals, entry) < 0) return fail_entry(job, globals, entry);
   bool left_out = false;
-  if (create_output_streams(job, globals, entry, left_out) < 0) return fail_entry(job, globals, entry);
+  if (create_output_streams(job, globals, left_out) < 0) return fail_entry(job, globals, entry);
   if (left_out) job.file_status[entry] = kFileFailed;
   if (open_output_file(job, globals, entry) < 0) return fail_entry(job, globals, entry);
   if (avformat_write_header(globals.output_context.get(), nullptr) < 0) {
@@ -90,6 +90,11 @@ int convert_worker(JobRecord& job) {
     job.current_file = entry;
     reset_entry(job, globals);
     if (job.cancel_requested) return 0;
+    // The encoders are chosen once, at the first entry, for the whole batch.
+    if (entry == 0) {
+      globals.batch_video_codec_id = job.video_codec_id;
+      globals.batch_audio_codec_id = job.audio_codec_id;
+    }
     run_entry(job, globals, entry);
   }
   job.current_file = count;

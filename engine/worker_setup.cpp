@@ -73,17 +73,10 @@ int open_encoder(EngineGlobals& globals, StreamSlot& slot, av::CodecContextPtr e
   return 0;
 }
 
-int create_coded_stream(JobRecord& job, EngineGlobals& globals, unsigned index, int entry, bool& left_out) {
+int create_coded_stream(JobRecord& job, EngineGlobals& globals, unsigned index, bool& left_out) {
   StreamSlot& slot = globals.stream_slots[index];
   AVCodecContext* dec = slot.decoder.get();
   const bool video = dec->codec_type == AVMEDIA_TYPE_VIDEO;
-  if (entry == 0) {
-    if (video) {
-      globals.batch_video_codec_id = job.video_codec_id;
-    } else {
-      globals.batch_audio_codec_id = job.audio_codec_id;
-    }
-  }
   const AVCodecID id = static_cast<AVCodecID>(video ? globals.batch_video_codec_id : globals.batch_audio_codec_id);
   const AVCodec* codec = avcodec_find_encoder(id);
   av::CodecContextPtr enc(codec ? avcodec_alloc_context3(codec) : nullptr);
@@ -171,13 +164,13 @@ int create_entry_output(JobRecord& job, EngineGlobals& globals, int entry) {
   return 0;
 }
 
-int create_output_streams(JobRecord& job, EngineGlobals& globals, int entry, bool& left_out) {
+int create_output_streams(JobRecord& job, EngineGlobals& globals, bool& left_out) {
   left_out = false;
   for (unsigned i = 0; i < globals.stream_slots.size(); ++i) {
     const AVCodecContext* dec = globals.stream_slots[i].decoder.get();
     if (!dec) continue;
     const bool coded = dec->codec_type == AVMEDIA_TYPE_VIDEO || dec->codec_type == AVMEDIA_TYPE_AUDIO;
-    const int ret = coded ? create_coded_stream(job, globals, i, entry, left_out) : copy_stream(globals, i);
+    const int ret = coded ? create_coded_stream(job, globals, i, left_out) : copy_stream(globals, i);
     if (ret < 0) return ret;
   }
   return 0;

@@ -21,7 +21,7 @@ int create_entry_output(JobRecord& job, EngineGlobals& globals, int entry);
 
 // One output stream per kept input stream, with its encoder open. A stream for
 // which no encoder can be had is left out and reported through left_out.
-int create_output_streams(JobRecord& job, EngineGlobals& globals, int entry, bool& left_out);
+int create_output_streams(JobRecord& job, EngineGlobals& globals, bool& left_out);
 
 // Opens the output file (unless the container needs none).
 int open_output_file(JobRecord& job, EngineGlobals& globals, int entry);

@@ -236,6 +236,14 @@ TEST_F(WorkerTest, BrokenOrMissingEntriesFailAndTheBatchGoesOn) {
   EXPECT_FALSE(std::filesystem::exists(outputs[1]));
 }
 
+TEST_F(WorkerTest, FailedFirstEntryStillLeavesTheBatchItsEncoders) {
+  const auto outputs = fill_job({fixture("no-such-file.mp4"), fixture("h264_aac.mp4")}, folder_);
+  corvane::convert_worker(corvane::job_record());
+  EXPECT_EQ(status_of(0), corvane::kFileFailed);
+  EXPECT_EQ(status_of(1), corvane::kFileDone);
+  expect_h264_aac(outputs[1], 320, 240, 44100);
+}
+
 TEST_F(WorkerTest, ExistingOutputIsNeverWrittenOver) {
   const auto outputs = fill_job({fixture("h264_aac.mp4"), fixture("h264_aac.mp4")}, folder_);
   { std::ofstream(outputs[0]) << "keep me"; }
