@@ -171,6 +171,30 @@ TEST_F(CliConversion, RefusedFilesAreReportedAndTheOthersConverted) {
   EXPECT_EQ(files, 2);
 }
 
+// An input that vanishes after it was probed fails in the worker; the batch goes on.
+TEST_F(CliConversion, AFileThatFailsWhileConvertingGivesExitOne) {
+  const std::string first = (dir_ / "in" / "first.mp4").string();
+  fs::create_directories(dir_ / "in");
+  ASSERT_TRUE(make_clip(first, 8, "640x360", 30));
+  const std::string vanishing = clip_at("in/vanishing.mp4");
+  const std::string last = clip_at("in/last.mp4");
+
+  RunningProgram cli(cli_path(), {"--size", "1280x720", "-o", out_dir().string(), first, vanishing, last});
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  // Removed while the first file converts (its output exists from its header on).
+  while (!fs::exists(out("first.mp4")) && !cli.has_ended() && std::chrono::steady_clock::now() < give_up)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(fs::remove(vanishing));
+  const ProgramResult result = cli.wait();
+
+  EXPECT_EQ(result.exit_code, 1) << result.err;
+  EXPECT_NE(result.err.find("file 2 of 3: " + vanishing + " -> " + out("vanishing.mp4") + ": FAILED"),
+            std::string::npos)
+      << result.err;
+  expect_playable_mp4(out("first.mp4"), "1280", "720", "44100");
+  expect_playable_mp4(out("last.mp4"), "1280", "720", "44100");
+}
+
 TEST_F(CliConversion, ProbePrintsTheFileListTextsAndConvertsNothing) {
   const std::string input = clip_at("in/clip.mp4");
   const ProgramResult result = run_cli({"--probe", "-o", out_dir().string(), input});
