@@ -1,0 +1,17 @@
+#pragma once
+// Probes each input the way the file list does and says why one is refused.
+#include <string>
+
+#include "engine/job_record.h"
+
+namespace corvane::cli {
+
+// Runs the media probe on path; the results stay in job. Returns the reason
+// the file list would refuse the file, or an empty text when it is accepted.
+std::string probe_input(const std::string& path, JobRecord& job);
+
+// The probed file's line for --probe: path, extension, duration, size,
+// bit rate, frame rate and profile, separated by tabs.
+std::string probe_line(const std::string& path, const JobRecord& job);
+
+}  // namespace corvane::cli

@@ -1,0 +1,34 @@
+#include "cli/interrupt.h"
+
+#include <csignal>
+
+namespace corvane::cli {
+namespace {
+
+// Only lock-free atomics may be touched from a signal handler.
+static_assert(std::atomic<bool>::is_always_lock_free);
+static_assert(std::atomic<std::atomic<bool>*>::is_always_lock_free);
+
+std::atomic<bool> g_interrupted{false};
+std::atomic<std::atomic<bool>*> g_cancel{nullptr};
+
+extern "C" void on_interrupt(int) {
+  g_interrupted.store(true, std::memory_order_relaxed);
+  if (std::atomic<bool>* cancel = g_cancel.load(std::memory_order_relaxed))
+    cancel->store(true, std::memory_order_relaxed);
+}
+
+}  // namespace
+
+void install_interrupt_handler(std::atomic<bool>& cancel) {
+  g_cancel.store(&cancel);
+  struct sigaction action {};
+  action.sa_handler = on_interrupt;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESETHAND | SA_RESTART;
+  sigaction(SIGINT, &action, nullptr);
+}
+
+bool interrupted() { return g_interrupted.load(std::memory_order_relaxed); }
+
+}  // namespace corvane::cli

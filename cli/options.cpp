@@ -1,0 +1,215 @@
+#include "cli/options.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <optional>
+
+#include "engine/job_record.h"
+
+namespace corvane::cli {
+namespace {
+
+// The frame-rate entries of the output options, as the engine maps them.
+constexpr double kFrameRates[] = {8, 10, 15, 20, 23.975, 24, 25, 29.97, 30, 50, 60};
+constexpr int kSampleRates[] = {44100, 48000, 22050, 32000};
+constexpr int kMaxPictureSide = 16384;
+
+std::optional<long> whole_number(const std::string& text) {
+  if (text.empty() || text[0] < '0' || text[0] > '9') return std::nullopt;
+  errno = 0;
+  char* end = nullptr;
+  const long value = std::strtol(text.c_str(), &end, 10);
+  if (errno != 0 || *end != '\0') return std::nullopt;
+  return value;
+}
+
+// A positive rate in kbps (a fraction is allowed) as bits per second that fits 32 bits.
+std::optional<int> kbps_to_bits(const std::string& text) {
+  if (text.empty() || ((text[0] < '0' || text[0] > '9') && text[0] != '.')) return std::nullopt;
+  char* end = nullptr;
+  const double kbps = std::strtod(text.c_str(), &end);
+  if (*end != '\0' || !(kbps * 1000 >= 1) || kbps * 1000 > INT_MAX) return std::nullopt;
+  return static_cast<int>(kbps * 1000);
+}
+
+bool parse_size(const std::string& text, CliOptions& options) {
+  if (text == "source") {
+    options.keep_source_size = true;
+    options.video_width = options.video_height = 0;
+    return true;
+  }
+  const size_t cut = text.find('x');
+  if (cut == std::string::npos) return false;
+  const auto width = whole_number(text.substr(0, cut));
+  const auto height = whole_number(text.substr(cut + 1));
+  if (!width || !height || *width < 1 || *height < 1 || *width > kMaxPictureSide ||
+      *height > kMaxPictureSide)
+    return false;
+  options.keep_source_size = false;
+  options.video_width = static_cast<int>(*width);
+  options.video_height = static_cast<int>(*height);
+  return true;
+}
+
+bool parse_frame_rate(const std::string& text, double& rate) {
+  if (text == "source") {
+    rate = 0;
+    return true;
+  }
+  if (text.empty() || text[0] < '0' || text[0] > '9') return false;
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  if (*end != '\0') return false;
+  for (double entry : kFrameRates) {
+    if (value == entry) {
+      rate = entry;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool parse_sample_rate(const std::string& text, int& rate) {
+  const auto value = whole_number(text);
+  if (!value) return false;
+  for (int entry : kSampleRates) {
+    if (*value == entry) {
+      rate = entry;
+      return true;
+    }
+  }
+  return false;
+}
+
+// Applies one option that takes a value; the error names the option.
+std::string apply_valued(const std::string& name, const std::string& value, CliOptions& options) {
+  if (name == "-o") {
+    if (value.empty()) return "-o needs a folder";
+    options.output_folder = value;
+  } else if (name == "--size") {
+    if (!parse_size(value, options))
+      return "--size: '" + value + "' is not WxH (e.g. 1280x720, each side 1 to 16384) or 'source'";
+  } else if (name == "--video-bitrate") {
+    if (value == "source") {
+      options.video_bit_rate = 0;
+    } else if (auto bits = kbps_to_bits(value)) {
+      options.video_bit_rate = *bits;
+    } else {
+      return "--video-bitrate: '" + value + "' is not a positive number of kbps or 'source'";
+    }
+  } else if (name == "--fps") {
+    if (!parse_frame_rate(value, options.frame_rate))
+      return "--fps: '" + value +
+             "' is not one of 8, 10, 15, 20, 23.975, 24, 25, 29.97, 30, 50, 60 or 'source'";
+  } else if (name == "--sample-rate") {
+    if (!parse_sample_rate(value, options.audio_sample_rate))
+      return "--sample-rate: '" + value + "' is not one of 44100, 48000, 22050, 32000";
+  } else if (name == "--audio-bitrate") {
+    if (auto bits = kbps_to_bits(value)) {
+      options.audio_bit_rate = *bits;
+    } else {
+      return "--audio-bitrate: '" + value + "' is not a positive number of kbps";
+    }
+  }
+  return {};
+}
+
+bool takes_value(const std::string& name) {
+  return name == "-o" || name == "--size" || name == "--video-bitrate" || name == "--fps" ||
+         name == "--sample-rate" || name == "--audio-bitrate";
+}
+
+}  // namespace
+
+ParseResult parse_cli_options(int argc, const char* const* argv) {
+  ParseResult result;
+  CliOptions& options = result.options;
+  bool only_files = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (only_files || arg.empty() || arg[0] != '-' || arg == "-") {
+      options.inputs.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      only_files = true;
+      continue;
+    }
+    if (arg == "--help") {
+      options.show_help = true;
+      return result;
+    }
+    if (arg == "--version") {
+      options.show_version = true;
+      return result;
+    }
+    if (arg == "--probe") {
+      options.probe_only = true;
+      continue;
+    }
+    if (arg == "--verbose") {
+      options.verbose = true;
+      continue;
+    }
+    // "--name value", "--name=value", "-o FOLDER" or "-oFOLDER".
+    std::string name = arg;
+    std::optional<std::string> value;
+    if (arg.rfind("--", 0) == 0) {
+      const size_t eq = arg.find('=');
+      if (eq != std::string::npos) {
+        name = arg.substr(0, eq);
+        value = arg.substr(eq + 1);
+      }
+    } else if (arg.size() > 2 && arg.rfind("-o", 0) == 0) {
+      name = "-o";
+      value = arg.substr(2);
+    }
+    if (!takes_value(name)) {
+      result.error = "unknown option '" + arg + "'";
+      return result;
+    }
+    if (!value) {
+      if (i + 1 >= argc) {
+        result.error = name + " needs a value";
+        return result;
+      }
+      value = argv[++i];
+    }
+    result.error = apply_valued(name, *value, options);
+    if (!result.error.empty()) return result;
+  }
+  if (options.inputs.empty()) {
+    result.error = "no input FILE given";
+  } else if (options.inputs.size() > static_cast<size_t>(kMaxJobFiles)) {
+    result.error = "too many input files (at most " + std::to_string(kMaxJobFiles) + ")";
+  } else if (!options.probe_only && options.output_folder.empty()) {
+    result.error = "-o FOLDER is missing (the folder for the converted files)";
+  }
+  return result;
+}
+
+std::string usage_text() {
+  return "usage: corvane-cli [options] -o FOLDER FILE...\n"
+         "       corvane-cli --probe FILE...\n"
+         "Converts each FILE into FOLDER/<base name>.mp4 (H.264 video, AAC stereo audio);\n"
+         "an existing file is never overwritten: \"(0)\", \"(1)\", ... is added to the name.\n"
+         "\n"
+         "  -o FOLDER                    existing folder for the converted files\n"
+         "  --size WxH|source            picture size (default source, i.e. keep the source size)\n"
+         "  --video-bitrate KBPS|source  video bit rate (default source)\n"
+         "  --fps RATE|source            one of 8, 10, 15, 20, 23.975, 24, 25, 29.97, 30, 50, 60\n"
+         "                               (default source)\n"
+         "  --sample-rate HZ             44100, 48000, 22050 or 32000 (default 44100)\n"
+         "  --audio-bitrate KBPS         audio bit rate (default 64)\n"
+         "  --probe                      print for each file what the file list would show (path,\n"
+         "                               extension, duration HH:MM:SS.mmm, size, bit rate, frame\n"
+         "                               rate, profile) and convert nothing\n"
+         "  --verbose                    let FFmpeg's log through (otherwise errors only)\n"
+         "  --help, --version\n"
+         "\n"
+         "Exit status: 0 every file converted, 1 a file failed or was refused, 2 usage error,\n"
+         "130 interrupted (Ctrl-C ends the current file cleanly, as a shorter MP4).\n";
+}
+
+}  // namespace corvane::cli

@@ -1,0 +1,36 @@
+#pragma once
+// The command line of corvane-cli, parsed into a plain struct.
+#include <string>
+#include <vector>
+
+namespace corvane::cli {
+
+struct CliOptions {
+  // Targets as the Job record takes them; 0 keeps the source's value.
+  bool keep_source_size = true;
+  int video_width = 0;
+  int video_height = 0;
+  int video_bit_rate = 0;  // bits per second
+  double frame_rate = 0;
+  int audio_sample_rate = 44100;
+  int audio_bit_rate = 64000;  // bits per second
+
+  bool probe_only = false;
+  bool verbose = false;
+  bool show_help = false;
+  bool show_version = false;
+  std::string output_folder;
+  std::vector<std::string> inputs;
+};
+
+struct ParseResult {
+  CliOptions options;
+  std::string error;  // empty when the command line is usable
+};
+
+ParseResult parse_cli_options(int argc, const char* const* argv);
+
+// The --help text.
+std::string usage_text();
+
+}  // namespace corvane::cli

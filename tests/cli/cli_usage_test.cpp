@@ -1,0 +1,100 @@
+// corvane-cli's command line: usage errors, --help, --version, and inputs
+// refused before anything is converted.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "run_program.h"
+
+namespace corvane::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct UsageCase {
+  std::vector<std::string> args;
+  std::string named;  // the message must name this
+};
+
+class UsageError : public ::testing::TestWithParam<UsageCase> {};
+
+TEST_P(UsageError, ExitsTwoNamingTheOption) {
+  const UsageCase& c = GetParam();
+  std::vector<std::string> args = c.args;
+  const ProgramResult result = run_cli(args);
+  EXPECT_EQ(result.exit_code, 2);
+  EXPECT_NE(result.err.find(c.named), std::string::npos) << result.err;
+  EXPECT_TRUE(result.out.empty()) << result.out;
+}
+
+const std::string kTmp = fs::temp_directory_path().string();
+
+INSTANTIATE_TEST_SUITE_P(
+    BadCommandLines, UsageError,
+    ::testing::Values(
+        UsageCase{{}, "no input FILE"}, UsageCase{{"-o", kTmp}, "no input FILE"},
+        UsageCase{{"--bogus", "-o", kTmp, "a.mp4"}, "--bogus"},
+        UsageCase{{"-x", "a.mp4"}, "'-x'"},
+        UsageCase{{"a.mp4"}, "-o FOLDER is missing"},
+        UsageCase{{"-o", "/no/such/folder", "a.mp4"}, "-o: '/no/such/folder'"},
+        UsageCase{{"-o", kTmp, "a.mp4", "-o"}, "-o needs a value"},
+        UsageCase{{"--size", "1280", "-o", kTmp, "a.mp4"}, "--size: '1280'"},
+        UsageCase{{"--size", "0x720", "-o", kTmp, "a.mp4"}, "--size: '0x720'"},
+        UsageCase{{"--size=axb", "-o", kTmp, "a.mp4"}, "--size: 'axb'"},
+        UsageCase{{"--video-bitrate", "fast", "-o", kTmp, "a.mp4"}, "--video-bitrate: 'fast'"},
+        UsageCase{{"--video-bitrate", "0", "-o", kTmp, "a.mp4"}, "--video-bitrate: '0'"},
+        UsageCase{{"--fps", "31", "-o", kTmp, "a.mp4"}, "--fps: '31'"},
+        UsageCase{{"--fps", "23.976", "-o", kTmp, "a.mp4"}, "--fps: '23.976'"},
+        UsageCase{{"--sample-rate", "8000", "-o", kTmp, "a.mp4"}, "--sample-rate: '8000'"},
+        UsageCase{{"--audio-bitrate", "-5", "-o", kTmp, "a.mp4"}, "--audio-bitrate: '-5'"},
+        UsageCase{{"-o", kTmp, "a.mp4", "--audio-bitrate"}, "--audio-bitrate needs a value"}));
+
+TEST(CliUsage, TooManyFilesAreRefusedBeforeAnything) {
+  std::vector<std::string> args = {"-o", kTmp};
+  for (int i = 0; i < 10000; ++i) args.push_back("f" + std::to_string(i) + ".mp4");
+  const ProgramResult result = run_cli(args);
+  EXPECT_EQ(result.exit_code, 2);
+  EXPECT_NE(result.err.find("too many input files"), std::string::npos) << result.err;
+}
+
+TEST(CliUsage, HelpListsEveryOption) {
+  const ProgramResult result = run_cli({"--help"});
+  EXPECT_EQ(result.exit_code, 0);
+  for (const char* option : {"usage: corvane-cli", "-o FOLDER", "--size WxH|source",
+                             "--video-bitrate KBPS|source", "--fps RATE|source", "--sample-rate HZ",
+                             "--audio-bitrate KBPS", "--probe", "--verbose", "--help", "--version"})
+    EXPECT_NE(result.out.find(option), std::string::npos) << option;
+}
+
+TEST(CliUsage, VersionNamesTheProgram) {
+  const ProgramResult result = run_cli({"--version"});
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.out.rfind("corvane-cli 1.", 0), 0u) << result.out;
+}
+
+// A file that is no video is refused as the file list refuses it, and nothing is written.
+TEST(CliUsage, RefusesAFileThatIsNoVideo) {
+  const fs::path dir = fs::temp_directory_path() / ("corvane-cli-refuse-" + std::to_string(::getpid()));
+  fs::create_directories(dir / "out");
+  std::ofstream(dir / "notes.txt") << "not a video\n";
+  const std::string input = (dir / "notes.txt").string();
+
+  const ProgramResult converted = run_cli({"-o", (dir / "out").string(), input});
+  EXPECT_EQ(converted.exit_code, 1);
+  EXPECT_NE(converted.err.find(input + ": refused: cannot be opened or has no video stream"),
+            std::string::npos)
+      << converted.err;
+  EXPECT_TRUE(fs::is_empty(dir / "out"));
+
+  const ProgramResult probed = run_cli({"--probe", input});
+  EXPECT_EQ(probed.exit_code, 1);
+  EXPECT_NE(probed.err.find(input + ": refused"), std::string::npos) << probed.err;
+  EXPECT_TRUE(probed.out.empty());
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace corvane::test

@@ -1,0 +1,49 @@
+#pragma once
+// Runs a program (the built corvane-cli, ffprobe, ffmpeg) and collects its
+// exit status and output.
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace corvane::test {
+
+struct ProgramResult {
+  int exit_code = -1;  // 128 + signal when it was killed
+  std::string out;
+  std::string err;
+};
+
+// A program started in the background; its output goes to files in a scratch folder.
+class RunningProgram {
+ public:
+  RunningProgram(const std::string& program, const std::vector<std::string>& args);
+  ~RunningProgram();
+  RunningProgram(const RunningProgram&) = delete;
+  RunningProgram& operator=(const RunningProgram&) = delete;
+
+  pid_t pid() const { return pid_; }
+  // True once the program has ended (does not block).
+  bool has_ended();
+  // Waits for the end and returns what it printed.
+  ProgramResult wait();
+
+ private:
+  pid_t pid_ = -1;
+  bool waited_ = false;
+  bool ended_ = false;
+  int status_ = 0;
+  std::filesystem::path scratch_;
+};
+
+ProgramResult run_program(const std::string& program, const std::vector<std::string>& args);
+
+// Runs the program on a pseudo-terminal; out holds all it wrote there.
+ProgramResult run_in_terminal(const std::string& program, const std::vector<std::string>& args);
+
+// corvane-cli from the build tree.
+std::string cli_path();
+ProgramResult run_cli(const std::vector<std::string>& args);
+
+}  // namespace corvane::test
