@@ -6,7 +6,9 @@
 namespace corvane {
 
 std::string file_name_of(const std::string& path) {
-  size_t cut = path.rfind('\\');
+  // A backslash separates folders only where it is the host's separator; on
+  // other hosts it is an ordinary character of a file name.
+  size_t cut = kPathSeparator == '\\' ? path.rfind('\\') : std::string::npos;
   if (cut == std::string::npos) cut = path.rfind('/');
   return cut == std::string::npos ? path : path.substr(cut + 1);
 }

@@ -14,8 +14,8 @@ inline constexpr char kPathSeparator = '\\';
 inline constexpr char kPathSeparator = '/';
 #endif
 
-// The part after the last separator ("\" first, then "/"); the whole path when
-// it has none.
+// The part after the last separator (on Windows "\" first, then "/"; elsewhere
+// "/"); the whole path when it has none.
 std::string file_name_of(const std::string& path);
 
 // "<folder><sep><base>.mp4" where base is the file name up to its last ".";

@@ -25,7 +25,12 @@ class OutputNames : public ::testing::Test {
 
 TEST_F(OutputNames, DropsOnlyTheLastExtension) {
   EXPECT_EQ(plain_output_path("/out", "/v/a.b.avi"), std::string("/out/a.b.mp4"));
-  EXPECT_EQ(plain_output_path("/out", "C:\\v\\clip.mov"), std::string("/out/clip.mp4"));
+#ifdef _WIN32
+  EXPECT_EQ(plain_output_path("C:\\out", "C:\\v\\clip.mov"), std::string("C:\\out\\clip.mp4"));
+#else
+  // A backslash is part of a Linux file name, not a folder separator.
+  EXPECT_EQ(plain_output_path("/out", "/v/a\\b.mov"), std::string("/out/a\\b.mp4"));
+#endif
   EXPECT_FALSE(plain_output_path("/out", "/v/noextension").has_value());
 }
 
