@@ -10,6 +10,9 @@ seconds=${1:-60}
 shift || true
 build=build-fuzz
 
+# libFuzzer comes with clang and its runtime (see bench/README.md).
+command -v clang++ >/dev/null || { echo "fuzz_probe.sh needs clang++ and libFuzzer" >&2; exit 2; }
+
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCORVANE_FUZZ=ON -DCORVANE_BUILD_GUI=OFF >/dev/null
 cmake --build "$build" --target probe_fuzzer -j "$(nproc)"

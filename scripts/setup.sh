@@ -14,9 +14,6 @@ packages=(
   libgtest-dev
   ffmpeg fonts-noto-cjk
 )
-if [ "$mode" = test ]; then
-  packages+=(clang libclang-rt-14-dev xvfb xauth)
-fi
 
 missing=()
 for p in "${packages[@]}"; do
