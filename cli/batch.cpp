@@ -1,10 +1,7 @@
 #include "cli/batch.h"
 
-extern "C" {
-#include <libavcodec/codec_id.h>
-}
-
 #include "engine/output_names.h"
+#include "presets/output_presets.h"
 
 namespace corvane::cli {
 
@@ -39,9 +36,10 @@ void fill_job_record(const CliOptions& options, const std::vector<BatchEntry>& b
   job.frame_rate = options.frame_rate;
   job.audio_bit_rate = options.audio_bit_rate;
   job.audio_sample_rate = options.audio_sample_rate;
-  job.audio_channels = 2;
-  job.video_codec_id = AV_CODEC_ID_H264;
-  job.audio_codec_id = AV_CODEC_ID_AAC;
+  // The same fixed codecs and channel count as the windows' batches.
+  job.audio_channels = presets::kAudioChannels;
+  job.video_codec_id = presets::kVideoCodecId;
+  job.audio_codec_id = presets::kAudioCodecId;
   job.current_file = -1;
   job.cancel_requested = false;
   job.percent = 0;
