@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <set>
-#include <thread>
 
 extern "C" {
 #include <libavutil/avutil.h>
@@ -29,7 +28,7 @@ constexpr int kExitConverted = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitInterrupted = 130;
-constexpr auto kPollPeriod = std::chrono::milliseconds(150);
+constexpr auto kDisplayPeriod = std::chrono::milliseconds(150);
 
 void print_error(const std::string& text) { std::fprintf(stderr, "corvane-cli: %s\n", text.c_str()); }
 
@@ -47,14 +46,14 @@ bool is_folder(const std::string& path) {
 int run_batch(const std::vector<BatchEntry>& batch, JobRecord& job) {
   ProgressDisplay display(batch, isatty(STDERR_FILENO) == 1);
   bool announced = false;
-  while (worker_running()) {
+  // The display is redrawn every period; the wait ends as soon as the worker does.
+  do {
     if (interrupted() && !announced) {
       display.message("corvane-cli: interrupted; finishing the current file (Ctrl-C again quits at once)");
       announced = true;
     }
     display.update(job);
-    std::this_thread::sleep_for(kPollPeriod);
-  }
+  } while (!wait_worker_for(kDisplayPeriod));
   wait_worker();
   return display.finish(job);
 }

@@ -1,6 +1,8 @@
 #include "engine/worker.h"
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "engine/engine_globals.h"
@@ -18,6 +20,17 @@ struct WorkerThread {
   std::thread thread;
   std::atomic<bool> running{false};
   JobRecord* job = nullptr;
+  // Signalled when the thread body has returned.
+  std::mutex end_mutex;
+  std::condition_variable ended;
+
+  void mark_ended() {
+    {
+      std::lock_guard<std::mutex> lock(end_mutex);
+      running = false;
+    }
+    ended.notify_all();
+  }
 
   ~WorkerThread() {
     if (!thread.joinable()) return;
@@ -69,7 +82,7 @@ bool start_worker(JobRecord& job) {
   worker.job = &job;
   worker.thread = std::thread([&job, &worker] {
     convert_worker(job);
-    worker.running = false;
+    worker.mark_ended();
   });
   return true;
 }
@@ -79,6 +92,12 @@ bool worker_running() { return worker_thread().running.load(); }
 void wait_worker() {
   WorkerThread& worker = worker_thread();
   if (worker.thread.joinable() && worker.thread.get_id() != std::this_thread::get_id()) worker.thread.join();
+}
+
+bool wait_worker_for(std::chrono::milliseconds timeout) {
+  WorkerThread& worker = worker_thread();
+  std::unique_lock<std::mutex> lock(worker.end_mutex);
+  return worker.ended.wait_for(lock, timeout, [&worker] { return !worker.running.load(); });
 }
 
 int convert_worker(JobRecord& job) {

@@ -1,4 +1,6 @@
 #pragma once
+#include <chrono>
+
 #include "engine/job_record.h"
 
 namespace corvane {
@@ -12,6 +14,10 @@ bool worker_running();
 
 // Waits for the worker thread to end (returns at once when none runs).
 void wait_worker();
+
+// Waits up to timeout for the worker thread to end; true once it has ended
+// (or none runs). Returns as soon as the worker ends.
+bool wait_worker_for(std::chrono::milliseconds timeout);
 
 // The thread body: converts every entry in turn. 0 when the batch ended or was
 // cancelled, -1 when it was refused.
