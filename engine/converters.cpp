@@ -53,16 +53,29 @@ av::SwrPtr make_resampler(const AVChannelLayout& layout, int sample_rate, AVSamp
   return resampler;
 }
 
-int make_scaler(JobRecord& job, int width, int height, AVPixelFormat format) {
+int make_scaler(JobRecord& job, int width, int height, AVPixelFormat format, int threads) {
   Letterbox box;
   if (!compute_letterbox(width, height, job.video_width, job.video_height, box)) return AVERROR(EINVAL);
   job.scaled_width = box.scaled_width;
   job.scaled_height = box.scaled_height;
   job.pad_left = box.pad_left;
   job.pad_top = box.pad_top;
-  job.scaler.reset(sws_getContext(width, height, format, box.scaled_width, box.scaled_height, AV_PIX_FMT_YUV420P,
-                                  SWS_FAST_BILINEAR, nullptr, nullptr, nullptr));
-  return job.scaler ? 0 : AVERROR(EINVAL);
+  job.scaler.reset();
+  av::SwsPtr scaler(sws_alloc_context());
+  if (!scaler) return AVERROR(ENOMEM);
+  SwsContext* sws = scaler.get();
+  av_opt_set_int(sws, "srcw", width, 0);
+  av_opt_set_int(sws, "srch", height, 0);
+  av_opt_set_pixel_fmt(sws, "src_format", format, 0);
+  av_opt_set_int(sws, "dstw", box.scaled_width, 0);
+  av_opt_set_int(sws, "dsth", box.scaled_height, 0);
+  av_opt_set_pixel_fmt(sws, "dst_format", AV_PIX_FMT_YUV420P, 0);
+  av_opt_set_int(sws, "sws_flags", SWS_FAST_BILINEAR, 0);
+  av_opt_set_int(sws, "threads", threads, 0);
+  const int ret = sws_init_context(sws, nullptr, nullptr);
+  if (ret < 0) return ret;
+  job.scaler = std::move(scaler);
+  return 0;
 }
 
 int prepare_scaler(JobRecord& job, EngineGlobals& globals) {
@@ -76,7 +89,7 @@ int prepare_scaler(JobRecord& job, EngineGlobals& globals) {
   const AVCodecParameters* par = globals.input_context->streams[globals.video_stream_index]->codecpar;
   if (job.video_width == 0 || job.video_height == 0) return 0;
   if (job.video_width == par->width && job.video_height == par->height && dec->pix_fmt == enc->pix_fmt) return 0;
-  return make_scaler(job, par->width, par->height, dec->pix_fmt);
+  return make_scaler(job, par->width, par->height, dec->pix_fmt, globals.threads.scaler_threads);
 }
 
 }  // namespace corvane

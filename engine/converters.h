@@ -20,7 +20,8 @@ av::SwrPtr make_resampler(const AVChannelLayout& layout, int sample_rate, AVSamp
 int prepare_scaler(JobRecord& job, EngineGlobals& globals);
 
 // Letterbox for a source of width x height in the job's target size, and a
-// scaler from that source to the scaled size in YUV 4:2:0.
-int make_scaler(JobRecord& job, int width, int height, AVPixelFormat format);
+// scaler from that source to the scaled size in YUV 4:2:0, working in
+// threads slices (for sws_scale_frame).
+int make_scaler(JobRecord& job, int width, int height, AVPixelFormat format, int threads);
 
 }  // namespace corvane

@@ -6,6 +6,7 @@
 
 #include "engine/av_ptr.h"
 #include "engine/job_record.h"
+#include "engine/thread_plan.h"
 
 namespace corvane {
 
@@ -30,6 +31,7 @@ struct EngineGlobals {
   int32_t last_video_dts = 0;
   int32_t batch_video_codec_id = 0;
   int32_t batch_audio_codec_id = 0;
+  ThreadPlan threads;  // for the current entry
 };
 
 // The single set; lives for the whole process.

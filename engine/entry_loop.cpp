@@ -41,7 +41,7 @@ int handle_frame(JobRecord& job, EngineGlobals& globals, EncodeState& state, int
     return convert_sound(job, globals, state.sound, frame, state.output_packet.get());
   }
   const AVFrame* to_encode = nullptr;
-  const int ret = convert_picture(job, globals, state.pictures, frame, to_encode);
+  const int ret = convert_picture(job, state.pictures, frame, to_encode);
   if (ret < 0) return ret;
   return encode_and_write(job, globals, encoder_target(globals, index), to_encode, state.output_packet.get());
 }

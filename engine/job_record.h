@@ -39,6 +39,9 @@ struct JobRecord {
   std::atomic<bool> cancel_requested{false};
 
   bool keep_source_size = false;
+  // Conversions running side by side on this machine (one per process); each
+  // plans its threads for its share of the processors.
+  int32_t parallel_jobs = 1;
   std::string probe_path;
   std::array<std::string, kMaxJobFiles> input_paths;
   std::array<std::string, kMaxJobFiles> output_paths;

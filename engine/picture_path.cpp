@@ -4,17 +4,17 @@
 
 #include "engine/converters.h"
 
-extern "C" {
-#include <libavutil/imgutils.h>
-}
-
 namespace corvane {
 namespace {
 
 constexpr uint8_t kBlackLuma = 16;
 constexpr uint8_t kBlackChroma = 128;
 
-int make_target_frame(const JobRecord& job, PictureState& state) {
+// Frames in the pool beyond this are made for one picture only: a stage
+// holding on to many would otherwise grow it without end.
+constexpr size_t kMaxPooledTargets = 16;
+
+int make_target_frame(const JobRecord& job, av::FramePtr& made) {
   av::FramePtr target = av::make_frame();
   if (!target) return AVERROR(ENOMEM);
   target->width = job.video_width;
@@ -25,41 +25,40 @@ int make_target_frame(const JobRecord& job, PictureState& state) {
   std::memset(target->data[0], kBlackLuma, static_cast<size_t>(target->linesize[0]) * job.video_height);
   std::memset(target->data[1], kBlackChroma, static_cast<size_t>(target->linesize[1]) * job.video_height / 2);
   std::memset(target->data[2], kBlackChroma, static_cast<size_t>(target->linesize[2]) * job.video_height / 2);
-  state.target = std::move(target);
+  made = std::move(target);
   return 0;
 }
 
-// The scaled picture fills the whole target: scale straight into it.
-bool fills_target(const JobRecord& job) {
-  return job.pad_left == 0 && job.pad_top == 0 && job.scaled_width == job.video_width &&
-         job.scaled_height == job.video_height;
-}
-
-int scale_into_buffer(JobRecord& job, EngineGlobals& globals, const AVFrame* decoded) {
-  AVFrame* scaled = job.scaled_frame.get();
-  int ret = av_image_fill_arrays(scaled->data, scaled->linesize, globals.picture_buffer.get(), AV_PIX_FMT_YUV420P,
-                                 job.scaled_width, job.scaled_height, 32);
-  if (ret < 0) return ret;
-  scaled->width = job.scaled_width;
-  scaled->height = job.scaled_height;
-  scaled->format = AV_PIX_FMT_YUV420P;
-  scaled->pts = decoded->pts;
-  return sws_scale(job.scaler.get(), decoded->data, decoded->linesize, 0, decoded->height, scaled->data,
-                   scaled->linesize);
-}
-
-void copy_into_target(const JobRecord& job, const AVFrame* scaled, AVFrame* target) {
-  for (int y = 0; y < job.scaled_height; ++y) {
-    std::memcpy(target->data[0] + static_cast<ptrdiff_t>(job.pad_top + y) * target->linesize[0] + job.pad_left,
-                scaled->data[0] + static_cast<ptrdiff_t>(y) * scaled->linesize[0], job.scaled_width);
-  }
-  for (int plane = 1; plane <= 2; ++plane) {
-    for (int y = 0; y < job.scaled_height / 2; ++y) {
-      std::memcpy(target->data[plane] + static_cast<ptrdiff_t>(job.pad_top / 2 + y) * target->linesize[plane] +
-                      job.pad_left / 2,
-                  scaled->data[plane] + static_cast<ptrdiff_t>(y) * scaled->linesize[plane], job.scaled_width / 2);
+// A target frame nobody else holds: one from the pool, or a new one.
+int pooled_target(const JobRecord& job, PictureState& state, AVFrame*& target) {
+  for (const av::FramePtr& frame : state.targets) {
+    if (av_frame_is_writable(frame.get())) {
+      target = frame.get();
+      return 0;
     }
   }
+  av::FramePtr made;
+  const int ret = make_target_frame(job, made);
+  if (ret < 0) return ret;
+  if (state.targets.size() >= kMaxPooledTargets) state.targets.erase(state.targets.begin());
+  state.targets.push_back(std::move(made));
+  target = state.targets.back().get();
+  return 0;
+}
+
+// Scales the picture straight into the target's picture area, between the bars.
+int scale_into_target(const JobRecord& job, const AVFrame* decoded, AVFrame* target) {
+  av::FramePtr area = av::make_frame();
+  if (!area) return AVERROR(ENOMEM);
+  int ret = av_frame_ref(area.get(), target);
+  if (ret < 0) return ret;
+  area->data[0] += static_cast<ptrdiff_t>(job.pad_top) * area->linesize[0] + job.pad_left;
+  for (int plane = 1; plane <= 2; ++plane) {
+    area->data[plane] += static_cast<ptrdiff_t>(job.pad_top / 2) * area->linesize[plane] + job.pad_left / 2;
+  }
+  area->width = job.scaled_width;
+  area->height = job.scaled_height;
+  return sws_scale_frame(job.scaler.get(), area.get(), decoded);
 }
 
 // A picture of another size or format than the scaler was made for.
@@ -67,8 +66,9 @@ int follow_source_change(JobRecord& job, PictureState& state, const AVFrame* dec
   state.source_width = decoded->width;
   state.source_height = decoded->height;
   state.source_format = decoded->format;
-  state.target.reset();
-  return make_scaler(job, decoded->width, decoded->height, static_cast<AVPixelFormat>(decoded->format));
+  state.targets.clear();
+  return make_scaler(job, decoded->width, decoded->height, static_cast<AVPixelFormat>(decoded->format),
+                     state.scaler_threads);
 }
 
 }  // namespace
@@ -81,11 +81,11 @@ PictureState start_pictures(const EngineGlobals& globals) {
   state.source_width = par->width;
   state.source_height = par->height;
   state.source_format = dec ? dec->pix_fmt : AV_PIX_FMT_NONE;
+  state.scaler_threads = globals.threads.scaler_threads;
   return state;
 }
 
-int convert_picture(JobRecord& job, EngineGlobals& globals, PictureState& state, AVFrame* decoded,
-                    const AVFrame*& to_encode) {
+int convert_picture(JobRecord& job, PictureState& state, AVFrame* decoded, const AVFrame*& to_encode) {
   decoded->pts = state.frame_counter++;
   if (decoded->width != state.source_width || decoded->height != state.source_height ||
       decoded->format != state.source_format) {
@@ -96,18 +96,11 @@ int convert_picture(JobRecord& job, EngineGlobals& globals, PictureState& state,
     to_encode = decoded;
     return 0;
   }
-  // The encoder may still hold the last picture: then writing gets a fresh copy.
-  int ret = state.target ? av_frame_make_writable(state.target.get()) : make_target_frame(job, state);
+  AVFrame* target = nullptr;
+  int ret = pooled_target(job, state, target);
   if (ret < 0) return ret;
-  AVFrame* target = state.target.get();
   target->pts = decoded->pts;
-  if (fills_target(job)) {
-    ret = sws_scale(job.scaler.get(), decoded->data, decoded->linesize, 0, decoded->height, target->data,
-                    target->linesize);
-  } else {
-    ret = scale_into_buffer(job, globals, decoded);
-    if (ret >= 0) copy_into_target(job, job.scaled_frame.get(), target);
-  }
+  ret = scale_into_target(job, decoded, target);
   if (ret < 0) return ret;
   to_encode = target;
   return 0;

@@ -1,6 +1,7 @@
 #include "engine/worker_setup.h"
 
 #include <cstdio>
+#include <string>
 
 #include "engine/converters.h"
 #include "engine/encoder_params.h"
@@ -9,7 +10,6 @@
 #include "engine/stream_rules.h"
 
 extern "C" {
-#include <libavutil/cpu.h>
 #include <libavutil/imgutils.h>
 }
 
@@ -38,7 +38,7 @@ int open_decoder(EngineGlobals& globals, unsigned index) {
       const int32_t rotation = read_rotation(stream);
       if (rotation != 0) globals.rotation_degrees = rotation;
     }
-    dec->thread_count = 0;  // as many as suit the machine; decoding stays exact
+    dec->thread_count = globals.threads.decoder_threads;  // decoding stays exact
     ret = avcodec_open2(dec.get(), codec, nullptr);
     if (ret < 0) return ret;
     if (type == AVMEDIA_TYPE_VIDEO) globals.video_stream_index = static_cast<int32_t>(index);
@@ -54,9 +54,14 @@ int open_decoder(EngineGlobals& globals, unsigned index) {
 int open_encoder(EngineGlobals& globals, StreamSlot& slot, av::CodecContextPtr enc,
                  const AVCodec* codec, AVStream* out) {
   if (globals.output_context->oformat->flags & AVFMT_GLOBALHEADER) enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-  enc->thread_count = av_cpu_count();
+  enc->thread_count = globals.threads.encoder_threads;
   AVDictionary* raw_options = nullptr;
   av_dict_set(&raw_options, "preset", "veryfast", 0);
+  // Only libx264 knows this; other encoders leave it in the dictionary.
+  if (enc->codec_type == AVMEDIA_TYPE_VIDEO && globals.threads.sync_lookahead > 0) {
+    const std::string lookahead = "sync-lookahead=" + std::to_string(globals.threads.sync_lookahead);
+    av_dict_set(&raw_options, "x264-params", lookahead.c_str(), 0);
+  }
   int ret = avcodec_open2(enc.get(), codec, &raw_options);
   av::DictionaryPtr options(raw_options);  // what the encoder did not take
   if (ret < 0) return ret;
@@ -131,6 +136,7 @@ void reset_entry(JobRecord& job, EngineGlobals& globals) {
   globals.audio_out_index = -1;
   globals.video_stream_index = -1;
   globals.audio_stream_index = -1;
+  globals.threads = machine_thread_plan(job.parallel_jobs);
   release_entry(job, globals);
 }
 

@@ -1,0 +1,45 @@
+#include "engine/thread_plan.h"
+
+#include <algorithm>
+
+extern "C" {
+#include <libavutil/cpu.h>
+}
+
+namespace corvane {
+namespace {
+
+constexpr int kSmallMachine = 4;      // up to this many: every stage uses every core
+constexpr int kSlicedScaling = 8;     // from this many: pictures are scaled in slices
+constexpr int kScalerSlices = 4;      // more slices gain nothing on a 720p picture
+constexpr int kMinDecoderThreads = 4;
+constexpr int kMaxBatchJobs = 4;
+constexpr int kCoresPerBatchJob = 3;
+
+// n * num / den, rounded to the nearest.
+int share(int n, int num, int den) { return (n * num + den / 2) / den; }
+
+}  // namespace
+
+ThreadPlan thread_plan(int cores) {
+  ThreadPlan plan;
+  cores = std::max(cores, 1);
+  if (cores <= kSmallMachine) {
+    plan.encoder_threads = plan.decoder_threads = cores;
+    return plan;
+  }
+  plan.encoder_threads = share(cores, 2, 3);
+  // Frames the encoder plans ahead on its own thread: without them its
+  // threads wait on each other.
+  plan.sync_lookahead = plan.encoder_threads;
+  plan.decoder_threads = std::max(kMinDecoderThreads, share(cores, 2, 5));
+  plan.scaler_threads = cores >= kSlicedScaling ? kScalerSlices : 1;
+  plan.batch_jobs = std::min(kMaxBatchJobs, cores / kCoresPerBatchJob);
+  return plan;
+}
+
+int cores_per_job(int cores, int jobs) { return std::max(1, cores / std::max(jobs, 1)); }
+
+ThreadPlan machine_thread_plan(int parallel_jobs) { return thread_plan(cores_per_job(av_cpu_count(), parallel_jobs)); }
+
+}  // namespace corvane
