@@ -2,6 +2,7 @@
 // the windows use.
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -16,7 +17,10 @@ extern "C" {
 #include "cli/input_check.h"
 #include "cli/interrupt.h"
 #include "cli/options.h"
+#include "cli/parallel_batch.h"
 #include "cli/progress.h"
+#include "engine/output_names.h"
+#include "engine/thread_plan.h"
 #include "engine/worker.h"
 
 namespace {
@@ -29,6 +33,7 @@ constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitInterrupted = 130;
 constexpr auto kDisplayPeriod = std::chrono::milliseconds(150);
+constexpr double kShortFileSeconds = 5;
 
 void print_error(const std::string& text) { std::fprintf(stderr, "corvane-cli: %s\n", text.c_str()); }
 
@@ -40,6 +45,31 @@ void print_version() {
 bool is_folder(const std::string& path) {
   std::error_code ec;
   return std::filesystem::is_directory(std::filesystem::u8path(path), ec);
+}
+
+// Side by side by default only when every file is short: then the set-up and
+// the end of each file and the encoder's start leave the machine idle, while
+// a longer file keeps it busy on its own. One after the other, the first
+// results come early and a Ctrl-C leaves no half-done files in waiting.
+int default_jobs(const std::vector<BatchEntry>& batch) {
+  for (const BatchEntry& entry : batch) {
+    if (!(entry.duration_seconds > 0) || entry.duration_seconds > kShortFileSeconds) return 1;
+  }
+  return machine_thread_plan(1).batch_jobs;
+}
+
+// For a parent converting several files at once: the current file's percent
+// on every period, then the exit status tells how it ended.
+// Returns how many converted.
+int report_progress_lines(JobRecord& job) {
+  do {
+    std::printf("progress %d\n", std::max(0, job.percent.load(std::memory_order_relaxed)));
+    std::fflush(stdout);
+  } while (!wait_worker_for(kDisplayPeriod));
+  wait_worker();
+  int converted = 0;
+  for (int i = 0; i < job.file_count; ++i) converted += job.file_status[i].load() == kFileDone ? 1 : 0;
+  return converted;
 }
 
 // Runs the filled batch to its end and reports it; returns how many converted.
@@ -76,7 +106,7 @@ int main(int argc, char** argv) {
     print_version();
     return kExitConverted;
   }
-  if (!options.probe_only && !is_folder(options.output_folder)) {
+  if (!options.probe_only && options.exact_output.empty() && !is_folder(options.output_folder)) {
     print_error("-o: '" + options.output_folder + "' is not an existing folder");
     return kExitUsage;
   }
@@ -97,10 +127,12 @@ int main(int argc, char** argv) {
       std::fflush(stdout);
       continue;
     }
-    std::string output;
-    if (reason.empty()) {
+    std::string output = options.exact_output;
+    if (reason.empty() && output.empty()) {
       output = choose_output_path(options.output_folder, path, taken_outputs);
       if (output.empty()) reason = "its file name has no extension";
+    } else if (reason.empty() && path_exists(output)) {
+      reason = "'" + output + "' exists already";
     }
     if (!reason.empty()) {
       print_error(path + ": refused: " + reason);
@@ -116,7 +148,16 @@ int main(int argc, char** argv) {
     return kExitFailed;
   }
 
+  const int jobs = options.jobs > 0 ? options.jobs : default_jobs(batch);
+  if (options.exact_output.empty() && jobs > 1 && batch.size() > 1) {
+    const int converted = run_parallel_batch(batch, options, jobs, isatty(STDERR_FILENO) == 1);
+    if (interrupted()) return kExitInterrupted;
+    return any_refused || converted < static_cast<int>(batch.size()) ? kExitFailed : kExitConverted;
+  }
+
   fill_job_record(options, batch, job);
+  // A conversion handed over by a parent shares the machine with the others.
+  if (!options.exact_output.empty()) job.parallel_jobs = std::max(1, options.jobs);
   // A Ctrl-C from before the record was filled stops here; a later one
   // reaches the worker through cancel_requested.
   if (interrupted()) return kExitInterrupted;
@@ -124,7 +165,7 @@ int main(int argc, char** argv) {
     print_error("the conversion could not be started");
     return kExitFailed;
   }
-  const int converted = run_batch(batch, job);
+  const int converted = options.progress_lines ? report_progress_lines(job) : run_batch(batch, job);
   if (interrupted()) return kExitInterrupted;
   return any_refused || converted < static_cast<int>(batch.size()) ? kExitFailed : kExitConverted;
 }

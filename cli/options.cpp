@@ -14,6 +14,7 @@ namespace {
 constexpr double kFrameRates[] = {8, 10, 15, 20, 23.975, 24, 25, 29.97, 30, 50, 60};
 constexpr int kSampleRates[] = {44100, 48000, 22050, 32000};
 constexpr int kMaxPictureSide = 16384;
+constexpr int kMaxJobs = 64;
 
 std::optional<long> whole_number(const std::string& text) {
   if (text.empty() || text[0] < '0' || text[0] > '9') return std::nullopt;
@@ -111,13 +112,25 @@ std::string apply_valued(const std::string& name, const std::string& value, CliO
     } else {
       return "--audio-bitrate: '" + value + "' is not a positive number of kbps";
     }
+  } else if (name == "--jobs") {
+    const auto jobs = whole_number(value);
+    if (!jobs || *jobs < 1 || *jobs > kMaxJobs) {
+      return "--jobs: '" + value + "' is not a number of conversions from 1 to " + std::to_string(kMaxJobs);
+    }
+    options.jobs = static_cast<int>(*jobs);
+    return {};
+  } else if (name == "--to") {
+    if (value.empty()) return "--to needs a file name";
+    options.exact_output = value;
+    return {};
   }
+  if (name != "-o") options.target_args.insert(options.target_args.end(), {name, value});
   return {};
 }
 
 bool takes_value(const std::string& name) {
   return name == "-o" || name == "--size" || name == "--video-bitrate" || name == "--fps" ||
-         name == "--sample-rate" || name == "--audio-bitrate";
+         name == "--sample-rate" || name == "--audio-bitrate" || name == "--jobs" || name == "--to";
 }
 
 }  // namespace
@@ -152,6 +165,10 @@ ParseResult parse_cli_options(int argc, const char* const* argv) {
       options.verbose = true;
       continue;
     }
+    if (arg == "--progress-lines") {
+      options.progress_lines = true;
+      continue;
+    }
     // "--name value", "--name=value", "-o FOLDER" or "-oFOLDER".
     std::string name = arg;
     std::optional<std::string> value;
@@ -183,7 +200,9 @@ ParseResult parse_cli_options(int argc, const char* const* argv) {
     result.error = "no input FILE given";
   } else if (options.inputs.size() > static_cast<size_t>(kMaxJobFiles)) {
     result.error = "too many input files (at most " + std::to_string(kMaxJobFiles) + ")";
-  } else if (!options.probe_only && options.output_folder.empty()) {
+  } else if (!options.exact_output.empty() && options.inputs.size() != 1) {
+    result.error = "--to takes exactly one input FILE";
+  } else if (!options.probe_only && options.output_folder.empty() && options.exact_output.empty()) {
     result.error = "-o FOLDER is missing (the folder for the converted files)";
   }
   return result;
@@ -191,6 +210,7 @@ ParseResult parse_cli_options(int argc, const char* const* argv) {
 
 std::string usage_text() {
   return "usage: corvane-cli [options] -o FOLDER FILE...\n"
+         "       corvane-cli [options] --to OUTPUT FILE\n"
          "       corvane-cli --probe FILE...\n"
          "Converts each FILE into FOLDER/<base name>.mp4 (H.264 video, AAC stereo audio);\n"
          "an existing file is never overwritten: \"(0)\", \"(1)\", ... is added to the name.\n"
@@ -205,6 +225,13 @@ std::string usage_text() {
          "  --probe                      print for each file what the file list would show (path,\n"
          "                               extension, duration HH:MM:SS.mmm, size, bit rate, frame\n"
          "                               rate, profile) and convert nothing\n"
+         "  --jobs N                     convert up to N files at once (default: from the number\n"
+         "                               of processors for a batch of files of at most 5 s each,\n"
+         "                               1 on small machines and for longer files)\n"
+         "  --to OUTPUT                  convert the one input FILE into exactly OUTPUT\n"
+         "                               (instead of -o; it must not exist yet)\n"
+         "  --progress-lines             print \"progress N\" lines (percent of the current file)\n"
+         "                               on standard output instead of the progress display\n"
          "  --verbose                    let FFmpeg's log through (otherwise errors only)\n"
          "  --help, --version\n"
          "\n"

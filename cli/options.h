@@ -19,8 +19,14 @@ struct CliOptions {
   bool verbose = false;
   bool show_help = false;
   bool show_version = false;
+  int jobs = 0;  // conversions side by side; 0 chooses from the processor count
+  std::string exact_output;  // --to: the one input goes exactly here
+  bool progress_lines = false;  // "progress N" lines on standard output instead of the display
   std::string output_folder;
   std::vector<std::string> inputs;
+  // The target options (--size ... --audio-bitrate) as given, for conversions
+  // handed to other processes.
+  std::vector<std::string> target_args;
 };
 
 struct ParseResult {

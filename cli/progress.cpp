@@ -22,12 +22,48 @@ std::string one_decimal(double value) {
   return text;
 }
 
+}  // namespace
+
 void write_err(const std::string& text) {
   std::fputs(text.c_str(), stderr);
   std::fflush(stderr);
 }
 
-}  // namespace
+std::string outcome_text(int status, double took, double media_seconds) {
+  switch (status) {
+    case kFileDone: {
+      std::string text = "done in " + clock_text(took);
+      if (took > 0 && media_seconds > 0) text += " (" + one_decimal(media_seconds / took) + "x)";
+      return text;
+    }
+    case kFileFailed:
+      return "FAILED";
+    default:
+      return "cancelled (the output is cut short)";
+  }
+}
+
+std::string result_line(int index, int count, const BatchEntry& entry, const std::string& outcome) {
+  return "file " + std::to_string(index + 1) + " of " + std::to_string(count) + ": " + entry.input_path +
+         " -> " + entry.output_path + ": " + outcome + "\n";
+}
+
+std::string speed_text(double media_seconds_done, double media_seconds_left, double elapsed) {
+  const double speed = elapsed > 0.5 ? media_seconds_done / elapsed : 0;
+  if (!(speed > 0)) return {};
+  return "  " + one_decimal(speed) + "x  " + clock_text(media_seconds_left / speed) + " left";
+}
+
+std::string fitted_line(const std::string& head, std::string name, const std::string& tail) {
+  // Keep the line shorter than the terminal so that "\r" can redraw it.
+  const int room = terminal_columns() - 1 - static_cast<int>(head.size() + tail.size());
+  if (room < static_cast<int>(name.size())) {
+    size_t cut = room > 3 ? room - 3 : 0;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;  // UTF-8 boundary
+    name = cut > 0 ? name.substr(0, cut) + "..." : std::string();
+  }
+  return "\r\033[K" + head + name + tail;
+}
 
 std::string clock_text(double seconds) {
   const long total = seconds > 0 ? static_cast<long>(seconds + 0.5) : 0;
@@ -80,24 +116,10 @@ void ProgressDisplay::report_ended_entries(int current_file, const JobRecord& jo
     const int i = next_to_report_;
     const BatchEntry& entry = batch_[i];
     const double took = std::chrono::duration<double>(Clock::now() - entry_start_).count();
-    std::string outcome;
-    switch (job.file_status[i].load(std::memory_order_relaxed)) {
-      case kFileDone:
-        ++converted_;
-        outcome = "done in " + clock_text(took);
-        if (took > 0 && entry.duration_seconds > 0)
-          outcome += " (" + one_decimal(entry.duration_seconds / took) + "x)";
-        break;
-      case kFileFailed:
-        outcome = "FAILED";
-        break;
-      default:
-        outcome = "cancelled (the output is cut short)";
-        break;
-    }
+    const int status = job.file_status[i].load(std::memory_order_relaxed);
+    if (status == kFileDone) ++converted_;
     clear_line();
-    write_err("file " + std::to_string(i + 1) + " of " + std::to_string(count) + ": " +
-              entry.input_path + " -> " + entry.output_path + ": " + outcome + "\n");
+    write_err(result_line(i, count, entry, outcome_text(status, took, entry.duration_seconds)));
     finished_media_seconds_ += entry.duration_seconds;
     remaining_media_seconds_ -= entry.duration_seconds;
     entry_start_ = Clock::now();
@@ -110,23 +132,12 @@ void ProgressDisplay::draw_line(int current_file, int percent) {
   const BatchEntry& entry = batch_[current_file];
   const double entry_done = entry.duration_seconds * percent / 100.0;
   const double elapsed = std::chrono::duration<double>(Clock::now() - batch_start_).count();
-  const double speed = elapsed > 0.5 ? (finished_media_seconds_ + entry_done) / elapsed : 0;
-  std::string tail = "  " + std::to_string(percent) + "%";
-  if (speed > 0) {
-    tail += "  " + one_decimal(speed) + "x  " +
-            clock_text((remaining_media_seconds_ - entry_done) / speed) + " left";
-  }
+  const std::string tail = "  " + std::to_string(percent) + "%" +
+                           speed_text(finished_media_seconds_ + entry_done, remaining_media_seconds_ - entry_done,
+                                      elapsed);
   const std::string head =
       "file " + std::to_string(current_file + 1) + " of " + std::to_string(batch_.size()) + "  ";
-  std::string name = file_name_of(entry.input_path);
-  // Keep the line shorter than the terminal so that "\r" can redraw it.
-  const int room = terminal_columns() - 1 - static_cast<int>(head.size() + tail.size());
-  if (room < static_cast<int>(name.size())) {
-    size_t cut = room > 3 ? room - 3 : 0;
-    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;  // UTF-8 boundary
-    name = cut > 0 ? name.substr(0, cut) + "..." : std::string();
-  }
-  write_err("\r\033[K" + head + name + tail);
+  write_err(fitted_line(head, file_name_of(entry.input_path), tail));
   line_shown_ = true;
 }
 

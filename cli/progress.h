@@ -42,4 +42,19 @@ class ProgressDisplay {
 // "1:02:03" from an hour on, "2:03" below.
 std::string clock_text(double seconds);
 
+// Writes to standard error at once.
+void write_err(const std::string& text);
+
+// How an entry ended, from its file status: "done in 0:03 (2.1x)", "FAILED", "cancelled ...".
+std::string outcome_text(int status, double took, double media_seconds);
+
+// "file 2 of 5: IN -> OUT: OUTCOME" and a line end.
+std::string result_line(int index, int count, const BatchEntry& entry, const std::string& outcome);
+
+// "  2.1x  0:12 left" from the media seconds done and left; empty at first.
+std::string speed_text(double media_seconds_done, double media_seconds_left, double elapsed);
+
+// The updating line: head, name (cut to fit the terminal), tail.
+std::string fitted_line(const std::string& head, std::string name, const std::string& tail);
+
 }  // namespace corvane::cli

@@ -247,5 +247,78 @@ TEST_F(CliConversion, CtrlCEndsTheCurrentFileWithItsTrailer) {
   EXPECT_FALSE(fs::exists(out("next.mp4")));
 }
 
+// Several files at once: names reserved up front stay unique, a file that
+// fails does not stop the others, and the exit status covers the batch.
+TEST_F(CliConversion, JobsConvertSeveralFilesAtOnceWithUniqueNames) {
+  fs::create_directories(dir_ / "in");
+  const std::string first = (dir_ / "in" / "first.mp4").string();
+  ASSERT_TRUE(make_clip(first, 8, "640x360", 30));
+  const std::string second = clip_at("in/second/first.mkv");
+  fs::copy_file(first, second, fs::copy_options::overwrite_existing);
+  const std::string vanishing = clip_at("in/vanishing.mp4");
+  const std::string a = clip_at("a/clip.mp4");
+  const std::string b = clip_at("b/clip.avi");
+
+  RunningProgram cli(cli_path(),
+                     {"--jobs", "2", "--size", "1280x720", "-o", out_dir().string(), first, second, vanishing, a, b});
+  // Removed while the first two convert: its own conversion begins only after one of them ends.
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!fs::exists(out("first.mp4")) && !cli.has_ended() && std::chrono::steady_clock::now() < give_up)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(fs::remove(vanishing));
+  const ProgramResult result = cli.wait();
+
+  EXPECT_EQ(result.exit_code, 1) << result.err;
+  EXPECT_NE(result.err.find("file 3 of 5: " + vanishing + " -> " + out("vanishing.mp4") + ": FAILED"),
+            std::string::npos)
+      << result.err;
+  const std::pair<std::string, std::string> converted[] = {
+      {first, "first.mp4"}, {second, "first(0).mp4"}, {a, "clip.mp4"}, {b, "clip(0).mp4"}};
+  for (const auto& [input, name] : converted) {
+    EXPECT_NE(result.err.find(input + " -> " + out(name) + ": done"), std::string::npos) << result.err;
+    expect_playable_mp4(out(name), "1280", "720", "44100");
+    EXPECT_EQ(video_frame_count(out(name)), video_frame_count(input)) << name;
+    const double seconds = std::atof(media_fields(out(name))["format.duration"].c_str());
+    const double source = std::atof(media_fields(input)["format.duration"].c_str());
+    EXPECT_NEAR(seconds, source, 0.1) << name;
+  }
+  EXPECT_FALSE(fs::exists(out("vanishing.mp4")));
+}
+
+TEST_F(CliConversion, CtrlCEndsEveryRunningFileWithItsTrailerAndBeginsNoOther) {
+  const std::string long_clip = (dir_ / "in" / "long.mp4").string();
+  fs::create_directories(dir_ / "in");
+  ASSERT_TRUE(make_clip(long_clip, 60, "640x360", 30));
+  const std::string next = clip_at("in/next.mp4");
+
+  RunningProgram cli(cli_path(),
+                     {"--jobs", "2", "--size", "1280x720", "-o", out_dir().string(), long_clip, long_clip, next});
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  std::error_code ec;
+  const auto under_way = [&](const std::string& name) {
+    return fs::exists(out(name), ec) && fs::file_size(out(name), ec) > 300000;
+  };
+  while (!(under_way("long.mp4") && under_way("long(0).mp4")) && !cli.has_ended() &&
+         std::chrono::steady_clock::now() < give_up)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  if (!under_way("long.mp4") || !under_way("long(0).mp4")) {
+    ::kill(cli.pid(), SIGKILL);
+    FAIL() << "the conversions did not get going: " << cli.wait().err;
+  }
+  ASSERT_EQ(::kill(cli.pid(), SIGINT), 0);
+  const ProgramResult result = cli.wait();
+
+  EXPECT_EQ(result.exit_code, 130) << result.err;
+  for (const std::string name : {"long.mp4", "long(0).mp4"}) {
+    EXPECT_NE(result.err.find(out(name) + ": cancelled"), std::string::npos) << result.err;
+    expect_playable_mp4(out(name), "1280", "720", "44100");
+    const double seconds = std::atof(media_fields(out(name))["format.duration"].c_str());
+    EXPECT_GT(seconds, 0.0) << name;
+    EXPECT_LT(seconds, 55.0) << name;
+  }
+  EXPECT_FALSE(fs::exists(out("next.mp4")));
+  EXPECT_NE(result.err.find("1 file(s) not converted"), std::string::npos) << result.err;
+}
+
 }  // namespace
 }  // namespace corvane::test
