@@ -2,6 +2,7 @@
 // The process-wide media contexts and stream slots that the probe and the
 // worker share. Only one of them may use these at a time.
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include "engine/av_ptr.h"
@@ -32,6 +33,7 @@ struct EngineGlobals {
   int32_t batch_video_codec_id = 0;
   int32_t batch_audio_codec_id = 0;
   ThreadPlan threads;  // for the current entry
+  std::mutex output_lock;  // the stages write their packets into the output one at a time
 };
 
 // The single set; lives for the whole process.

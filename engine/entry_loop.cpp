@@ -1,27 +1,19 @@
 #include "engine/entry_loop.h"
 
 #include <algorithm>
-#include <thread>
 
 #include "engine/decode_packet.h"
-#include "engine/frame_queue.h"
 #include "engine/output_names.h"
 #include "engine/packet_writer.h"
 #include "engine/picture_path.h"
 #include "engine/sound_path.h"
+#include "engine/stage.h"
 
 namespace corvane {
 namespace {
 
-// Few frames in flight: enough to keep both threads busy, little memory.
+// Few frames in flight between two stages: enough to keep both busy, little memory.
 constexpr size_t kFramesInFlight = 4;
-
-// What the encoding side keeps for one entry.
-struct EncodeState {
-  av::PacketPtr output_packet = av::make_packet();
-  PictureState pictures;
-  SoundState sound;
-};
 
 // Only the chosen video and audio streams, and only when they have an encoder.
 bool converted_stream(const EngineGlobals& globals, int index) {
@@ -36,42 +28,95 @@ EncoderTarget encoder_target(EngineGlobals& globals, int index) {
                        video ? globals.video_out_index : globals.audio_out_index, video};
 }
 
-int handle_frame(JobRecord& job, EngineGlobals& globals, EncodeState& state, int index, AVFrame* frame) {
-  if (index == globals.audio_stream_index) {
-    return convert_sound(job, globals, state.sound, frame, state.output_packet.get());
-  }
-  const AVFrame* to_encode = nullptr;
-  const int ret = convert_picture(job, state.pictures, frame, to_encode);
-  if (ret < 0) return ret;
-  return encode_and_write(job, globals, encoder_target(globals, index), to_encode, state.output_packet.get());
-}
+// The stages after decoding, each draining its own encoder at its end:
+// pictures are scaled and letterboxed, then fed to the video encoder; sound
+// is resampled, re-blocked and encoded on its own. Each writes its packets
+// into the output under the output's lock.
+class EncodeStages {
+ public:
+  EncodeStages(JobRecord& job, EngineGlobals& globals, bool own_threads)
+      : job_(job), globals_(globals), pictures_(start_pictures(globals)),
+        video_(own_threads, kFramesInFlight, [this](AVFrame* frame) { return encode_picture(frame); },
+               [this] { return flush(globals_.video_stream_index, video_packet_.get()); }),
+        scaling_(own_threads, kFramesInFlight, [this](AVFrame* frame) { return scale_picture(frame); },
+                 [this] { return video_.close(); }),
+        sound_(own_threads, kFramesInFlight, [this](AVFrame* frame) { return encode_sound(frame); },
+               [this] { return drain_and_flush_sound(); }) {}
 
-// The encoding side: converts, encodes and writes the frames in the order
-// they were decoded. The output is touched only here.
-int run_encode_side(JobRecord& job, EngineGlobals& globals, EncodeState& state, FrameQueue& queue) {
-  int index = 0;
-  av::FramePtr frame;
-  while (queue.pop(index, frame)) {
-    const int ret = handle_frame(job, globals, state, index, frame.get());
-    queue.recycle(std::move(frame));
-    if (ret < 0) {
-      queue.abort();
-      return ret;
-    }
+  bool ready() const { return video_packet_ && sound_packet_ && hand_on_; }
+
+  // A decoded frame of stream index (its content is moved on).
+  int put(int index, AVFrame* frame) {
+    return index == globals_.audio_stream_index ? sound_.put(frame) : scaling_.put(frame);
   }
-  return 0;
-}
+
+  // After the last frame: waits for every stage to end. Their first failure, or 0.
+  int close() {
+    const int pictures = scaling_.close();
+    const int sound = sound_.close();
+    return first_failure({pictures, sound});
+  }
+
+  int64_t pictures_converted() const { return pictures_.frame_counter; }
+
+ private:
+  int scale_picture(AVFrame* decoded) {
+    const AVFrame* to_encode = nullptr;
+    int ret = convert_picture(job_, pictures_, decoded, to_encode);
+    if (ret < 0) return ret;
+    // A new reference: a pooled target frame stays in its pool.
+    ret = av_frame_ref(hand_on_.get(), to_encode);
+    if (ret < 0) return ret;
+    return video_.put(hand_on_.get());
+  }
+
+  int encode_picture(AVFrame* frame) {
+    return encode_and_write(job_, globals_, encoder_target(globals_, globals_.video_stream_index), frame,
+                            video_packet_.get());
+  }
+
+  int encode_sound(AVFrame* frame) {
+    return convert_sound(job_, globals_, sound_state_, frame, sound_packet_.get());
+  }
+
+  // What the encoder of stream index still holds.
+  int flush(int index, AVPacket* packet) {
+    if (!ready()) return AVERROR(ENOMEM);
+    if (!converted_stream(globals_, index)) return 0;
+    return encode_and_write(job_, globals_, encoder_target(globals_, index), nullptr, packet);
+  }
+
+  int drain_and_flush_sound() {
+    if (!ready()) return AVERROR(ENOMEM);
+    if (!converted_stream(globals_, globals_.audio_stream_index)) return 0;
+    const int drained = drain_sound(job_, globals_, sound_state_, sound_packet_.get());
+    const int flushed = flush(globals_.audio_stream_index, sound_packet_.get());
+    return drained < 0 ? drained : flushed;
+  }
+
+  JobRecord& job_;
+  EngineGlobals& globals_;
+  PictureState pictures_;
+  SoundState sound_state_;
+  av::PacketPtr video_packet_ = av::make_packet();
+  av::PacketPtr sound_packet_ = av::make_packet();
+  av::FramePtr hand_on_ = av::make_frame();
+  // Declared last: their threads end (in the destructor) before the state above goes.
+  Stage video_;
+  Stage scaling_;
+  Stage sound_;
+};
 
 // Hands every frame the packet yields (null: what the decoder still holds) to
-// the encoding side.
-int decode_into(EngineGlobals& globals, JobRecord& job, FrameQueue& queue, int index, const AVPacket* packet) {
+// the stages.
+int decode_into(EngineGlobals& globals, JobRecord& job, EncodeStages& stages, int index, const AVPacket* packet) {
   return decode_packet(globals.stream_slots[index].decoder.get(), packet, job.decoded_frame.get(),
-                       [&](AVFrame* frame) { return queue.push(index, frame) ? 0 : AVERROR_EXIT; });
+                       [&](AVFrame* frame) { return stages.put(index, frame); });
 }
 
 // The reading side: reads and decodes until the input ends, a cancel arrives
 // or something fails, then lets the decoders give up what they hold.
-int read_and_decode(JobRecord& job, EngineGlobals& globals, FrameQueue& queue, int entry) {
+int read_and_decode(JobRecord& job, EngineGlobals& globals, EncodeStages& stages, int entry) {
   av::PacketPtr input_packet = av::make_packet();
   if (!input_packet) return AVERROR(ENOMEM);
   AVPacket* packet = input_packet.get();
@@ -83,31 +128,17 @@ int read_and_decode(JobRecord& job, EngineGlobals& globals, FrameQueue& queue, i
     const int index = packet->stream_index;
     if (converted_stream(globals, index)) {
       job.packet_stream = index;
-      result = decode_into(globals, job, queue, index, packet);
+      result = decode_into(globals, job, stages, index, packet);
     }
     av_packet_unref(packet);
     if (result < 0) return result;
   }
   for (const int index : {globals.video_stream_index, globals.audio_stream_index}) {
     if (!converted_stream(globals, index)) continue;
-    const int ret = decode_into(globals, job, queue, index, nullptr);
+    const int ret = decode_into(globals, job, stages, index, nullptr);
     if (ret < 0) return ret;
   }
   return 0;
-}
-
-// After the last frame: the converters' rest, then each encoder's.
-int drain_encoders(JobRecord& job, EngineGlobals& globals, EncodeState& state) {
-  int result = 0;
-  for (const int index : {globals.video_stream_index, globals.audio_stream_index}) {
-    if (!converted_stream(globals, index)) continue;
-    int ret = 0;
-    if (index == globals.audio_stream_index) ret = drain_sound(job, globals, state.sound, state.output_packet.get());
-    const int flushed = encode_and_write(job, globals, encoder_target(globals, index), nullptr,
-                                         state.output_packet.get());
-    if (result == 0) result = ret < 0 ? ret : flushed;
-  }
-  return result;
 }
 
 }  // namespace
@@ -120,27 +151,25 @@ int progress_percent(double video_position, double audio_position, double durati
 }
 
 int run_packet_loop(JobRecord& job, EngineGlobals& globals, int entry) {
-  EncodeState state;
-  if (!state.output_packet) return AVERROR(ENOMEM);
-  state.pictures = start_pictures(globals);
-  // Decoding and encoding overlap: pictures are scaled and handed to the
-  // encoder while the next ones are read and decoded.
-  FrameQueue queue(kFramesInFlight);
-  int encode_result = 0;
-  std::thread encode_side([&] { encode_result = run_encode_side(job, globals, state, queue); });
-  int result = read_and_decode(job, globals, queue, entry);
-  queue.close();
-  encode_side.join();
-  if (encode_result < 0) result = encode_result;
-  // Even after a failure the encoders give up what they hold, so the file ends cleanly.
-  const int drained = drain_encoders(job, globals, state);
-  if (result < 0 || drained < 0) return result < 0 ? result : drained;
+  if (!job.decoded_frame) return AVERROR(ENOMEM);
+  int64_t pictures = 0;
+  int result = 0;
+  {
+    EncodeStages stages(job, globals, !job.stages_on_one_thread);
+    if (!stages.ready()) return AVERROR(ENOMEM);
+    const int read = read_and_decode(job, globals, stages, entry);
+    // Even after a failure every stage drains its encoder, so the file ends cleanly.
+    const int encoded = stages.close();
+    result = first_failure({encoded, read});
+    pictures = stages.pictures_converted();
+  }
+  if (result < 0) return result;
   // A video none of whose pictures could be decoded gives a file without
   // picture, and a file with neither picture nor sound is empty: neither is
   // a conversion.
   const int audio = globals.audio_stream_index;
   const int64_t samples = converted_stream(globals, audio) ? globals.stream_slots[audio].next_audio_pts : 0;
-  const bool no_pictures = state.pictures.frame_counter == 0;
+  const bool no_pictures = pictures == 0;
   if (no_pictures && (converted_stream(globals, globals.video_stream_index) || samples == 0) &&
       !job.cancel_requested.load(std::memory_order_relaxed)) {
     return AVERROR_INVALIDDATA;

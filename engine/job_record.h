@@ -42,6 +42,9 @@ struct JobRecord {
   // Conversions running side by side on this machine (one per process); each
   // plans its threads for its share of the processors.
   int32_t parallel_jobs = 1;
+  // Tests only: every stage of the conversion runs on the reading thread, for
+  // an output to compare the threaded one with.
+  bool stages_on_one_thread = false;
   std::string probe_path;
   std::array<std::string, kMaxJobFiles> input_paths;
   std::array<std::string, kMaxJobFiles> output_paths;

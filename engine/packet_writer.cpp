@@ -23,6 +23,7 @@ int write_ready_packets(JobRecord& job, EngineGlobals& globals, const EncoderTar
     packet->stream_index = target.out_index;
     const double position = static_cast<double>(packet->pts) * stream->time_base.num / stream->time_base.den;
     (target.video ? job.video_position : job.audio_position) = position;
+    std::lock_guard<std::mutex> lock(globals.output_lock);
     ret = av_interleaved_write_frame(output, packet);  // takes the packet's data
     if (ret < 0) return ret;
   }

@@ -326,4 +326,38 @@ TEST_F(WorkerTest, MoreEntriesThanTheRecordHoldsAreRefused) {
   EXPECT_FALSE(corvane::worker_running());
 }
 
+// What ffprobe lists of every packet, in file order.
+std::string packet_list(const std::string& path) {
+  return run_command("ffprobe -v error -show_entries packet=stream_index,pts,dts,duration,size,flags -of csv=p=0 " +
+                     quoted(path));
+}
+
+// The stages on their own threads write the same packets, in the same order
+// and with the same time stamps, as when they all run on one thread.
+TEST_F(WorkerTest, StagesOnTheirOwnThreadsWriteWhatOneThreadWrites) {
+  Targets targets;
+  targets.width = 320;
+  targets.height = 320;
+  targets.sample_rate = 48000;
+  const std::vector<std::string> inputs = {fixture("h264_aac.mp4"), fixture("size_change.ts"),
+                                           fixture("two_audio.mkv")};
+  std::vector<std::string> listed[2];
+  for (const bool one_thread : {true, false}) {
+    const auto outputs = fill_job(inputs, folder_ / (one_thread ? "one" : "threaded"), targets);
+    std::filesystem::create_directories(folder_ / (one_thread ? "one" : "threaded"));
+    corvane::job_record().stages_on_one_thread = one_thread;
+    corvane::convert_worker(corvane::job_record());
+    corvane::job_record().stages_on_one_thread = false;
+    for (size_t i = 0; i < inputs.size(); ++i) {
+      EXPECT_EQ(status_of(static_cast<int>(i)), corvane::kFileDone) << inputs[i];
+      listed[one_thread ? 0 : 1].push_back(packet_list(outputs[i]));
+    }
+  }
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    SCOPED_TRACE(inputs[i]);
+    EXPECT_GE(std::count(listed[0][i].begin(), listed[0][i].end(), '\n'), 25);
+    EXPECT_EQ(listed[0][i], listed[1][i]);
+  }
+}
+
 }  // namespace

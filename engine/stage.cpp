@@ -1,0 +1,71 @@
+#include "engine/stage.h"
+
+namespace corvane {
+
+Stage::Stage(bool own_thread, size_t depth, Handle handle, Finish finish)
+    : queue_(depth), handle_(std::move(handle)), finish_(std::move(finish)), own_thread_(own_thread) {
+  if (own_thread_) thread_ = std::thread([this] { run(); });
+}
+
+Stage::~Stage() { close(); }
+
+void Stage::note(int ret) {
+  if (ret < 0 && (result_ == 0 || result_ == AVERROR_EXIT)) result_ = ret;
+}
+
+void Stage::run() {
+  int index = 0;
+  av::FramePtr frame;
+  while (queue_.pop(index, frame)) {
+    const int ret = handle_(frame.get());
+    queue_.recycle(std::move(frame));
+    if (ret < 0) {
+      note(ret);
+      queue_.abort();  // the feeder's next put fails
+      break;
+    }
+  }
+  note(finish_());
+}
+
+int Stage::put(AVFrame* frame) {
+  if (own_thread_) return queue_.push(0, frame) ? 0 : AVERROR_EXIT;
+  if (failed_) {
+    av_frame_unref(frame);
+    return AVERROR_EXIT;
+  }
+  const int ret = handle_(frame);
+  av_frame_unref(frame);
+  if (ret < 0) {
+    note(ret);
+    failed_ = true;
+    return AVERROR_EXIT;
+  }
+  return 0;
+}
+
+int Stage::close() {
+  if (closed_) return result_;
+  closed_ = true;
+  if (own_thread_) {
+    queue_.close();
+    thread_.join();
+  } else {
+    note(finish_());
+  }
+  return result_;
+}
+
+int first_failure(std::initializer_list<int> results) {
+  int exit = 0;
+  for (const int ret : results) {
+    if (ret == AVERROR_EXIT) {
+      exit = ret;
+    } else if (ret < 0) {
+      return ret;
+    }
+  }
+  return exit;
+}
+
+}  // namespace corvane
