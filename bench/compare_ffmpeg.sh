@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Times corvane-cli against the ffmpeg program on the same conversion: a 20 s
 # 1920x1080 30 fps H.264/AAC clip to 1280x720, 2000 kbps, 30 fps, AAC 128 kbps
-# 44.1 kHz stereo. Runs alternate between the two; prints the median wall
-# times, their ratio (corvane/ffmpeg) and both peak memories.
+# 44.1 kHz stereo, first on every processor, then on two (taskset -c 0,1).
+# Runs alternate between the two; prints the median wall times, their ratio
+# (corvane/ffmpeg) and both peak memories.
 #
 # usage: bench/compare_ffmpeg.sh [RUNS]      (default 5; CORVANE_CLI overrides the binary)
 set -euo pipefail
@@ -11,11 +12,10 @@ cd "$(dirname "$0")/.."
 runs=${1:-5}
 cli=${CORVANE_CLI:-build/bin/corvane-cli}
 [ -x "$cli" ] || { echo "no $cli: build first (cmake --build build)" >&2; exit 2; }
-[ -x /usr/bin/time ] || { echo "needs /usr/bin/time (apt-get install time)" >&2; exit 2; }
-command -v ffmpeg >/dev/null || { echo "needs the ffmpeg program" >&2; exit 2; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/corvane-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
+. bench/timing.sh
 src="$work/source.mp4"
 
 echo "Making the 20 s 1920x1080 30 fps source clip..."
@@ -34,58 +34,44 @@ ffmpeg_cmd=(ffmpeg -nostdin -v error -y -i "$src" -map 0:v:0 -map 0:a:0
   -c:v libx264 -preset veryfast -b:v 2000k -bf 0
   -c:a aac -b:a 128k -ar 44100 -ac 2 "$work/ffmpeg.mp4")
 
-# One timed run: appends "seconds peak_kb" to the named list.
-timed() {
-  local list=$1; shift
-  # A fresh output folder before each corvane run, so that it writes
-  # source.mp4 every time (ffmpeg overwrites its output with -y).
-  if [ "$1" = "$cli" ]; then
-    rm -rf "$work/corvane"
-    mkdir -p "$work/corvane"
-  fi
-  /usr/bin/time -f '%e %M' -o "$work/time" "$@" 2>"$work/stderr" >/dev/null ||
-    { echo "failed: $*" >&2; cat "$work/stderr" >&2; exit 1; }
-  cat "$work/time" >>"$work/$list"
+# One round: a warm-up of each, then RUNS alternating pairs, on the
+# processors the prefix command allows (none: all of them).
+round() {
+  local name=$1; shift
+  local prefix=("$@")
+  echo
+  echo "== $name =="
+  : >"$work/corvane.times"
+  : >"$work/ffmpeg.times"
+  one() {
+    if [ "$1" = corvane ]; then
+      # A fresh output folder each time, so corvane writes source.mp4 every
+      # time (ffmpeg overwrites its output with -y).
+      rm -rf "$work/corvane" && mkdir -p "$work/corvane"
+      timed "$2" "${prefix[@]}" "${corvane_cmd[@]}"
+    else
+      timed "$2" "${prefix[@]}" "${ffmpeg_cmd[@]}"
+    fi
+  }
+  one corvane warmup
+  one ffmpeg warmup
+  for ((i = 1; i <= runs; i++)); do
+    # Alternate which goes first, so neither always runs on a warmer machine.
+    if ((i % 2)); then one corvane corvane.times; one ffmpeg ffmpeg.times
+    else one ffmpeg ffmpeg.times; one corvane corvane.times; fi
+    echo "run $i: corvane $(tail -1 "$work/corvane.times" | awk '{print $1 " s"}'), ffmpeg $(tail -1 "$work/ffmpeg.times" | awk '{print $1 " s"}')"
+  done
+  frames() { ffprobe -v error -count_packets -select_streams v:0 -show_entries stream=nb_read_packets -of csv=p=0 "$1"; }
+  echo "video frames written:   corvane $(frames "$work/corvane/source.mp4"), ffmpeg $(frames "$work/ffmpeg.mp4")"
+  local c f
+  c=$(wall_of corvane.times)
+  f=$(wall_of ffmpeg.times)
+  echo "median wall time:       corvane ${c} s, ffmpeg ${f} s ($runs runs each, load before: $load)"
+  awk -v c="$c" -v f="$f" 'BEGIN { printf "wall-time ratio:        %.3f (corvane/ffmpeg, medians)\n", c / f }'
+  printf "peak memory (median):   corvane %.1f MiB, ffmpeg %.1f MiB\n" "$(rss_of corvane.times)" "$(rss_of ffmpeg.times)"
 }
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-
-echo "Warm-up run of each..."
-timed warmup "${corvane_cmd[@]}"
-timed warmup "${ffmpeg_cmd[@]}"
-: >"$work/corvane.times"
-: >"$work/ffmpeg.times"
-for ((i = 1; i <= runs; i++)); do
-  # Alternate which goes first, so neither always runs on a warmer machine.
-  if ((i % 2)); then
-    timed corvane.times "${corvane_cmd[@]}"
-    timed ffmpeg.times "${ffmpeg_cmd[@]}"
-  else
-    timed ffmpeg.times "${ffmpeg_cmd[@]}"
-    timed corvane.times "${corvane_cmd[@]}"
-  fi
-  echo "run $i: corvane $(tail -1 "$work/corvane.times" | awk '{print $1 " s"}'), ffmpeg $(tail -1 "$work/ffmpeg.times" | awk '{print $1 " s"}')"
-done
-
-# The outputs of the last run, for a sanity check of like against like.
-frames() { ffprobe -v error -count_packets -select_streams v:0 -show_entries stream=nb_read_packets -of csv=p=0 "$1"; }
-corvane_out="$work/corvane/source.mp4"
-echo "video frames written: corvane $(frames "$corvane_out"), ffmpeg $(frames "$work/ffmpeg.mp4")"
-
-c_wall=$(awk '{print $1}' "$work/corvane.times" | median)
-f_wall=$(awk '{print $1}' "$work/ffmpeg.times" | median)
-c_rss=$(awk '{print $2}' "$work/corvane.times" | median)
-f_rss=$(awk '{print $2}' "$work/ffmpeg.times" | median)
-c_rss_max=$(awk '{print $2}' "$work/corvane.times" | sort -n | tail -1)
-f_rss_max=$(awk '{print $2}' "$work/ffmpeg.times" | sort -n | tail -1)
-echo
-echo "runs each:                  $runs (after one warm-up), $(nproc) processors"
-c_best=$(awk '{print $1}' "$work/corvane.times" | sort -n | head -1)
-f_best=$(awk '{print $1}' "$work/ffmpeg.times" | sort -n | head -1)
-echo "median wall time:           corvane ${c_wall} s, ffmpeg ${f_wall} s"
-awk -v c="$c_wall" -v f="$f_wall" 'BEGIN { printf "wall-time ratio:            %.3f (corvane/ffmpeg, medians; target <= 1.0)\n", c / f }'
-# On a busy machine the best runs say more than the medians.
-awk -v c="$c_best" -v f="$f_best" 'BEGIN { printf "best runs:                  corvane %s s, ffmpeg %s s, ratio %.3f\n", c, f, c / f }'
-awk -v c="$c_rss" -v f="$f_rss" -v cm="$c_rss_max" -v fm="$f_rss_max" 'BEGIN {
-  printf "peak memory (median):       corvane %.1f MiB, ffmpeg %.1f MiB (ratio %.3f; target <= 1.0)\n", c / 1024, f / 1024, c / f
-  printf "peak memory (largest run):  corvane %.1f MiB, ffmpeg %.1f MiB\n", cm / 1024, fm / 1024 }'
+load=$(cut -d' ' -f1-3 /proc/loadavg)
+round "all $(nproc) processors"
+load=$(cut -d' ' -f1-3 /proc/loadavg)
+round "two processors (taskset -c 0,1)" taskset -c 0,1
