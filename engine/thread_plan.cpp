@@ -13,8 +13,10 @@ constexpr int kSmallMachine = 4;      // up to this many: every stage uses every
 constexpr int kSlicedScaling = 8;     // from this many: pictures are scaled in slices
 constexpr int kScalerSlices = 4;      // more slices gain nothing on a 720p picture
 constexpr int kMinDecoderThreads = 4;
-constexpr int kMaxBatchJobs = 4;
-constexpr int kCoresPerBatchJob = 3;
+// Short files side by side: one per processor, each on one thread per stage,
+// keeps every processor busy through each file's start and end. Bounded for
+// memory (some 75 MiB each).
+constexpr int kMaxBatchJobs = 16;
 
 // n * num / den, rounded to the nearest.
 int share(int n, int num, int den) { return (n * num + den / 2) / den; }
@@ -34,7 +36,7 @@ ThreadPlan thread_plan(int cores) {
   plan.sync_lookahead = plan.encoder_threads;
   plan.decoder_threads = std::max(kMinDecoderThreads, share(cores, 2, 5));
   plan.scaler_threads = cores >= kSlicedScaling ? kScalerSlices : 1;
-  plan.batch_jobs = std::min(kMaxBatchJobs, cores / kCoresPerBatchJob);
+  plan.batch_jobs = std::min(kMaxBatchJobs, cores);
   return plan;
 }
 
