@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "app/terminate_signal.h"
 #include "app/velmora_dlg.h"
 #include "platform/desktop_services.h"
 #include "platform/qt/qt_desktop_services.h"
@@ -16,6 +17,10 @@ bool CVelmoraApp::InitInstance(const QStringList& files) {
   {
     CVelmoraDlg dlg;
     dlg.AddFilesAtStart(files);
+    on_terminate_signal(dlg, [&dlg] {
+      dlg.RequestCancel();  // a running batch ends after closing its current file
+      dlg.close();
+    });
     dlg.exec();
   }
   corvane::platform::set_desktop_services(nullptr);

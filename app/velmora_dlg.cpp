@@ -273,8 +273,8 @@ void CVelmoraDlg::SaveChoices() {
 
 // Once per window, when a write of its settings failed (the old file is kept).
 void CVelmoraDlg::TellIfSettingsNotSaved() {
-  if (corvane::presets::failed_settings_writes() == failed_writes_at_start_) return;
-  failed_writes_at_start_ = corvane::presets::failed_settings_writes();
+  if (settings_failure_told_ || corvane::presets::failed_settings_writes() == failed_writes_at_start_) return;
+  settings_failure_told_ = true;
   const std::string& own = text(keys::kSettingsNotSavedMessage);
   show_message((own.empty() ? std::string(kSettingsNotSavedText) : own) + "\n" + corvane::presets::settings_path());
 }

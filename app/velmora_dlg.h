@@ -92,6 +92,7 @@ class CVelmoraDlg : public QDialog {
   bool initialised_ = false;
   // Settings writes that had failed before this window opened.
   int failed_writes_at_start_ = 0;
+  bool settings_failure_told_ = false;
   // Manual window drag where the platform cannot move the window itself.
   bool dragging_ = false;
   QPoint drag_offset_;
