@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
 #include <set>
 
 extern "C" {
@@ -73,8 +74,8 @@ int report_progress_lines(JobRecord& job) {
 }
 
 // Runs the filled batch to its end and reports it; returns how many converted.
-int run_batch(const std::vector<BatchEntry>& batch, JobRecord& job) {
-  ProgressDisplay display(batch, isatty(STDERR_FILENO) == 1);
+int run_batch(const std::vector<BatchEntry>& batch, JobRecord& job, ProgressStyle style) {
+  ProgressDisplay display(batch, style);
   bool announced = false;
   // The display is redrawn every period; the wait ends as soon as the worker does.
   do {
@@ -91,7 +92,7 @@ int run_batch(const std::vector<BatchEntry>& batch, JobRecord& job) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const ParseResult parsed = parse_cli_options(argc, argv);
+  const ParseResult parsed = parse_cli_options(argc, argv, std::cin);
   if (!parsed.error.empty()) {
     print_error(parsed.error);
     std::fprintf(stderr, "Try 'corvane-cli --help'.\n");
@@ -116,6 +117,7 @@ int main(int argc, char** argv) {
   install_interrupt_handler(job.cancel_requested);
 
   // Probe every input first; refused ones are reported and left out.
+  const ProgressStyle style = progress_style(options.json);
   bool any_refused = false;
   std::vector<BatchEntry> batch;
   std::set<std::string> taken_outputs;
@@ -123,7 +125,7 @@ int main(int argc, char** argv) {
     if (interrupted()) return kExitInterrupted;
     std::string reason = probe_input(path, job);
     if (reason.empty() && options.probe_only) {
-      std::printf("%s\n", probe_line(path, job).c_str());
+      std::printf("%s\n", (options.json ? probe_json(path, job) : probe_line(path, job)).c_str());
       std::fflush(stdout);
       continue;
     }
@@ -135,7 +137,7 @@ int main(int argc, char** argv) {
       reason = "'" + output + "' exists already";
     }
     if (!reason.empty()) {
-      print_error(path + ": refused: " + reason);
+      report_refusal(style, path, reason);
       any_refused = true;
       continue;
     }
@@ -150,7 +152,7 @@ int main(int argc, char** argv) {
 
   const int jobs = options.jobs > 0 ? options.jobs : default_jobs(batch);
   if (options.exact_output.empty() && jobs > 1 && batch.size() > 1) {
-    const int converted = run_parallel_batch(batch, options, jobs, isatty(STDERR_FILENO) == 1);
+    const int converted = run_parallel_batch(batch, options, jobs, style);
     if (interrupted()) return kExitInterrupted;
     return any_refused || converted < static_cast<int>(batch.size()) ? kExitFailed : kExitConverted;
   }
@@ -165,7 +167,7 @@ int main(int argc, char** argv) {
     print_error("the conversion could not be started");
     return kExitFailed;
   }
-  const int converted = options.progress_lines ? report_progress_lines(job) : run_batch(batch, job);
+  const int converted = options.progress_lines ? report_progress_lines(job) : run_batch(batch, job, style);
   if (interrupted()) return kExitInterrupted;
   return any_refused || converted < static_cast<int>(batch.size()) ? kExitFailed : kExitConverted;
 }

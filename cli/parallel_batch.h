@@ -4,6 +4,7 @@
 
 #include "cli/batch.h"
 #include "cli/options.h"
+#include "cli/progress.h"
 
 namespace corvane::cli {
 
@@ -11,6 +12,7 @@ namespace corvane::cli {
 // progress line and a result line per file. A Ctrl-C is passed on to every
 // running child, which ends its file cleanly; no further file is begun.
 // Returns the number of files converted.
-int run_parallel_batch(const std::vector<BatchEntry>& batch, const CliOptions& options, int jobs, bool terminal);
+int run_parallel_batch(const std::vector<BatchEntry>& batch, const CliOptions& options, int jobs,
+                       ProgressStyle style);
 
 }  // namespace corvane::cli

@@ -4,7 +4,10 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
+#include "cli/json_object.h"
 #include "engine/output_names.h"
 
 namespace corvane::cli {
@@ -22,47 +25,40 @@ std::string one_decimal(double value) {
   return text;
 }
 
-}  // namespace
-
 void write_err(const std::string& text) {
   std::fputs(text.c_str(), stderr);
   std::fflush(stderr);
 }
 
-std::string outcome_text(int status, double took, double media_seconds) {
+// Characters, not bytes, of UTF-8 text: what a line takes on the screen.
+size_t shown_length(const std::string& text) {
+  size_t length = 0;
+  for (unsigned char c : text) length += (c & 0xC0) != 0x80;
+  return length;
+}
+
+const char* status_word(int8_t status) {
   switch (status) {
-    case kFileDone: {
-      std::string text = "done in " + clock_text(took);
-      if (took > 0 && media_seconds > 0) text += " (" + one_decimal(media_seconds / took) + "x)";
-      return text;
-    }
-    case kFileFailed:
-      return "FAILED";
-    default:
-      return "cancelled (the output is cut short)";
+    case kFileDone: return "done";
+    case kFileFailed: return "failed";
+    default: return "cancelled";
   }
 }
 
-std::string result_line(int index, int count, const BatchEntry& entry, const std::string& outcome) {
-  return "file " + std::to_string(index + 1) + " of " + std::to_string(count) + ": " + entry.input_path +
-         " -> " + entry.output_path + ": " + outcome + "\n";
+}  // namespace
+
+ProgressStyle progress_style(bool json) {
+  if (json) return ProgressStyle::Json;
+  if (isatty(STDERR_FILENO) != 1) return ProgressStyle::Lines;
+  const char* term = std::getenv("TERM");
+  return term && *term && std::strcmp(term, "dumb") != 0 ? ProgressStyle::Terminal : ProgressStyle::DumbTerminal;
 }
 
-std::string speed_text(double media_seconds_done, double media_seconds_left, double elapsed) {
-  const double speed = elapsed > 0.5 ? media_seconds_done / elapsed : 0;
-  if (!(speed > 0)) return {};
-  return "  " + one_decimal(speed) + "x  " + clock_text(media_seconds_left / speed) + " left";
-}
-
-std::string fitted_line(const std::string& head, std::string name, const std::string& tail) {
-  // Keep the line shorter than the terminal so that "\r" can redraw it.
-  const int room = terminal_columns() - 1 - static_cast<int>(head.size() + tail.size());
-  if (room < static_cast<int>(name.size())) {
-    size_t cut = room > 3 ? room - 3 : 0;
-    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;  // UTF-8 boundary
-    name = cut > 0 ? name.substr(0, cut) + "..." : std::string();
-  }
-  return "\r\033[K" + head + name + tail;
+void report_refusal(ProgressStyle style, const std::string& input, const std::string& reason) {
+  if (style == ProgressStyle::Json)
+    write_err(JsonObject().add("event", "refused").add("input", input).add("reason", reason).text() + "\n");
+  else
+    write_err("corvane-cli: " + input + ": refused: " + reason + "\n");
 }
 
 std::string clock_text(double seconds) {
@@ -75,8 +71,8 @@ std::string clock_text(double seconds) {
   return text;
 }
 
-ProgressDisplay::ProgressDisplay(const std::vector<BatchEntry>& batch, bool terminal)
-    : batch_(batch), terminal_(terminal), batch_start_(Clock::now()), entry_start_(batch_start_) {
+ProgressDisplay::ProgressDisplay(const std::vector<BatchEntry>& batch, ProgressStyle style)
+    : batch_(batch), style_(style), batch_start_(Clock::now()), entry_start_(batch_start_) {
   for (const BatchEntry& entry : batch_) remaining_media_seconds_ += entry.duration_seconds;
 }
 
@@ -84,13 +80,16 @@ void ProgressDisplay::update(const JobRecord& job) {
   const int current = job.current_file.load(std::memory_order_relaxed);
   if (current < 0) return;  // queued: the worker has not begun
   report_ended_entries(current, job);
-  if (terminal_ && current < static_cast<int>(batch_.size()))
+  if (style_ != ProgressStyle::Lines && current < static_cast<int>(batch_.size()))
     draw_line(current, job.percent.load(std::memory_order_relaxed));
 }
 
 void ProgressDisplay::message(const std::string& text) {
   clear_line();
-  write_err(text + "\n");
+  if (style_ == ProgressStyle::Json)
+    write_err(JsonObject().add("event", "message").add("text", text).text() + "\n");
+  else
+    write_err(text + "\n");
 }
 
 int ProgressDisplay::finish(const JobRecord& job) {
@@ -103,48 +102,160 @@ int ProgressDisplay::finish(const JobRecord& job) {
        path_exists(batch_[current].output_path)))
     ++current;
   report_ended_entries(current, job);
-  clear_line();
-  const int left = count - next_to_report_;
-  if (left > 0) write_err(std::to_string(left) + " file(s) not converted\n");
+  report_left(count - next_to_report_);
   return converted_;
+}
+
+int ProgressDisplay::finish_batch(int ended) {
+  report_left(static_cast<int>(batch_.size()) - ended);
+  return converted_;
+}
+
+void ProgressDisplay::report_left(int left) {
+  clear_line();
+  const int count = static_cast<int>(batch_.size());
+  if (style_ == ProgressStyle::Json) {
+    write_err(JsonObject()
+                  .add("event", "end")
+                  .add("files", count)
+                  .add("converted", converted_)
+                  .add("not_converted", left)
+                  .text() +
+              "\n");
+  } else if (left > 0) {
+    write_err(std::to_string(left) + " file(s) not converted\n");
+  }
 }
 
 // Entries below the worker's current one have ended: one result line each.
 void ProgressDisplay::report_ended_entries(int current_file, const JobRecord& job) {
   const int count = static_cast<int>(batch_.size());
   while (next_to_report_ < current_file && next_to_report_ < count) {
-    const int i = next_to_report_;
-    const BatchEntry& entry = batch_[i];
     const double took = std::chrono::duration<double>(Clock::now() - entry_start_).count();
-    const int status = job.file_status[i].load(std::memory_order_relaxed);
-    if (status == kFileDone) ++converted_;
-    clear_line();
-    write_err(result_line(i, count, entry, outcome_text(status, took, entry.duration_seconds)));
-    finished_media_seconds_ += entry.duration_seconds;
-    remaining_media_seconds_ -= entry.duration_seconds;
+    report_entry(next_to_report_, job.file_status[next_to_report_].load(std::memory_order_relaxed), took);
     entry_start_ = Clock::now();
     ++next_to_report_;
   }
 }
 
+void ProgressDisplay::report_entry(int i, int8_t status, double took) {
+  const int count = static_cast<int>(batch_.size());
+  const BatchEntry& entry = batch_[i];
+  if (status == kFileDone) ++converted_;
+  std::string outcome;
+  switch (status) {
+    case kFileDone:
+      outcome = "done in " + clock_text(took);
+      if (took > 0 && entry.duration_seconds > 0)
+        outcome += " (" + one_decimal(entry.duration_seconds / took) + "x)";
+      break;
+    case kFileFailed:
+      outcome = "FAILED";
+      break;
+    default:
+      outcome = "cancelled (the output is cut short)";
+      break;
+  }
+  clear_line();
+  if (style_ == ProgressStyle::Json) {
+    write_err(JsonObject()
+                  .add("event", "file")
+                  .add("file", i + 1)
+                  .add("files", count)
+                  .add("input", entry.input_path)
+                  .add("output", entry.output_path)
+                  .add("status", status_word(status))
+                  .add("seconds", took, 3)
+                  .text() +
+              "\n");
+  } else {
+    write_err("file " + std::to_string(i + 1) + " of " + std::to_string(count) + ": " + entry.input_path +
+              " -> " + entry.output_path + ": " + outcome + "\n");
+  }
+  finished_media_seconds_ += entry.duration_seconds;
+  remaining_media_seconds_ -= entry.duration_seconds;
+}
+
 void ProgressDisplay::draw_line(int current_file, int percent) {
   if (percent < 0) percent = 0;
   const BatchEntry& entry = batch_[current_file];
+  if (style_ == ProgressStyle::Json) {
+    if (percent == last_percent_) return;
+    last_percent_ = percent;
+    write_err(JsonObject()
+                  .add("event", "progress")
+                  .add("file", current_file + 1)
+                  .add("files", static_cast<int>(batch_.size()))
+                  .add("input", entry.input_path)
+                  .add("percent", percent)
+                  .text() +
+              "\n");
+    return;
+  }
   const double entry_done = entry.duration_seconds * percent / 100.0;
-  const double elapsed = std::chrono::duration<double>(Clock::now() - batch_start_).count();
-  const std::string tail = "  " + std::to_string(percent) + "%" +
-                           speed_text(finished_media_seconds_ + entry_done, remaining_media_seconds_ - entry_done,
-                                      elapsed);
   const std::string head =
       "file " + std::to_string(current_file + 1) + " of " + std::to_string(batch_.size()) + "  ";
-  write_err(fitted_line(head, file_name_of(entry.input_path), tail));
-  line_shown_ = true;
+  draw_text(head, file_name_of(entry.input_path), "  " + std::to_string(percent) + "%" + speed_text(entry_done));
+}
+
+void ProgressDisplay::draw_batch_line(int ended, int running, double running_media_done) {
+  const double total = finished_media_seconds_ + remaining_media_seconds_;
+  const int percent =
+      total > 0 ? static_cast<int>((finished_media_seconds_ + running_media_done) * 100 / total) : 0;
+  if (style_ == ProgressStyle::Json) {
+    if (percent == last_percent_) return;
+    last_percent_ = percent;
+    write_err(JsonObject()
+                  .add("event", "progress")
+                  .add("ended", ended)
+                  .add("running", running)
+                  .add("files", static_cast<int>(batch_.size()))
+                  .add("percent", percent)
+                  .text() +
+              "\n");
+    return;
+  }
+  const std::string head = "files " + std::to_string(ended) + " of " + std::to_string(batch_.size()) +
+                           " done, " + std::to_string(running) + " at once  ";
+  draw_text(head, "", std::to_string(percent) + "%" + speed_text(running_media_done));
+}
+
+// "  2.1x  0:12 left", from the media seconds done besides the finished files; empty at first.
+std::string ProgressDisplay::speed_text(double media_done) const {
+  const double elapsed = std::chrono::duration<double>(Clock::now() - batch_start_).count();
+  const double speed = elapsed > 0.5 ? (finished_media_seconds_ + media_done) / elapsed : 0;
+  if (!(speed > 0)) return {};
+  return "  " + one_decimal(speed) + "x  " + clock_text((remaining_media_seconds_ - media_done) / speed) + " left";
+}
+
+// The updating line: head, name (cut to fit the terminal), tail.
+void ProgressDisplay::draw_text(const std::string& head, std::string name, const std::string& tail) {
+  if (style_ == ProgressStyle::Lines) return;
+  // Keep the line shorter than the terminal so that "\r" can redraw it.
+  const int room = terminal_columns() - 1 - static_cast<int>(head.size() + tail.size());
+  if (room < static_cast<int>(name.size())) {
+    size_t cut = room > 3 ? room - 3 : 0;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;  // UTF-8 boundary
+    name = cut > 0 ? name.substr(0, cut) + "..." : std::string();
+  }
+  std::string line = head + name + tail;
+  const size_t length = shown_length(line);
+  if (style_ == ProgressStyle::Terminal) {
+    line = "\r\033[K" + line;
+  } else {
+    // No escape codes: spaces cover what is left of a longer line before.
+    if (length < line_shown_) line += std::string(line_shown_ - length, ' ');
+    line = "\r" + line;
+  }
+  write_err(line);
+  line_shown_ = length;
 }
 
 void ProgressDisplay::clear_line() {
-  if (!line_shown_) return;
-  write_err("\r\033[K");
-  line_shown_ = false;
+  if (line_shown_ == 0) return;
+  write_err(style_ == ProgressStyle::Terminal ? std::string("\r\033[K")
+                                              : "\r" + std::string(line_shown_, ' ') + "\r");
+  line_shown_ = 0;
 }
 
 }  // namespace corvane::cli

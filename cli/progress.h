@@ -1,6 +1,7 @@
 #pragma once
 // Progress of a running batch on standard error: on a terminal one updating
-// line, and one result line per finished file in every case.
+// line, and one result line per finished file in every case; or, for --json,
+// one JSON object per line.
 #include <chrono>
 #include <string>
 #include <vector>
@@ -10,9 +11,22 @@
 
 namespace corvane::cli {
 
+enum class ProgressStyle {
+  Lines,         // result lines only (standard error is not a terminal)
+  Terminal,      // an updating line redrawn with escape codes
+  DumbTerminal,  // an updating line redrawn with carriage returns and spaces (TERM=dumb)
+  Json,          // one JSON object per line
+};
+
+// The style for standard error as it is: a terminal or not, and TERM.
+ProgressStyle progress_style(bool json);
+
+// An input left out of the batch, and why (before the batch runs).
+void report_refusal(ProgressStyle style, const std::string& input, const std::string& reason);
+
 class ProgressDisplay {
  public:
-  ProgressDisplay(const std::vector<BatchEntry>& batch, bool terminal);
+  ProgressDisplay(const std::vector<BatchEntry>& batch, ProgressStyle style);
 
   // Reads the record's progress fields; call every poll.
   void update(const JobRecord& job);
@@ -22,15 +36,28 @@ class ProgressDisplay {
   // entries that were converted.
   int finish(const JobRecord& job);
 
+  // For files converted side by side, in any order: entry index ended with
+  // status after took seconds.
+  void report_entry(int index, int8_t status, double took);
+  // The line for the whole batch: ended files, running ones and the media
+  // seconds those have done.
+  void draw_batch_line(int ended, int running, double running_media_done);
+  // After the last file: reports what is left. Returns the number converted.
+  int finish_batch(int ended);
+
  private:
   using Clock = std::chrono::steady_clock;
   void report_ended_entries(int current_file, const JobRecord& job);
   void draw_line(int current_file, int percent);
+  void draw_text(const std::string& head, std::string name, const std::string& tail);
+  std::string speed_text(double media_done) const;
+  void report_left(int left);
   void clear_line();
 
   const std::vector<BatchEntry>& batch_;
-  const bool terminal_;
-  bool line_shown_ = false;
+  const ProgressStyle style_;
+  size_t line_shown_ = 0;  // length of the updating line on screen
+  int last_percent_ = -1;  // in the last JSON progress object
   int next_to_report_ = 0;
   int converted_ = 0;
   double finished_media_seconds_ = 0;
@@ -41,20 +68,5 @@ class ProgressDisplay {
 
 // "1:02:03" from an hour on, "2:03" below.
 std::string clock_text(double seconds);
-
-// Writes to standard error at once.
-void write_err(const std::string& text);
-
-// How an entry ended, from its file status: "done in 0:03 (2.1x)", "FAILED", "cancelled ...".
-std::string outcome_text(int status, double took, double media_seconds);
-
-// "file 2 of 5: IN -> OUT: OUTCOME" and a line end.
-std::string result_line(int index, int count, const BatchEntry& entry, const std::string& outcome);
-
-// "  2.1x  0:12 left" from the media seconds done and left; empty at first.
-std::string speed_text(double media_seconds_done, double media_seconds_left, double elapsed);
-
-// The updating line: head, name (cut to fit the terminal), tail.
-std::string fitted_line(const std::string& head, std::string name, const std::string& tail);
 
 }  // namespace corvane::cli
