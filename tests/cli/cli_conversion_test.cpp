@@ -275,8 +275,7 @@ TEST_F(CliConversion, JobsConvertSeveralFilesAtOnceWithUniqueNames) {
   const std::string a = clip_at("a/clip.mp4");
   const std::string b = clip_at("b/clip.avi");
 
-  RunningProgram cli(cli_path(),
-                     {"--jobs", "2", "--size", "1280x720", "-o", out_dir().string(), first, second, vanishing, a, b});
+  RunningProgram cli(cli_path(), {"--jobs", "2", "-o", out_dir().string(), first, second, vanishing, a, b});
   // Removed while the first two convert: its own conversion begins only after one of them ends.
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!fs::exists(out("first.mp4")) && !cli.has_ended() && std::chrono::steady_clock::now() < give_up)
@@ -288,17 +287,34 @@ TEST_F(CliConversion, JobsConvertSeveralFilesAtOnceWithUniqueNames) {
   EXPECT_NE(result.err.find("file 3 of 5: " + vanishing + " -> " + out("vanishing.mp4") + ": FAILED"),
             std::string::npos)
       << result.err;
-  const std::pair<std::string, std::string> converted[] = {
-      {first, "first.mp4"}, {second, "first(0).mp4"}, {a, "clip.mp4"}, {b, "clip(0).mp4"}};
-  for (const auto& [input, name] : converted) {
+  struct Converted {
+    std::string input, name, width, height;
+  };
+  const Converted converted[] = {{first, "first.mp4", "640", "360"},
+                                 {second, "first(0).mp4", "640", "360"},
+                                 {a, "clip.mp4", "320", "240"},
+                                 {b, "clip(0).mp4", "320", "240"}};
+  for (const auto& [input, name, width, height] : converted) {
     EXPECT_NE(result.err.find(input + " -> " + out(name) + ": done"), std::string::npos) << result.err;
-    expect_playable_mp4(out(name), "1280", "720", "44100");
+    expect_playable_mp4(out(name), width, height, "44100");
     EXPECT_EQ(video_frame_count(out(name)), video_frame_count(input)) << name;
     const double seconds = std::atof(media_fields(out(name))["format.duration"].c_str());
     const double source = std::atof(media_fields(input)["format.duration"].c_str());
     EXPECT_NEAR(seconds, source, 0.1) << name;
   }
   EXPECT_FALSE(fs::exists(out("vanishing.mp4")));
+}
+
+TEST_F(CliConversion, JobsShowOneLineForTheWholeBatchOnATerminal) {
+  const std::string input = (dir_ / "in" / "clip.mp4").string();
+  fs::create_directories(dir_ / "in");
+  ASSERT_TRUE(make_clip(input, 8, "640x360", 30));
+  const ProgramResult result =
+      run_in_terminal(cli_path(), {"--jobs", "2", "-o", out_dir().string(), input, input});
+  ASSERT_EQ(result.exit_code, 0) << result.out;
+  EXPECT_NE(result.out.find("\r\033[Kfiles 0 of 2 done, 2 at once  "), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find(input + " -> " + out("clip.mp4") + ": done"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find(input + " -> " + out("clip(0).mp4") + ": done"), std::string::npos) << result.out;
 }
 
 TEST_F(CliConversion, CtrlCEndsEveryRunningFileWithItsTrailerAndBeginsNoOther) {
