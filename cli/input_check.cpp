@@ -4,6 +4,7 @@ extern "C" {
 #include <libavutil/error.h>
 }
 
+#include "engine/local_file.h"
 #include "engine/probe.h"
 #include "engine/probe_text.h"
 
@@ -29,6 +30,9 @@ std::string refusal_reason(int result) {
 }  // namespace
 
 std::string probe_input(const std::string& path, JobRecord& job) {
+  // Refused before anything opens it: a FIFO or a device would never end.
+  std::string special = not_regular_file(path);
+  if (!special.empty()) return special;
   job.probe_path = path;
   const int result = probe_media(job);
   if (result < 0) return refusal_reason(result);

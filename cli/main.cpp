@@ -1,5 +1,6 @@
 // corvane-cli: converts video files into MP4 (H.264 + AAC) with the engine
 // the windows use.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -59,9 +60,24 @@ int run_batch(const std::vector<BatchEntry>& batch, JobRecord& job) {
   return display.finish(job);
 }
 
+// A standard descriptor that was closed would be handed to the next file
+// opened, and the progress lines written into an output: each closed one is
+// opened on /dev/null.
+void reopen_closed_standard_descriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int opened = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (opened >= 0 && opened != fd) {
+      ::dup2(opened, fd);
+      ::close(opened);
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  reopen_closed_standard_descriptors();
   const ParseResult parsed = parse_cli_options(argc, argv);
   if (!parsed.error.empty()) {
     print_error(parsed.error);

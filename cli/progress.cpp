@@ -40,7 +40,7 @@ std::string clock_text(double seconds) {
 }
 
 ProgressDisplay::ProgressDisplay(const std::vector<BatchEntry>& batch, bool terminal)
-    : batch_(batch), terminal_(terminal), batch_start_(Clock::now()), entry_start_(batch_start_) {
+    : batch_(batch), terminal_(terminal), batch_start_(Clock::now()) {
   for (const BatchEntry& entry : batch_) remaining_media_seconds_ += entry.duration_seconds;
 }
 
@@ -63,8 +63,8 @@ int ProgressDisplay::finish(const JobRecord& job) {
   // A batch that stopped early leaves current_file on its last entry: that
   // one has ended too when it failed or when its output was begun.
   if (current >= 0 && current < count &&
-      (job.file_status[current].load(std::memory_order_relaxed) == kFileFailed ||
-       path_exists(batch_[current].output_path)))
+      (job.file_status[current].load(std::memory_order_acquire) == kFileFailed ||
+       path_exists(job.output_paths[current])))
     ++current;
   report_ended_entries(current, job);
   clear_line();
@@ -74,14 +74,16 @@ int ProgressDisplay::finish(const JobRecord& job) {
 }
 
 // Entries below the worker's current one have ended: one result line each.
+// The worker writes an entry's output name, time and reason before its status.
 void ProgressDisplay::report_ended_entries(int current_file, const JobRecord& job) {
   const int count = static_cast<int>(batch_.size());
   while (next_to_report_ < current_file && next_to_report_ < count) {
     const int i = next_to_report_;
     const BatchEntry& entry = batch_[i];
-    const double took = std::chrono::duration<double>(Clock::now() - entry_start_).count();
+    const int8_t status = job.file_status[i].load(std::memory_order_acquire);
+    const double took = job.entry_seconds[i];
     std::string outcome;
-    switch (job.file_status[i].load(std::memory_order_relaxed)) {
+    switch (status) {
       case kFileDone:
         ++converted_;
         outcome = "done in " + clock_text(took);
@@ -90,6 +92,7 @@ void ProgressDisplay::report_ended_entries(int current_file, const JobRecord& jo
         break;
       case kFileFailed:
         outcome = "FAILED";
+        if (!job.failure_reasons[i].empty()) outcome += " (" + job.failure_reasons[i] + ")";
         break;
       default:
         outcome = "cancelled (the output is cut short)";
@@ -97,10 +100,9 @@ void ProgressDisplay::report_ended_entries(int current_file, const JobRecord& jo
     }
     clear_line();
     write_err("file " + std::to_string(i + 1) + " of " + std::to_string(count) + ": " +
-              entry.input_path + " -> " + entry.output_path + ": " + outcome + "\n");
+              entry.input_path + " -> " + job.output_paths[i] + ": " + outcome + "\n");
     finished_media_seconds_ += entry.duration_seconds;
     remaining_media_seconds_ -= entry.duration_seconds;
-    entry_start_ = Clock::now();
     ++next_to_report_;
   }
 }

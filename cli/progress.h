@@ -36,7 +36,6 @@ class ProgressDisplay {
   double finished_media_seconds_ = 0;
   double remaining_media_seconds_ = 0;
   Clock::time_point batch_start_;
-  Clock::time_point entry_start_;
 };
 
 // "1:02:03" from an hour on, "2:03" below.

@@ -18,6 +18,7 @@ constexpr RateEntry kRateTable[] = {
 };
 
 constexpr int kFinestRateUnit = 65535;
+constexpr int64_t kLowestBitRate = 1000;
 
 int even_up(int value) { return (value + 1) & ~1; }
 
@@ -97,6 +98,9 @@ void set_video_encoder_params(AVCodecContext* enc, AVCodecContext* dec, const AV
   enc->width = job.video_width = even_up(enc->width);
   enc->height = job.video_height = even_up(enc->height);
   enc->bit_rate = job.video_bit_rate != 0 ? job.video_bit_rate : dec->bit_rate;
+  // Below one kbit/s (a still, a slideshow) the encoder's own quality mode
+  // does better than a rate it would round to nothing.
+  if (enc->bit_rate < kLowestBitRate) enc->bit_rate = 0;
   const AVPixelFormat listed = first_pixel_format(codec);
   if (listed != AV_PIX_FMT_NONE) enc->pix_fmt = listed;
   if (codec->id == AV_CODEC_ID_H264) enc->max_b_frames = 0;

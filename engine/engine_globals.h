@@ -2,6 +2,7 @@
 // The process-wide media contexts and stream slots that the probe and the
 // worker share. Only one of them may use these at a time.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/av_ptr.h"
@@ -20,6 +21,9 @@ struct StreamSlot {
 struct EngineGlobals {
   av::InputContextPtr input_context;
   av::OutputContextPtr output_context;
+  // Where the current output is written until it is whole; empty once it
+  // has its final name.
+  std::string output_temp_path;
   std::vector<StreamSlot> stream_slots;
   av::BufferPtr picture_buffer;
   int32_t rotation_degrees = 0;
@@ -39,7 +43,8 @@ EngineGlobals& engine_globals();
 void allocate_stream_slots(EngineGlobals& globals);
 
 // Frees what an entry took, in this order: scaler and resampler, frames,
-// the slots' codecs and FIFOs, the buffers, then the input and the output.
+// the slots' codecs and FIFOs, the buffers, then the input and the output;
+// an output still under its temporary name is removed.
 void release_entry(JobRecord& job, EngineGlobals& globals);
 
 }  // namespace corvane

@@ -4,8 +4,8 @@
 #include <thread>
 
 #include "engine/decode_packet.h"
+#include "engine/failure_text.h"
 #include "engine/frame_queue.h"
-#include "engine/output_names.h"
 #include "engine/packet_writer.h"
 #include "engine/picture_path.h"
 #include "engine/sound_path.h"
@@ -132,34 +132,17 @@ int run_packet_loop(JobRecord& job, EngineGlobals& globals, int entry) {
   queue.close();
   encode_side.join();
   if (encode_result < 0) result = encode_result;
-  // Even after a failure the encoders give up what they hold, so the file ends cleanly.
+  if (result < 0) return result;  // the output is dropped: nothing more to write
   const int drained = drain_encoders(job, globals, state);
-  if (result < 0 || drained < 0) return result < 0 ? result : drained;
+  if (drained < 0) return drained;
   // A video none of whose pictures could be decoded gives a file without
   // picture, and a file with neither picture nor sound is empty: neither is
   // a conversion.
+  if (job.cancel_requested.load(std::memory_order_relaxed) || state.pictures.frame_counter > 0) return 0;
+  if (converted_stream(globals, globals.video_stream_index)) return kErrorNoPicture;
   const int audio = globals.audio_stream_index;
   const int64_t samples = converted_stream(globals, audio) ? globals.stream_slots[audio].next_audio_pts : 0;
-  const bool no_pictures = state.pictures.frame_counter == 0;
-  if (no_pictures && (converted_stream(globals, globals.video_stream_index) || samples == 0) &&
-      !job.cancel_requested.load(std::memory_order_relaxed)) {
-    return AVERROR_INVALIDDATA;
-  }
-  return 0;
-}
-
-void finish_entry(JobRecord& job, EngineGlobals& globals, int entry) {
-  AVFormatContext* output = globals.output_context.get();
-  if (av_write_trailer(output) < 0) job.file_status[entry] = kFileFailed;
-  // Writing goes on into a file whose name or folder was removed meanwhile;
-  // the file is lost all the same.
-  if (!(output->oformat->flags & AVFMT_NOFILE) && !path_exists(job.output_paths[entry])) {
-    job.file_status[entry] = kFileFailed;
-  }
-  if (!job.cancel_requested.load(std::memory_order_relaxed) && job.file_status[entry] != kFileFailed) {
-    job.file_status[entry] = kFileDone;
-  }
-  release_entry(job, globals);
+  return samples > 0 ? 0 : kErrorNothingEncoded;
 }
 
 }  // namespace corvane

@@ -87,6 +87,8 @@ PictureState start_pictures(const EngineGlobals& globals) {
 int convert_picture(JobRecord& job, EngineGlobals& globals, PictureState& state, AVFrame* decoded,
                     const AVFrame*& to_encode) {
   decoded->pts = state.frame_counter++;
+  // The encoder places its own key frames; the source's frame types are no guide.
+  decoded->pict_type = AV_PICTURE_TYPE_NONE;
   if (decoded->width != state.source_width || decoded->height != state.source_height ||
       decoded->format != state.source_format) {
     const int ret = follow_source_change(job, state, decoded);

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "engine/converters.h"
+#include "engine/failure_text.h"
+#include "engine/sound_mix.h"
 
 extern "C" {
 #include <libavutil/opt.h>
@@ -134,11 +136,18 @@ int encode_whole_blocks(JobRecord& job, EngineGlobals& globals, StreamSlot& slot
 int convert_sound(JobRecord& job, EngineGlobals& globals, SoundState& state, const AVFrame* decoded,
                   AVPacket* packet) {
   StreamSlot& slot = audio_slot(globals);
+  if (needs_even_mix(decoded->ch_layout)) {
+    if (!state.mixed) state.mixed = av::make_frame();
+    if (!state.mixed) return AVERROR(ENOMEM);
+    const int ret = mix_to_stereo(decoded, state.mixed.get());
+    if (ret < 0) return ret;
+    decoded = state.mixed.get();
+  }
   const bool fits = job.resampler ? matches_resampler(decoded, job.resampler.get())
                                   : matches_encoder(decoded, slot.encoder.get());
   if (!fits) {
     int error = 0;
-    if (!follow_sound_change(job, state, slot, decoded, error)) return error;
+    if (!follow_sound_change(job, state, slot, decoded, error)) return error < 0 ? error : kErrorNoSound;
   }
   if (job.resampler) {
     const int ret = resample_into_fifo(job, state, slot, decoded->extended_data, decoded->nb_samples);

@@ -9,11 +9,13 @@ namespace corvane {
 
 struct SoundState {
   int buffer_capacity = 0;  // samples per plane in job.resample_buffer
+  av::FramePtr mixed;       // sound mixed into stereo before resampling
 };
 
 // Resamples (when needed) a decoded frame into the FIFO and encodes every whole
-// encoder frame it then holds. A frame whose layout the conversion was not
-// made for is dropped.
+// encoder frame it then holds. Sound of channels without a usual layout is
+// mixed evenly into stereo first; sound that cannot be converted at all
+// fails with kErrorNoSound.
 int convert_sound(JobRecord& job, EngineGlobals& globals, SoundState& state, const AVFrame* decoded,
                   AVPacket* packet);
 

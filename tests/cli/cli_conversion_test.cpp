@@ -181,14 +181,15 @@ TEST_F(CliConversion, AFileThatFailsWhileConvertingGivesExitOne) {
 
   RunningProgram cli(cli_path(), {"--size", "1280x720", "-o", out_dir().string(), first, vanishing, last});
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  // Removed while the first file converts (its output exists from its header on).
-  while (!fs::exists(out("first.mp4")) && !cli.has_ended() && std::chrono::steady_clock::now() < give_up)
+  // Removed while the first file converts (it is written from its header on).
+  while (fs::is_empty(out_dir()) && !cli.has_ended() && std::chrono::steady_clock::now() < give_up)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   ASSERT_TRUE(fs::remove(vanishing));
   const ProgramResult result = cli.wait();
 
   EXPECT_EQ(result.exit_code, 1) << result.err;
-  EXPECT_NE(result.err.find("file 2 of 3: " + vanishing + " -> " + out("vanishing.mp4") + ": FAILED"),
+  EXPECT_NE(result.err.find("file 2 of 3: " + vanishing + " -> " + out("vanishing.mp4") +
+                            ": FAILED (cannot open the input: No such file or directory)"),
             std::string::npos)
       << result.err;
   expect_playable_mp4(out("first.mp4"), "1280", "720", "44100");
@@ -214,37 +215,6 @@ TEST_F(CliConversion, ProbePrintsTheFileListTextsAndConvertsNothing) {
   EXPECT_EQ(columns[6].find_first_not_of("-0123456789"), std::string::npos) << columns[6];
   EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 1);
   EXPECT_TRUE(fs::is_empty(out_dir()));
-}
-
-TEST_F(CliConversion, CtrlCEndsTheCurrentFileWithItsTrailer) {
-  const std::string long_clip = (dir_ / "in" / "long.mp4").string();
-  fs::create_directories(dir_ / "in");
-  ASSERT_TRUE(make_clip(long_clip, 60, "640x360", 30));
-  const std::string next = clip_at("in/next.mp4");
-
-  RunningProgram cli(cli_path(), {"--size", "1280x720", "-o", out_dir().string(), long_clip, next});
-  // Interrupt once the output is well under way.
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  std::error_code ec;
-  bool under_way = false;
-  while (!under_way && !cli.has_ended() && std::chrono::steady_clock::now() < give_up) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    under_way = fs::exists(out("long.mp4"), ec) && fs::file_size(out("long.mp4"), ec) > 300000;
-  }
-  if (!under_way) {
-    ::kill(cli.pid(), SIGKILL);
-    FAIL() << "the conversion did not get going: " << cli.wait().err;
-  }
-  ASSERT_EQ(::kill(cli.pid(), SIGINT), 0);
-  const ProgramResult result = cli.wait();
-
-  EXPECT_EQ(result.exit_code, 130) << result.err;
-  EXPECT_NE(result.err.find("cancelled"), std::string::npos) << result.err;
-  expect_playable_mp4(out("long.mp4"), "1280", "720", "44100");
-  const double seconds = std::atof(media_fields(out("long.mp4"))["format.duration"].c_str());
-  EXPECT_GT(seconds, 0.0);
-  EXPECT_LT(seconds, 55.0);
-  EXPECT_FALSE(fs::exists(out("next.mp4")));
 }
 
 }  // namespace

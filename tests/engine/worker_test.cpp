@@ -244,26 +244,29 @@ TEST_F(WorkerTest, FailedFirstEntryStillLeavesTheBatchItsEncoders) {
   expect_h264_aac(outputs[1], 320, 240, 44100);
 }
 
-TEST_F(WorkerTest, ExistingOutputIsNeverWrittenOver) {
+TEST_F(WorkerTest, ExistingOutputIsNeverWrittenOverAndTheNextNameIsTaken) {
   const auto outputs = fill_job({fixture("h264_aac.mp4"), fixture("h264_aac.mp4")}, folder_);
   { std::ofstream(outputs[0]) << "keep me"; }
   corvane::convert_worker(corvane::job_record());
-  EXPECT_EQ(status_of(0), corvane::kFileFailed);
+  EXPECT_EQ(status_of(0), corvane::kFileDone);
   EXPECT_EQ(status_of(1), corvane::kFileDone);
   std::ifstream kept(outputs[0]);
   std::string text;
   std::getline(kept, text);
   EXPECT_EQ(text, "keep me");
+  const std::string moved = (folder_ / "out0(0).mp4").string();
+  EXPECT_EQ(corvane::job_record().output_paths[0], moved);
+  expect_h264_aac(moved, 320, 240, 44100);
 }
 
-TEST_F(WorkerTest, StreamWithoutEncoderFailsTheEntryButTheRestIsWritten) {
+TEST_F(WorkerTest, StreamWithoutEncoderFailsTheEntrySayingWhyAndLeavesNoFile) {
   const auto outputs = fill_job({fixture("h264_aac.mp4")}, folder_);
   corvane::job_record().video_codec_id = AV_CODEC_ID_NONE;
   corvane::convert_worker(corvane::job_record());
   EXPECT_EQ(status_of(0), corvane::kFileFailed);
   EXPECT_EQ(corvane::job_record().current_file.load(), 1);
-  EXPECT_TRUE(streams_of_type(outputs[0], "video").empty());
-  EXPECT_EQ(streams_of_type(outputs[0], "audio").size(), 1u);
+  EXPECT_EQ(corvane::job_record().failure_reasons[0], "the encoder refused: Encoder not found");
+  EXPECT_TRUE(std::filesystem::is_empty(folder_));
 }
 
 TEST_F(WorkerTest, ProgressStaysWithinBoundsAndZeroDurationKeepsZero) {

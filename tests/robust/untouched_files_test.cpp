@@ -82,9 +82,13 @@ TEST(UntouchedFiles, InputsAndExistingFilesKeepTheirBytes) {
   }
   EXPECT_EQ(status_of(0), corvane::kFileDone);
   EXPECT_EQ(status_of(1), corvane::kFileDone);
-  EXPECT_EQ(status_of(3), corvane::kFileFailed);
-  EXPECT_EQ(status_of(4), corvane::kFileFailed);
-  EXPECT_EQ(decode_errors(chosen), "");
+  // A name taken by then moves on to the next free "(n)" one.
+  EXPECT_EQ(status_of(3), corvane::kFileDone);
+  EXPECT_EQ(status_of(4), corvane::kFileDone);
+  const corvane::JobRecord& job = corvane::job_record();
+  EXPECT_EQ(job.output_paths[3], out + "/clip(2).mp4");
+  EXPECT_EQ(job.output_paths[4], in + "/other(0).avi");
+  for (const int entry : {0, 3, 4}) EXPECT_EQ(decode_errors(job.output_paths[entry]), "") << entry;
 }
 
 }  // namespace
