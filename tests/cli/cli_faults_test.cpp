@@ -324,10 +324,12 @@ TEST_F(CliFaults, RunsIntoOneFolderAtOnceNeverShareAName) {
   for (const std::string& path : reported) expect_whole(path);
 }
 
-// Each file's speed is its media time over its own conversion time.
+// Each file's speed is its media time over its own conversion time, also
+// when several short files end between two updates of the display.
 TEST_F(CliFaults, SpeedFiguresCountFromEachFilesStart) {
+  constexpr int kFiles = 8;
   std::vector<std::string> args = {"--size", "160x120", "-o", (dir_ / "out").string()};
-  for (const char* name : {"one.mp4", "two.mp4", "three.mp4"}) args.push_back(copy_of(kClip, name));
+  for (int i = 0; i < kFiles; ++i) args.push_back(copy_of(kFixtures + "/mpeg2.ts", std::to_string(i) + ".ts"));  // 1 s each
   RunningProgram cli(cli_path(), args);
   const ProgramResult result = wait_within(cli, kLimit);
   ASSERT_EQ(result.exit_code, 0) << result.err;
@@ -338,9 +340,9 @@ TEST_F(CliFaults, SpeedFiguresCountFromEachFilesStart) {
     ++figures;
     const double factor = std::atof((*it)[1].str().c_str());
     EXPECT_GT(factor, 0.0);
-    EXPECT_LT(factor, 10000.0) << "a 2 s clip cannot convert in under 0.2 ms";
+    EXPECT_LT(factor, 10000.0) << "a 1 s clip cannot convert in under 0.1 ms";
   }
-  EXPECT_EQ(figures, 3) << result.err;
+  EXPECT_EQ(figures, kFiles) << result.err;
 }
 
 TEST_F(CliFaults, BitRatesBeyondTheFieldSaturate) {
