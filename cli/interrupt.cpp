@@ -2,6 +2,8 @@
 
 #include <csignal>
 
+#include "engine/output_claim.h"
+
 namespace corvane::cli {
 namespace {
 
@@ -15,8 +17,10 @@ std::atomic<std::atomic<bool>*> g_cancel{nullptr};
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 extern "C" void on_interrupt(int signal_number) {
-  // The second stop signal, of any kind, ends the program.
+  // The second stop signal, of any kind, ends the program, and the file it
+  // was writing goes with it.
   if (g_interrupted.exchange(true, std::memory_order_relaxed)) {
+    remove_unfinished_output();
     std::signal(signal_number, SIG_DFL);
     std::raise(signal_number);
     return;

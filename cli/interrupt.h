@@ -6,7 +6,8 @@
 namespace corvane::cli {
 
 // From now on SIGINT, SIGTERM and SIGHUP set cancel (and the flag
-// interrupted() reads); a second one ends the program at once. SIGPIPE is
+// interrupted() reads); a second one ends the program at once, removing the
+// unfinished output. SIGPIPE is
 // ignored, so a failed write to standard error never ends the batch.
 void install_interrupt_handler(std::atomic<bool>& cancel);
 

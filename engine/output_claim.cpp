@@ -23,6 +23,20 @@ constexpr mode_t kFileMode = 0666;  // narrowed by the umask
 
 std::atomic<void (*)(const std::string&)> g_claim_hook{nullptr};
 
+// The temporary file being written, for remove_unfinished_output. The name is
+// written only while the flag is clear.
+static_assert(std::atomic<bool>::is_always_lock_free);
+char g_unfinished[4096];
+std::atomic<bool> g_unfinished_set{false};
+
+void remember_unfinished(const std::string& path) {
+  g_unfinished_set.store(false);
+  if (path.size() >= sizeof g_unfinished) return;
+  path.copy(g_unfinished, path.size());
+  g_unfinished[path.size()] = '\0';
+  g_unfinished_set.store(true);
+}
+
 // Creates the file only when no file of that name exists. 0, or errno.
 int create_exclusive(const std::string& path) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kFileMode);
@@ -44,6 +58,7 @@ int create_temp_output(const std::string& final_path, std::string& temp_path) {
     const int error = create_exclusive(candidate);
     if (error == 0) {
       temp_path = candidate;
+      remember_unfinished(candidate);
       return 0;
     }
     if (error != EEXIST) return AVERROR(error);
@@ -64,6 +79,7 @@ int claim_output(const std::string& temp_path, std::string& final_path) {
         ::unlink(candidate.c_str());
         return AVERROR(rename_error);
       }
+      g_unfinished_set.store(false);
       final_path = candidate;
       return 0;
     }
@@ -75,7 +91,13 @@ int claim_output(const std::string& temp_path, std::string& final_path) {
 }
 
 void remove_temp_output(const std::string& temp_path) {
-  if (!temp_path.empty()) ::unlink(temp_path.c_str());
+  if (temp_path.empty()) return;
+  ::unlink(temp_path.c_str());
+  g_unfinished_set.store(false);
+}
+
+void remove_unfinished_output() {
+  if (g_unfinished_set.load()) ::unlink(g_unfinished);
 }
 
 void set_claim_hook(void (*hook)(const std::string& name)) { g_claim_hook = hook; }

@@ -19,6 +19,10 @@ int claim_output(const std::string& temp_path, std::string& final_path);
 // Removes the temporary file (nothing when the name is empty).
 void remove_temp_output(const std::string& temp_path);
 
+// Removes the temporary file being written, if any. Safe to call from a
+// signal handler, for a program that is about to end at once.
+void remove_unfinished_output();
+
 // For tests: called with each name just before it is taken.
 void set_claim_hook(void (*hook)(const std::string& name));
 

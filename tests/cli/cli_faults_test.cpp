@@ -184,6 +184,22 @@ TEST_F(CliStops, KilledConversionLeavesNothingUnderTheFinalName) {
   }
 }
 
+// A second Ctrl-C quits at once: the file being finished is removed rather
+// than left half written.
+TEST_F(CliStops, SecondStopSignalQuitsLeavingNoBrokenFile) {
+  std::unique_ptr<RunningProgram> cli;
+  ASSERT_TRUE(start_and_get_going(cli)) << cli->wait().err;
+  ASSERT_EQ(::kill(cli->pid(), SIGINT), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  ::kill(cli->pid(), SIGINT);
+  wait_within(*cli, kLimit);
+  for (const std::string& name : names_in(dir_ / "out")) {
+    EXPECT_EQ(name, "long.mp4");  // finished before the second signal came
+    std::string errors;
+    EXPECT_TRUE(decodes_cleanly(out(name), &errors)) << errors;
+  }
+}
+
 TEST_F(CliFaults, NamesWithColonsAreFilesNotProtocols) {
   const std::vector<std::string> names = {"10:30.mp4", "Re:Zero 01.mp4", "pipe:0.mp4", "file:x.mp4"};
   std::vector<std::string> args = {"--size", "160x120", "-o", "2024:05"};
