@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "engine/failure_text.h"
 
 namespace corvane {
@@ -16,11 +19,11 @@ std::string local_url(const std::string& path) { return "file:" + path; }
 std::string not_regular_file(const std::string& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode)) return {};
+  if (S_ISDIR(info.st_mode)) return std::strerror(EISDIR);  // the system's own words
   const char* kind = "a special file";
   if (S_ISFIFO(info.st_mode)) kind = "a FIFO";
   else if (S_ISCHR(info.st_mode)) kind = "a character device";
   else if (S_ISBLK(info.st_mode)) kind = "a block device";
-  else if (S_ISDIR(info.st_mode)) kind = "a folder";
   else if (S_ISSOCK(info.st_mode)) kind = "a socket";
   return std::string("it is ") + kind + ", not a regular file";
 }

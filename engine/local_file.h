@@ -11,7 +11,8 @@ namespace corvane {
 std::string local_url(const std::string& path);
 
 // Empty for a regular file (or one that cannot be looked at: opening it then
-// says why); else what it is, e.g. "it is a FIFO, not a regular file".
+// says why); else what it is, e.g. "it is a FIFO, not a regular file", or
+// "Is a directory".
 std::string not_regular_file(const std::string& path);
 
 // avformat_open_input on a regular local file, with no other protocol
