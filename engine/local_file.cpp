@@ -12,9 +12,10 @@ namespace {
 
 constexpr const char* kLocalProtocols = "file";
 
-}  // namespace
-
+// The name as FFmpeg's local-file protocol takes it, whatever it holds.
 std::string local_url(const std::string& path) { return "file:" + path; }
+
+}  // namespace
 
 std::string not_regular_file(const std::string& path) {
   struct stat info {};

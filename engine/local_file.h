@@ -7,9 +7,6 @@
 
 namespace corvane {
 
-// The name as FFmpeg's local-file protocol takes it.
-std::string local_url(const std::string& path);
-
 // Empty for a regular file (or one that cannot be looked at: opening it then
 // says why); else what it is, e.g. "it is a FIFO, not a regular file", or
 // "Is a directory".
