@@ -122,7 +122,8 @@ TEST_F(CliFaults, ALogReaderThatQuitsStopsNothing) {
 class CliStops : public CliFaults, public ::testing::WithParamInterface<int> {
  protected:
   static void SetUpTestSuite() {
-    long_clip_ = new std::string((fs::temp_directory_path() / ("corvane-stop-" + std::to_string(::getpid()) + ".mp4")).string());
+    const fs::path path = fs::temp_directory_path() / ("corvane-stop-" + std::to_string(::getpid()) + ".mp4");
+    long_clip_ = new std::string(path.string());
     ASSERT_TRUE(make_clip(*long_clip_, 30, "640x360", 30));
   }
   static void TearDownTestSuite() {
@@ -276,7 +277,11 @@ TEST_F(CliFaults, FullOrReadOnlyDiskSaysWhyAndLeavesNothing) {
 bool valid_utf8(const std::string& text) {
   for (size_t i = 0; i < text.size();) {
     const auto lead = static_cast<unsigned char>(text[i]);
-    const size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    const size_t length = lead < 0x80           ? 1
+                          : (lead >> 5) == 0x6  ? 2
+                          : (lead >> 4) == 0xE  ? 3
+                          : (lead >> 3) == 0x1E ? 4
+                                                : 0;
     if (length == 0 || i + length > text.size()) return false;
     for (size_t k = 1; k < length; ++k) {
       if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
@@ -345,7 +350,9 @@ TEST_F(CliFaults, RunsIntoOneFolderAtOnceNeverShareAName) {
 TEST_F(CliFaults, SpeedFiguresCountFromEachFilesStart) {
   constexpr int kFiles = 8;
   std::vector<std::string> args = {"--size", "160x120", "-o", (dir_ / "out").string()};
-  for (int i = 0; i < kFiles; ++i) args.push_back(copy_of(kFixtures + "/mpeg2.ts", std::to_string(i) + ".ts"));  // 1 s each
+  for (int i = 0; i < kFiles; ++i) {
+    args.push_back(copy_of(kFixtures + "/mpeg2.ts", std::to_string(i) + ".ts"));  // 1 s each
+  }
   RunningProgram cli(cli_path(), args);
   const ProgramResult result = wait_within(cli, kLimit);
   ASSERT_EQ(result.exit_code, 0) << result.err;

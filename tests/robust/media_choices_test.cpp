@@ -92,7 +92,8 @@ TEST_F(MediaChoices, TheFilesPictureIsConvertedNotItsAlphaPlaneOrTheSoundAlone) 
 }
 
 TEST_F(MediaChoices, VideoWithoutADecoderFailsAndSaysWhy) {
-  const std::string input = std::string(CORVANE_SOURCE_DIR) + "/tests/fixtures/regressions/unknown-video-and-silent-sound.mp4";
+  const std::string input =
+      std::string(CORVANE_SOURCE_DIR) + "/tests/fixtures/regressions/unknown-video-and-silent-sound.mp4";
   ASSERT_EQ(stream_codecs(input, "video"), std::vector<std::string>{"unknown"});
   const std::string output = convert(input);
   EXPECT_EQ(status_of(0), corvane::kFileFailed);
