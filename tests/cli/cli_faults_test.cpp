@@ -91,7 +91,8 @@ constexpr std::chrono::seconds kLimit{120};
 
 TEST_F(CliFaults, ClosedStandardDescriptorsNeverBecomeOutputs) {
   const std::vector<std::vector<int>> cases = {{1, 2}, {0, 2}, {0, 1, 2}};
-  const std::string inputs[] = {copy_of(kClip, "a.mp4"), copy_of(kClip, "b.mp4"), copy_of(kClip, "c.mp4")};
+  const std::string clip = kFixtures + "/mpeg2.ts";  // 1 s, 25 pictures
+  const std::string inputs[] = {copy_of(clip, "a.ts"), copy_of(clip, "b.ts"), copy_of(clip, "c.ts")};
   for (const auto& closed : cases) {
     std::string label;
     for (const int fd : closed) label += std::to_string(fd);
@@ -103,7 +104,7 @@ TEST_F(CliFaults, ClosedStandardDescriptorsNeverBecomeOutputs) {
     RunningProgram cli(cli_path(), {"--size", "160x120", "-o", folder.string(), inputs[0], inputs[1], inputs[2]},
                        setup);
     EXPECT_EQ(wait_within(cli, kLimit).exit_code, 0);
-    for (const char* name : {"a.mp4", "b.mp4", "c.mp4"}) expect_whole((folder / name).string());
+    for (const char* name : {"a.mp4", "b.mp4", "c.mp4"}) expect_whole((folder / name).string(), 25);
   }
 }
 
