@@ -2,17 +2,25 @@
 
 #include <QApplication>
 
+#include "app/terminate_signal.h"
 #include "app/velmora_dlg.h"
 #include "platform/desktop_services.h"
 #include "platform/qt/qt_desktop_services.h"
 
-bool CVelmoraApp::InitInstance() {
+bool CVelmoraApp::InitInstance(const QStringList& files) {
   QApplication::setApplicationName("Corvane");
   QApplication::setApplicationDisplayName("Corvane");
+  // Lets the compositor match the windows to the desktop entry and its icon.
+  QGuiApplication::setDesktopFileName(kDesktopFileName);
   corvane::platform::QtDesktopServices services;
   corvane::platform::set_desktop_services(&services);
   {
     CVelmoraDlg dlg;
+    dlg.AddFilesAtStart(files);
+    on_terminate_signal(dlg, [&dlg] {
+      dlg.RequestCancel();  // a running batch ends after closing its current file
+      dlg.close();
+    });
     dlg.exec();
   }
   corvane::platform::set_desktop_services(nullptr);

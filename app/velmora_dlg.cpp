@@ -13,6 +13,7 @@
 #include <QTreeWidgetItem>
 #include <QUrl>
 #include <QWindow>
+#include <utility>
 
 #include "app/batch_notice.h"
 #include "controls/check_list_ctrl.h"
@@ -61,6 +62,8 @@ constexpr const char* kFolderInvalidText = "目录无效!请点击浏览按钮�
 constexpr const char* kNoWriteAccessText = "没有写权限，请保存到其他目录!";
 constexpr const char* kListTip = "拖放文件到这里";
 constexpr const char* kRemoveAllTip = "删除所有文件";
+// When the language file has no text of its own for it.
+constexpr const char* kSettingsNotSavedText = "设置无法保存 / The settings could not be saved.";
 
 const std::string& text(const corvane::presets::TextKey& key) {
   return corvane::presets::text_catalogue().text(key);
@@ -122,6 +125,7 @@ CVelmoraDlg::CVelmoraDlg(QWidget* parent)
                  Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
   setWindowIcon(corvane::resources::load_icon(kAppIcon));
   poll_state_.ticked_rows.fill(-1);
+  failed_writes_at_start_ = corvane::presets::failed_settings_writes();
   timer1_.setInterval(kPollPeriodMs);
   connect(&timer1_, &QTimer::timeout, this, &CVelmoraDlg::OnTimer);
   clock_.start();
@@ -143,6 +147,9 @@ void CVelmoraDlg::showEvent(QShowEvent* event) {
   if (!initialised_) {
     initialised_ = true;
     OnInitDialog();
+    if (!start_files_.isEmpty()) {
+      QTimer::singleShot(0, this, [this] { AddDroppedFiles(std::exchange(start_files_, {})); });
+    }
   }
   base::showEvent(event);
 }
@@ -262,6 +269,14 @@ void CVelmoraDlg::SaveChoices() {
     corvane::presets::write_preset_index(corvane::presets::preset_settings_key(list),
                                          list_box(*ui_, list)->currentIndex());
   }
+}
+
+// Once per window, when a write of its settings failed (the old file is kept).
+void CVelmoraDlg::TellIfSettingsNotSaved() {
+  if (settings_failure_told_ || corvane::presets::failed_settings_writes() == failed_writes_at_start_) return;
+  settings_failure_told_ = true;
+  const std::string& own = text(keys::kSettingsNotSavedMessage);
+  show_message((own.empty() ? std::string(kSettingsNotSavedText) : own) + "\n" + corvane::presets::settings_path());
 }
 
 void CVelmoraDlg::OnBrowse() {
@@ -450,6 +465,7 @@ void CVelmoraDlg::closeEvent(QCloseEvent* event) {
   // A stopped batch may still be writing its last file; let it finish.
   corvane::wait_worker();
   SaveChoices();
+  TellIfSettingsNotSaved();
   event->accept();
   done(QDialog::Accepted);
 }

@@ -43,6 +43,7 @@ inline constexpr TextKey kProgressCountSuffix{"TISHI", "wj1"};
 inline constexpr TextKey kStatusFailed{"TISHI", "sb"};
 inline constexpr TextKey kStatusDone{"TISHI", "wc"};
 inline constexpr TextKey kLastFileFailedMessage{"TISHI", "hbsb"};
+inline constexpr TextKey kSettingsNotSavedMessage{"TISHI", "szbcsb"};
 
 // Section HINT: tooltips.
 inline constexpr TextKey kAddFileTooltip{"HINT", "tjspwj"};
@@ -50,7 +51,7 @@ inline constexpr TextKey kRemoveTooltip{"HINT", "sc"};
 inline constexpr TextKey kStartTooltip{"HINT", "hbcygwj"};
 
 // Every key a language file holds.
-inline constexpr std::array<TextKey, 30> kAll{
+inline constexpr std::array<TextKey, 31> kAll{
     kApplicationName,     kApplicationVersion,   kHowToUrl,
     kHowToLinkText,       kColumnPath,           kColumnExtension,
     kColumnDuration,      kColumnPictureSize,    kColumnFrameRate,
@@ -61,6 +62,7 @@ inline constexpr std::array<TextKey, 30> kAll{
     kProgressFileSuffix,  kProgressCountBetween, kProgressCountSuffix,
     kStatusFailed,        kStatusDone,           kLastFileFailedMessage,
     kAddFileTooltip,      kRemoveTooltip,        kStartTooltip,
+    kSettingsNotSavedMessage,
 };
 
 }  // namespace text_keys

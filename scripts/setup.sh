@@ -13,6 +13,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev
   ffmpeg fonts-noto-cjk
+  xvfb xdotool python3 desktop-file-utils appstream
 )
 
 missing=()

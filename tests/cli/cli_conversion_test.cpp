@@ -127,6 +127,22 @@ TEST_F(CliConversion, ShowsOneUpdatingLineOnATerminal) {
       << result.out;
 }
 
+TEST_F(CliConversion, ADumbTerminalGetsItsLineRedrawnWithoutEscapeCodes) {
+  const std::string input = (dir_ / "in" / "clip.mp4").string();
+  fs::create_directories(dir_ / "in");
+  ASSERT_TRUE(make_clip(input, 8, "640x360", 30));
+  const char* term = std::getenv("TERM");
+  const std::string saved = term ? term : "";
+  ::setenv("TERM", "dumb", 1);
+  const ProgramResult result = run_in_terminal(cli_path(), {"--size", "1280x720", "-o", out_dir().string(), input});
+  term ? ::setenv("TERM", saved.c_str(), 1) : ::unsetenv("TERM");
+  ASSERT_EQ(result.exit_code, 0) << result.out;
+  EXPECT_EQ(result.out.find('\033'), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("\rfile 1 of 1  clip.mp4  "), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("file 1 of 1: " + input + " -> " + out("clip.mp4") + ": done"), std::string::npos)
+      << result.out;
+}
+
 TEST_F(CliConversion, NamesOutputsUniquelyAndNeverOverwrites) {
   std::ofstream(out("clip.mp4")) << "an earlier file";
   const std::string first = clip_at("a/clip.mp4");
@@ -160,7 +176,7 @@ TEST_F(CliConversion, RefusedFilesAreReportedAndTheOthersConverted) {
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_NE(result.err.find(notes + ": refused: cannot be opened or has no video stream"), std::string::npos)
       << result.err;
-  EXPECT_NE(result.err.find(missing + ": refused"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find(missing + ": refused: No such file or directory"), std::string::npos) << result.err;
   EXPECT_NE(result.err.find(no_extension + ": refused: its file name has no extension"), std::string::npos)
       << result.err;
   EXPECT_NE(result.err.find("file 2 of 2: " + two), std::string::npos) << result.err;
