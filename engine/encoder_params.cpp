@@ -14,7 +14,11 @@ constexpr RateEntry kRateTable[] = {
     {30.0, {1001, 30030}}, {50.0, {1, 50}},         {60.0, {1, 60}},
 };
 
-constexpr AVRational kFinestTimeBase{1, 90000};
+constexpr AVRational kFallbackTimeBase{1, 90000};
+// Finer source time bases (a nanosecond Matroska clock) are held in
+// microseconds, which still keeps every picture apart and leaves the encoder's
+// time stamps far from the range the packet guard takes for broken.
+constexpr AVRational kFinestTimeBase{1, 1000000};
 constexpr AVRational kUsualRate{25, 1};
 
 int even_up(int value) { return (value + 1) & ~1; }
@@ -24,8 +28,10 @@ bool valid(AVRational q) { return q.num > 0 && q.den > 0; }
 // Kept at its own rate, every picture keeps its source time: the stream's
 // own time base holds each of them.
 AVRational source_time_base(const AVCodecContext* dec, const AVStream* stream) {
-  if (valid(stream->time_base)) return stream->time_base;
-  return valid(dec->framerate) ? av_inv_q(dec->framerate) : kFinestTimeBase;
+  if (valid(stream->time_base)) {
+    return av_cmp_q(stream->time_base, kFinestTimeBase) < 0 ? kFinestTimeBase : stream->time_base;
+  }
+  return valid(dec->framerate) ? av_inv_q(dec->framerate) : kFallbackTimeBase;
 }
 
 // The rate the encoder's rate control plans for when pictures keep their

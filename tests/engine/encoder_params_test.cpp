@@ -87,6 +87,7 @@ TEST(SourceFrameRate, TimeBaseIsTheStreamsAndRateTheDecoders) {
       {{1, 12800}, {25, 1}, {25, 1}, "1/12800", "25/1"},
       {{1, 90000}, {30000, 1001}, {30000, 1001}, "1/90000", "30000/1001"},
       {{1, 1000}, {25, 1}, {1000, 1}, "1/1000", "25/1"},  // a container claiming 1000 per second
+      {{1, 1000000000}, {25, 1}, {25, 1}, "1/1000000", "25/1"},  // finer than a microsecond
       {{0, 1}, {25, 1}, {25, 1}, "1/25", "25/1"},         // no stream time base: one tick a picture
       {{1, 1000}, {0, 1}, {24, 1}, "1/1000", "24/1"},     // no decoder rate: the average
   };
