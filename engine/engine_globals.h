@@ -7,6 +7,7 @@
 
 #include "engine/av_ptr.h"
 #include "engine/job_record.h"
+#include "engine/timeline.h"
 
 namespace corvane {
 
@@ -26,6 +27,7 @@ struct EngineGlobals {
   std::string output_temp_path;
   std::vector<StreamSlot> stream_slots;
   av::BufferPtr picture_buffer;
+  Timeline timeline;  // of the current entry's output
   int32_t rotation_degrees = 0;
   int32_t video_stream_index = -1;
   int32_t audio_stream_index = -1;

@@ -47,12 +47,13 @@ int mix_to_stereo(const AVFrame* in, AVFrame* out) {
   const AVSampleFormat format = static_cast<AVSampleFormat>(in->format);
   if (channels <= 0 || in->nb_samples <= 0) return AVERROR(EINVAL);
   av_frame_unref(out);
+  int ret = av_frame_copy_props(out, in);  // its time stamps
+  if (ret < 0) return ret;
   out->nb_samples = in->nb_samples;
   out->format = AV_SAMPLE_FMT_FLTP;
   out->sample_rate = in->sample_rate;
-  out->pts = in->pts;
   const AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-  int ret = av_channel_layout_copy(&out->ch_layout, &stereo);
+  ret = av_channel_layout_copy(&out->ch_layout, &stereo);
   if (ret < 0) return ret;
   ret = av_frame_get_buffer(out, 0);
   if (ret < 0) return ret;

@@ -10,7 +10,7 @@ namespace corvane {
 bool needs_even_mix(const AVChannelLayout& layout);
 
 // Every channel of in, in equal parts, in both channels of out: stereo
-// planar float at in's rate, with in's time stamp. out is (re)filled.
+// planar float at in's rate, with in's time stamps. out is (re)filled.
 int mix_to_stereo(const AVFrame* in, AVFrame* out);
 
 }  // namespace corvane

@@ -9,6 +9,7 @@
 #include "engine/output_claim.h"
 #include "engine/rotation.h"
 #include "engine/stream_rules.h"
+#include "engine/timeline.h"
 
 extern "C" {
 #include <libavutil/cpu.h>
@@ -196,6 +197,8 @@ int prepare_entry_conversion(JobRecord& job, EngineGlobals& globals) {
   int ret = prepare_scaler(job, globals);
   if (ret < 0) return ret;
   globals.last_video_dts = 0;
+  globals.timeline = entry_timeline(globals.input_context.get(), globals.video_stream_index,
+                                    globals.audio_stream_index);
   job.decoded_frame = av::make_frame();
   job.scaled_frame = av::make_frame();
   if (!job.decoded_frame || !job.scaled_frame) return AVERROR(ENOMEM);
