@@ -43,8 +43,13 @@ bool poll_progress(const JobRecord& job, PollState& state, const PollTexts& text
   const int c = job.current_file.load(std::memory_order_relaxed);
   const int total = job.total_files;
   const int p = job.percent.load(std::memory_order_relaxed);
-  auto status_of = [&](int entry) { return job.file_status[entry].load(std::memory_order_relaxed); };
+  // The worker writes an entry's failure reason before its status.
+  auto status_of = [&](int entry) { return job.file_status[entry].load(std::memory_order_acquire); };
   auto row_of = [&](int entry) { return state.ticked_rows[entry]; };
+  auto mark_failed = [&](int entry) {
+    view.set_row_status(row_of(entry), texts.failed);
+    view.set_row_failure_reason(row_of(entry), job.failure_reasons[entry]);
+  };
 
   std::string batch_left;
   if (p >= 0 && c >= 0 && c < total) {
@@ -73,7 +78,7 @@ bool poll_progress(const JobRecord& job, PollState& state, const PollTexts& text
     const int row = row_of(c - 1);
     const int8_t status = status_of(c - 1);
     if (status == kFileFailed) {
-      view.set_row_status(row, texts.failed);
+      mark_failed(c - 1);
     } else if (status == kFileDone) {
       state.finished_files = c;
       view.set_row_status(row, texts.finished);
@@ -101,7 +106,7 @@ bool poll_progress(const JobRecord& job, PollState& state, const PollTexts& text
         if (view.row_status(row) != texts.finished) view.set_row_status(row, texts.finished);
         view.untick_row(row);
       } else if (status_of(e) == kFileFailed && view.row_status(row) != texts.finished) {
-        view.set_row_status(row, texts.failed);
+        mark_failed(e);
       }
     }
     if (state.open_folder_when_done) view.open_output_folder();
@@ -109,7 +114,7 @@ bool poll_progress(const JobRecord& job, PollState& state, const PollTexts& text
   }
 
   if (c >= 0 && c < total && status_of(c) == kFileFailed && view.row_status(row_of(c)) != texts.failed) {
-    view.set_row_status(row_of(c), texts.failed);
+    mark_failed(c);
   }
   return job.cancel_requested.load(std::memory_order_relaxed);
 }

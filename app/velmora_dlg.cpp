@@ -102,6 +102,11 @@ class CVelmoraDlg::PollView final : public corvane::ProgressView {
   void set_row_status(int row, const std::string& status) override {
     list().SetText(row, kStatusColumn, QString::fromStdString(status));
   }
+  void set_row_failure_reason(int row, const std::string& reason) override {
+    if (QTreeWidgetItem* item = list().topLevelItem(row)) {
+      item->setToolTip(kStatusColumn, QString::fromStdString(reason));
+    }
+  }
   void untick_row(int row) override { list().SetChecked(row, false); }
   void message_box(const std::string& message) override { show_message(message); }
   void open_output_folder() override {

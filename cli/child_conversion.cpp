@@ -29,7 +29,8 @@ std::vector<std::string> child_arguments(const BatchEntry& entry, const CliOptio
   return args;
 }
 
-ChildConversion::ChildConversion(const BatchEntry& entry, const CliOptions& options, int jobs) {
+ChildConversion::ChildConversion(const BatchEntry& entry, const CliOptions& options, int jobs)
+    : output_(entry.output_path) {
   const std::vector<std::string> args = child_arguments(entry, options, jobs);
   std::vector<char*> argv;
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
@@ -40,9 +41,10 @@ ChildConversion::ChildConversion(const BatchEntry& entry, const CliOptions& opti
   pid_ = fork();
   if (pid_ == 0) {
     // Its own process group: a Ctrl-C at the terminal reaches only this
-    // program, which passes it on once. It dies with this program.
+    // program, which passes it on once. Should this program end first, the
+    // child is stopped too: cleanly, or at once when it was stopped before.
     setpgid(0, 0);
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (getppid() != parent) _exit(EXIT_FAILURE);
     dup2(fds[1], STDOUT_FILENO);
     execv(kSelf, argv.data());
@@ -76,6 +78,8 @@ void ChildConversion::read_progress() {
   for (size_t end; (end = unread_.find('\n')) != std::string::npos; unread_.erase(0, end + 1)) {
     const std::string line = unread_.substr(0, end);
     if (line.rfind("progress ", 0) == 0) percent_ = std::atoi(line.c_str() + 9);
+    if (line.rfind("output ", 0) == 0) output_ = line.substr(7);
+    if (line.rfind("failed ", 0) == 0) reason_ = line.substr(7);
   }
 }
 

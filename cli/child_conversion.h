@@ -28,6 +28,9 @@ class ChildConversion {
   void interrupt();
 
   int percent() const { return percent_; }
+  // What the child said at its end: the name its output took, why it failed.
+  const std::string& output() const { return output_; }
+  const std::string& reason() const { return reason_; }
   // Once ended: the file status the child's exit gives (done, failed, or
   // pending for a cancelled file).
   int status() const { return status_; }
@@ -41,6 +44,8 @@ class ChildConversion {
   int percent_ = 0;
   int status_ = 0;
   std::string unread_;
+  std::string output_;
+  std::string reason_;
 };
 
 // The child's command line: the target options, the batch share, the exact output.

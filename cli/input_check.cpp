@@ -12,6 +12,7 @@ extern "C" {
 }
 
 #include "cli/json_object.h"
+#include "engine/local_file.h"
 #include "engine/probe.h"
 #include "engine/probe_text.h"
 
@@ -47,6 +48,9 @@ std::string unreadable_reason(const std::string& path) {
 }  // namespace
 
 std::string probe_input(const std::string& path, JobRecord& job) {
+  // Refused before anything opens it: a FIFO or a device would never end.
+  std::string special = not_regular_file(path);
+  if (!special.empty()) return special;
   job.probe_path = path;
   // The probe leaves the sound fields of the previous file in place.
   job.audio_sample_rate = 0;

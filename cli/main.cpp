@@ -1,5 +1,6 @@
 // corvane-cli: converts video files into MP4 (H.264 + AAC) with the engine
 // the windows use.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -60,7 +61,8 @@ int default_jobs(const std::vector<BatchEntry>& batch) {
 }
 
 // For a parent converting several files at once: the current file's percent
-// on every period, then the exit status tells how it ended.
+// on every period, at the end each file's output name and failure reason; the
+// exit status tells how it ended.
 // Returns how many converted.
 int report_progress_lines(JobRecord& job) {
   do {
@@ -69,7 +71,13 @@ int report_progress_lines(JobRecord& job) {
   } while (!wait_worker_for(kDisplayPeriod));
   wait_worker();
   int converted = 0;
-  for (int i = 0; i < job.file_count; ++i) converted += job.file_status[i].load() == kFileDone ? 1 : 0;
+  for (int i = 0; i < job.file_count; ++i) {
+    if (job.file_status[i].load(std::memory_order_acquire) == kFileDone) ++converted;
+    // The name the output took in the end, and why a file failed.
+    std::printf("output %s\n", job.output_paths[i].c_str());
+    if (!job.failure_reasons[i].empty()) std::printf("failed %s\n", job.failure_reasons[i].c_str());
+  }
+  std::fflush(stdout);
   return converted;
 }
 
@@ -89,9 +97,24 @@ int run_batch(const std::vector<BatchEntry>& batch, JobRecord& job, ProgressStyl
   return display.finish(job);
 }
 
+// A standard descriptor that was closed would be handed to the next file
+// opened, and the progress lines written into an output: each closed one is
+// opened on /dev/null.
+void reopen_closed_standard_descriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int opened = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (opened >= 0 && opened != fd) {
+      ::dup2(opened, fd);
+      ::close(opened);
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  reopen_closed_standard_descriptors();
   const ParseResult parsed = parse_cli_options(argc, argv, std::cin);
   if (!parsed.error.empty()) {
     print_error(parsed.error);

@@ -262,7 +262,8 @@ std::string usage_text() {
          "-- ends the options (for a file whose name starts with -).\n"
          "\n"
          "Exit status: 0 every file converted, 1 a file failed or was refused, 2 usage error,\n"
-         "130 interrupted (Ctrl-C ends the current file cleanly, as a shorter MP4).\n";
+         "130 interrupted (Ctrl-C, SIGTERM or SIGHUP end the current file cleanly, as a\n"
+         "shorter MP4; a second one quits at once).\n";
 }
 
 }  // namespace corvane::cli

@@ -51,7 +51,7 @@ class ParallelBatch {
     const size_t entry = next_++;
     auto child = std::make_unique<ChildConversion>(batch_[entry], options_, jobs_);
     if (!child->running()) {
-      report(entry, kFileFailed, 0);
+      report(entry, kFileFailed, 0, batch_[entry].output_path, "the conversion could not be started");
       return;
     }
     running_.push_back(Running{entry, Clock::now(), std::move(child)});
@@ -70,14 +70,15 @@ class ParallelBatch {
         ++it;
         continue;
       }
-      report(it->entry, it->child->status(), std::chrono::duration<double>(Clock::now() - it->start).count());
+      report(it->entry, it->child->status(), std::chrono::duration<double>(Clock::now() - it->start).count(),
+             it->child->output(), it->child->reason());
       it = running_.erase(it);
     }
   }
 
-  void report(size_t entry, int status, double took) {
+  void report(size_t entry, int status, double took, const std::string& output, const std::string& reason) {
     ++ended_;
-    display_.report_entry(static_cast<int>(entry), static_cast<int8_t>(status), took);
+    display_.report_entry(static_cast<int>(entry), static_cast<int8_t>(status), took, output, reason);
   }
 
   const std::vector<BatchEntry>& batch_;

@@ -72,7 +72,7 @@ std::string clock_text(double seconds) {
 }
 
 ProgressDisplay::ProgressDisplay(const std::vector<BatchEntry>& batch, ProgressStyle style)
-    : batch_(batch), style_(style), batch_start_(Clock::now()), entry_start_(batch_start_) {
+    : batch_(batch), style_(style), batch_start_(Clock::now()) {
   for (const BatchEntry& entry : batch_) remaining_media_seconds_ += entry.duration_seconds;
 }
 
@@ -98,8 +98,8 @@ int ProgressDisplay::finish(const JobRecord& job) {
   // A batch that stopped early leaves current_file on its last entry: that
   // one has ended too when it failed or when its output was begun.
   if (current >= 0 && current < count &&
-      (job.file_status[current].load(std::memory_order_relaxed) == kFileFailed ||
-       path_exists(batch_[current].output_path)))
+      (job.file_status[current].load(std::memory_order_acquire) == kFileFailed ||
+       path_exists(job.output_paths[current])))
     ++current;
   report_ended_entries(current, job);
   report_left(count - next_to_report_);
@@ -128,17 +128,19 @@ void ProgressDisplay::report_left(int left) {
 }
 
 // Entries below the worker's current one have ended: one result line each.
+// The worker writes an entry's output name, time and reason before its status.
 void ProgressDisplay::report_ended_entries(int current_file, const JobRecord& job) {
   const int count = static_cast<int>(batch_.size());
   while (next_to_report_ < current_file && next_to_report_ < count) {
-    const double took = std::chrono::duration<double>(Clock::now() - entry_start_).count();
-    report_entry(next_to_report_, job.file_status[next_to_report_].load(std::memory_order_relaxed), took);
-    entry_start_ = Clock::now();
+    const int i = next_to_report_;
+    report_entry(i, job.file_status[i].load(std::memory_order_acquire), job.entry_seconds[i], job.output_paths[i],
+                 job.failure_reasons[i]);
     ++next_to_report_;
   }
 }
 
-void ProgressDisplay::report_entry(int i, int8_t status, double took) {
+void ProgressDisplay::report_entry(int i, int8_t status, double took, const std::string& output,
+                                   const std::string& reason) {
   const int count = static_cast<int>(batch_.size());
   const BatchEntry& entry = batch_[i];
   if (status == kFileDone) ++converted_;
@@ -151,6 +153,7 @@ void ProgressDisplay::report_entry(int i, int8_t status, double took) {
       break;
     case kFileFailed:
       outcome = "FAILED";
+      if (!reason.empty()) outcome += " (" + reason + ")";
       break;
     default:
       outcome = "cancelled (the output is cut short)";
@@ -158,19 +161,19 @@ void ProgressDisplay::report_entry(int i, int8_t status, double took) {
   }
   clear_line();
   if (style_ == ProgressStyle::Json) {
-    write_err(JsonObject()
-                  .add("event", "file")
-                  .add("file", i + 1)
-                  .add("files", count)
-                  .add("input", entry.input_path)
-                  .add("output", entry.output_path)
-                  .add("status", status_word(status))
-                  .add("seconds", took, 3)
-                  .text() +
-              "\n");
+    JsonObject line;
+    line.add("event", "file")
+        .add("file", i + 1)
+        .add("files", count)
+        .add("input", entry.input_path)
+        .add("output", output)
+        .add("status", status_word(status))
+        .add("seconds", took, 3);
+    if (!reason.empty()) line.add("reason", reason);
+    write_err(line.text() + "\n");
   } else {
     write_err("file " + std::to_string(i + 1) + " of " + std::to_string(count) + ": " + entry.input_path +
-              " -> " + entry.output_path + ": " + outcome + "\n");
+              " -> " + output + ": " + outcome + "\n");
   }
   finished_media_seconds_ += entry.duration_seconds;
   remaining_media_seconds_ -= entry.duration_seconds;

@@ -36,9 +36,9 @@ class ProgressDisplay {
   // entries that were converted.
   int finish(const JobRecord& job);
 
-  // For files converted side by side, in any order: entry index ended with
-  // status after took seconds.
-  void report_entry(int index, int8_t status, double took);
+  // Entry index ended with status after took seconds, written to output (or
+  // failed for reason). For files converted side by side, in any order.
+  void report_entry(int index, int8_t status, double took, const std::string& output, const std::string& reason);
   // The line for the whole batch: ended files, running ones and the media
   // seconds those have done.
   void draw_batch_line(int ended, int running, double running_media_done);
@@ -63,7 +63,6 @@ class ProgressDisplay {
   double finished_media_seconds_ = 0;
   double remaining_media_seconds_ = 0;
   Clock::time_point batch_start_;
-  Clock::time_point entry_start_;
 };
 
 // "1:02:03" from an hour on, "2:03" below.

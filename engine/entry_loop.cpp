@@ -3,11 +3,12 @@
 #include <algorithm>
 
 #include "engine/decode_packet.h"
-#include "engine/output_names.h"
+#include "engine/failure_text.h"
 #include "engine/packet_writer.h"
 #include "engine/picture_path.h"
 #include "engine/sound_path.h"
 #include "engine/stage.h"
+#include "engine/stamp_continuity.h"
 
 namespace corvane {
 namespace {
@@ -22,28 +23,22 @@ bool converted_stream(const EngineGlobals& globals, int index) {
   return slot.decoder && slot.encoder;
 }
 
-EncoderTarget encoder_target(EngineGlobals& globals, int index) {
-  const bool video = index == globals.video_stream_index;
-  return EncoderTarget{globals.stream_slots[index].encoder.get(),
-                       video ? globals.video_out_index : globals.audio_out_index, video};
-}
-
-// The stages after decoding, each draining its own encoder at its end:
-// pictures are scaled and letterboxed, then fed to the video encoder; sound
-// is resampled, re-blocked and encoded on its own. Each writes its packets
-// into the output under the output's lock.
+// The stages after decoding, each draining what it holds at its end: pictures
+// are timed, scaled and letterboxed, then fed to the video encoder; sound is
+// placed, resampled, re-blocked and encoded on its own. Each writes its
+// packets into the output under the output's lock.
 class EncodeStages {
  public:
   EncodeStages(JobRecord& job, EngineGlobals& globals, bool own_threads)
-      : job_(job), globals_(globals), pictures_(start_pictures(globals)),
-        video_(own_threads, kFramesInFlight, [this](AVFrame* frame) { return encode_picture(frame); },
-               [this] { return flush(globals_.video_stream_index, video_packet_.get()); }),
-        scaling_(own_threads, kFramesInFlight, [this](AVFrame* frame) { return scale_picture(frame); },
-                 [this] { return video_.close(); }),
+      : job_(job), globals_(globals), pictures_(start_pictures(job, globals)),
+        video_(own_threads, kFramesInFlight, [this](AVFrame* frame) { return encode_timed(frame); },
+               [this] { return finish_video(); }),
+        scaling_(own_threads, kFramesInFlight, [this](AVFrame* frame) { return time_and_scale(frame); },
+                 [this] { return finish_scaling(); }),
         sound_(own_threads, kFramesInFlight, [this](AVFrame* frame) { return encode_sound(frame); },
-               [this] { return drain_and_flush_sound(); }) {}
+               [this] { return finish_sound(); }) {}
 
-  bool ready() const { return video_packet_ && sound_packet_ && hand_on_; }
+  bool ready() const { return video_packet_ && sound_packet_; }
 
   // A decoded frame of stream index (its content is moved on).
   int put(int index, AVFrame* frame) {
@@ -57,50 +52,44 @@ class EncodeStages {
     return first_failure({pictures, sound});
   }
 
-  int64_t pictures_converted() const { return pictures_.frame_counter; }
+  int64_t pictures_encoded() const { return encoder_.frame_counter; }
 
  private:
-  int scale_picture(AVFrame* decoded) {
-    const AVFrame* to_encode = nullptr;
-    int ret = convert_picture(job_, pictures_, decoded, to_encode);
-    if (ret < 0) return ret;
-    // A new reference: a pooled target frame stays in its pool.
-    ret = av_frame_ref(hand_on_.get(), to_encode);
-    if (ret < 0) return ret;
-    return video_.put(hand_on_.get());
+  int time_and_scale(AVFrame* decoded) {
+    return time_picture(job_, pictures_, decoded, [this](AVFrame* timed) { return video_.put(timed); });
   }
 
-  int encode_picture(AVFrame* frame) {
-    return encode_and_write(job_, globals_, encoder_target(globals_, globals_.video_stream_index), frame,
-                            video_packet_.get());
+  int finish_scaling() {
+    const int held = converted_stream(globals_, globals_.video_stream_index)
+                         ? finish_timing(job_, pictures_, [this](AVFrame* timed) { return video_.put(timed); })
+                         : 0;
+    const int video = video_.close();
+    return first_failure({held, video});
   }
 
-  int encode_sound(AVFrame* frame) {
-    return convert_sound(job_, globals_, sound_state_, frame, sound_packet_.get());
-  }
+  int encode_timed(AVFrame* frame) { return encode_picture(job_, globals_, encoder_, frame, video_packet_.get()); }
 
-  // What the encoder of stream index still holds.
-  int flush(int index, AVPacket* packet) {
+  int finish_video() {
     if (!ready()) return AVERROR(ENOMEM);
-    if (!converted_stream(globals_, index)) return 0;
-    return encode_and_write(job_, globals_, encoder_target(globals_, index), nullptr, packet);
+    if (!converted_stream(globals_, globals_.video_stream_index)) return 0;
+    return finish_pictures(job_, globals_, encoder_, video_packet_.get());
   }
 
-  int drain_and_flush_sound() {
+  int encode_sound(AVFrame* frame) { return convert_sound(job_, globals_, sound_state_, frame, sound_packet_.get()); }
+
+  int finish_sound() {
     if (!ready()) return AVERROR(ENOMEM);
     if (!converted_stream(globals_, globals_.audio_stream_index)) return 0;
-    const int drained = drain_sound(job_, globals_, sound_state_, sound_packet_.get());
-    const int flushed = flush(globals_.audio_stream_index, sound_packet_.get());
-    return drained < 0 ? drained : flushed;
+    return drain_sound(job_, globals_, sound_state_, sound_packet_.get());
   }
 
   JobRecord& job_;
   EngineGlobals& globals_;
   PictureState pictures_;
+  PictureEncoder encoder_;
   SoundState sound_state_;
   av::PacketPtr video_packet_ = av::make_packet();
   av::PacketPtr sound_packet_ = av::make_packet();
-  av::FramePtr hand_on_ = av::make_frame();
   // Declared last: their threads end (in the destructor) before the state above goes.
   Stage video_;
   Stage scaling_;
@@ -108,7 +97,7 @@ class EncodeStages {
 };
 
 // Hands every frame the packet yields (null: what the decoder still holds) to
-// the stages.
+// the encoding side.
 int decode_into(EngineGlobals& globals, JobRecord& job, EncodeStages& stages, int index, const AVPacket* packet) {
   return decode_packet(globals.stream_slots[index].decoder.get(), packet, job.decoded_frame.get(),
                        [&](AVFrame* frame) { return stages.put(index, frame); });
@@ -120,14 +109,17 @@ int read_and_decode(JobRecord& job, EngineGlobals& globals, EncodeStages& stages
   av::PacketPtr input_packet = av::make_packet();
   if (!input_packet) return AVERROR(ENOMEM);
   AVPacket* packet = input_packet.get();
+  AVFormatContext* input = globals.input_context.get();
+  StampContinuity continuity(input);
   int result = 0;
   while (!job.cancel_requested.load(std::memory_order_relaxed)) {
-    if (av_read_frame(globals.input_context.get(), packet) < 0) break;
+    if (av_read_frame(input, packet) < 0) break;
     job.percent.store(progress_percent(job.video_position, job.audio_position, job.duration_seconds[entry]),
                       std::memory_order_relaxed);
     const int index = packet->stream_index;
     if (converted_stream(globals, index)) {
       job.packet_stream = index;
+      continuity.adjust(packet, input->streams[index]);
       result = decode_into(globals, job, stages, index, packet);
     }
     av_packet_unref(packet);
@@ -155,40 +147,24 @@ int run_packet_loop(JobRecord& job, EngineGlobals& globals, int entry) {
   int64_t pictures = 0;
   int result = 0;
   {
+    // Decoding, scaling, video encoding and sound overlap, each stage on its
+    // own thread (or, for tests, all on this one).
     EncodeStages stages(job, globals, !job.stages_on_one_thread);
     if (!stages.ready()) return AVERROR(ENOMEM);
     const int read = read_and_decode(job, globals, stages, entry);
-    // Even after a failure every stage drains its encoder, so the file ends cleanly.
     const int encoded = stages.close();
     result = first_failure({encoded, read});
-    pictures = stages.pictures_converted();
+    pictures = stages.pictures_encoded();
   }
-  if (result < 0) return result;
+  if (result < 0) return result;  // the output is dropped
   // A video none of whose pictures could be decoded gives a file without
   // picture, and a file with neither picture nor sound is empty: neither is
   // a conversion.
+  if (job.cancel_requested.load(std::memory_order_relaxed) || pictures > 0) return 0;
+  if (converted_stream(globals, globals.video_stream_index)) return kErrorNoPicture;
   const int audio = globals.audio_stream_index;
   const int64_t samples = converted_stream(globals, audio) ? globals.stream_slots[audio].next_audio_pts : 0;
-  const bool no_pictures = pictures == 0;
-  if (no_pictures && (converted_stream(globals, globals.video_stream_index) || samples == 0) &&
-      !job.cancel_requested.load(std::memory_order_relaxed)) {
-    return AVERROR_INVALIDDATA;
-  }
-  return 0;
-}
-
-void finish_entry(JobRecord& job, EngineGlobals& globals, int entry) {
-  AVFormatContext* output = globals.output_context.get();
-  if (av_write_trailer(output) < 0) job.file_status[entry] = kFileFailed;
-  // Writing goes on into a file whose name or folder was removed meanwhile;
-  // the file is lost all the same.
-  if (!(output->oformat->flags & AVFMT_NOFILE) && !path_exists(job.output_paths[entry])) {
-    job.file_status[entry] = kFileFailed;
-  }
-  if (!job.cancel_requested.load(std::memory_order_relaxed) && job.file_status[entry] != kFileFailed) {
-    job.file_status[entry] = kFileDone;
-  }
-  release_entry(job, globals);
+  return samples > 0 ? 0 : kErrorNothingEncoded;
 }
 
 }  // namespace corvane

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/converters.h"
+#include "engine/packet_writer.h"
 
 namespace corvane {
 namespace {
@@ -10,7 +11,7 @@ namespace {
 constexpr uint8_t kBlackLuma = 16;
 constexpr uint8_t kBlackChroma = 128;
 
-// Frames in the pool beyond this are made for one picture only: a stage
+// Frames in the pool beyond this are made for one picture only: a taker
 // holding on to many would otherwise grow it without end.
 constexpr size_t kMaxPooledTargets = 16;
 
@@ -71,22 +72,11 @@ int follow_source_change(JobRecord& job, PictureState& state, const AVFrame* dec
                      state.scaler_threads);
 }
 
-}  // namespace
-
-PictureState start_pictures(const EngineGlobals& globals) {
-  PictureState state;
-  if (globals.video_stream_index < 0) return state;
-  const AVCodecParameters* par = globals.input_context->streams[globals.video_stream_index]->codecpar;
-  const AVCodecContext* dec = globals.stream_slots[globals.video_stream_index].decoder.get();
-  state.source_width = par->width;
-  state.source_height = par->height;
-  state.source_format = dec ? dec->pix_fmt : AV_PIX_FMT_NONE;
-  state.scaler_threads = globals.threads.scaler_threads;
-  return state;
-}
-
-int convert_picture(JobRecord& job, PictureState& state, AVFrame* decoded, const AVFrame*& to_encode) {
-  decoded->pts = state.frame_counter++;
+// Gives the frame to encode: the decoded frame itself when it needs no
+// scaling, else a letterboxed target frame from the pool.
+int convert_picture(JobRecord& job, PictureState& state, AVFrame* decoded, AVFrame*& to_encode) {
+  // The encoder places its own key frames; the source's frame types are no guide.
+  decoded->pict_type = AV_PICTURE_TYPE_NONE;
   if (decoded->width != state.source_width || decoded->height != state.source_height ||
       decoded->format != state.source_format) {
     const int ret = follow_source_change(job, state, decoded);
@@ -99,11 +89,141 @@ int convert_picture(JobRecord& job, PictureState& state, AVFrame* decoded, const
   AVFrame* target = nullptr;
   int ret = pooled_target(job, state, target);
   if (ret < 0) return ret;
-  target->pts = decoded->pts;
   ret = scale_into_target(job, decoded, target);
   if (ret < 0) return ret;
   to_encode = target;
   return 0;
+}
+
+int64_t frame_duration(const AVFrame* frame) {
+#if LIBAVUTIL_VERSION_MAJOR >= 58
+  return frame->duration;
+#else
+  return frame->pkt_duration;
+#endif
+}
+
+void set_frame_duration(AVFrame* frame, int64_t duration) {
+#if LIBAVUTIL_VERSION_MAJOR >= 58
+  frame->duration = duration;
+#else
+  frame->pkt_duration = duration;
+#endif
+}
+
+EncoderTarget picture_target(EngineGlobals& globals, PictureEncoder& encoder) {
+  return EncoderTarget{globals.stream_slots[globals.video_stream_index].encoder.get(), globals.video_out_index,
+                       true, &encoder.durations};
+}
+
+// Hands a new reference to the picture on, timed; the frame itself stays
+// (a pooled target, or the held picture shown again).
+int send_picture(PictureState& state, const AVFrame* frame, int64_t pts, int64_t duration,
+                 const PictureSink& sink) {
+  const int ret = av_frame_ref(state.hand_on.get(), frame);
+  if (ret < 0) return ret;
+  state.hand_on->pts = pts;
+  set_frame_duration(state.hand_on.get(), duration);
+  return sink(state.hand_on.get());
+}
+
+// The held picture on the output frames of a run, scaled the first time.
+int show_held(JobRecord& job, PictureState& state, const ConstantRate::Run& run, const PictureSink& sink) {
+  if (run.count <= 0) return 0;
+  if (!state.held_ready) {
+    const int ret = convert_picture(job, state, state.held.get(), state.held_ready);
+    if (ret < 0) return ret;
+  }
+  for (int64_t n = run.first; n < run.first + run.count; ++n) {
+    const int ret = send_picture(state, state.held_ready, n, 1, sink);
+    if (ret < 0) return ret;
+  }
+  return 0;
+}
+
+int encode_at_source_time(JobRecord& job, PictureState& state, AVFrame* decoded, const PictureSink& sink) {
+  const int64_t stamp = decoded->best_effort_timestamp;
+  const bool has_time = stamp != AV_NOPTS_VALUE;
+  const int64_t time = has_time ? timeline_ticks(state.timeline, stamp, state.source_base, state.encoder_base) : 0;
+  if (has_time && time < 0) return 0;  // before the input's start
+  const SourceTimes::Placed placed = state.times.place(
+      has_time, time, nearest_ticks(frame_duration(decoded), state.source_base, state.encoder_base));
+  AVFrame* to_encode = nullptr;
+  const int ret = convert_picture(job, state, decoded, to_encode);
+  if (ret < 0) return ret;
+  return send_picture(state, to_encode, placed.time, placed.duration, sink);
+}
+
+int encode_at_constant_rate(JobRecord& job, PictureState& state, AVFrame* decoded, const PictureSink& sink) {
+  const int64_t stamp = decoded->best_effort_timestamp;
+  const bool has_time = stamp != AV_NOPTS_VALUE;
+  const int64_t time = has_time ? timeline_ticks(state.timeline, stamp, state.source_base, state.source_base) : 0;
+  const SourceTimes::Placed placed = state.times.place(has_time, time, frame_duration(decoded));
+  const int ret =
+      show_held(job, state, state.rate.show(nearest_ticks(placed.time, state.source_base, state.encoder_base)), sink);
+  if (ret < 0) return ret;
+  av_frame_unref(state.held.get());
+  av_frame_move_ref(state.held.get(), decoded);
+  state.held_ready = nullptr;
+  state.held_end = nearest_ticks(placed.time + placed.duration, state.source_base, state.encoder_base);
+  return 0;
+}
+
+}  // namespace
+
+PictureState start_pictures(const JobRecord& job, const EngineGlobals& globals) {
+  PictureState state;
+  if (globals.video_stream_index < 0) return state;
+  const AVStream* stream = globals.input_context->streams[globals.video_stream_index];
+  const StreamSlot& slot = globals.stream_slots[globals.video_stream_index];
+  const AVCodecContext* dec = slot.decoder.get();
+  state.source_width = stream->codecpar->width;
+  state.source_height = stream->codecpar->height;
+  state.source_format = dec ? dec->pix_fmt : AV_PIX_FMT_NONE;
+  state.scaler_threads = globals.threads.scaler_threads;
+  if (!slot.encoder) return state;
+  state.constant_rate = job.frame_rate != 0;
+  state.source_base = stream->time_base;
+  state.encoder_base = slot.encoder->time_base;
+  state.timeline = globals.timeline;
+  // A picture that tells nothing of its length lasts one frame of the source's rate.
+  const AVRational rate = dec && dec->framerate.num > 0 && dec->framerate.den > 0 ? dec->framerate
+                                                                                 : slot.encoder->framerate;
+  const AVRational times_base = state.constant_rate ? state.source_base : state.encoder_base;
+  state.times = SourceTimes(rate.num > 0 && rate.den > 0 ? av_rescale_q(1, av_inv_q(rate), times_base) : 1);
+  state.rate = ConstantRate(fill_limit_ticks(state.timeline, state.encoder_base));
+  state.held = av::make_frame();
+  state.hand_on = av::make_frame();
+  return state;
+}
+
+int time_picture(JobRecord& job, PictureState& state, AVFrame* decoded, const PictureSink& sink) {
+  if (!state.hand_on) return AVERROR(ENOMEM);
+  if (!state.constant_rate) return encode_at_source_time(job, state, decoded, sink);
+  if (!state.held) return AVERROR(ENOMEM);
+  return encode_at_constant_rate(job, state, decoded, sink);
+}
+
+int finish_timing(JobRecord& job, PictureState& state, const PictureSink& sink) {
+  int result = 0;
+  if (state.constant_rate && state.held) {
+    result = show_held(job, state, state.rate.finish(state.held_end), sink);
+    state.held_ready = nullptr;
+    av_frame_unref(state.held.get());
+  }
+  return result;
+}
+
+int encode_picture(JobRecord& job, EngineGlobals& globals, PictureEncoder& encoder, const AVFrame* frame,
+                   AVPacket* packet) {
+  encoder.durations.sent(frame->pts, frame_duration(frame));
+  ++encoder.frame_counter;
+  return encode_and_write(job, globals, picture_target(globals, encoder), frame, packet);
+}
+
+int finish_pictures(JobRecord& job, EngineGlobals& globals, PictureEncoder& encoder, AVPacket* packet) {
+  // Even after a failure the encoder gives up what it holds, so the file ends cleanly.
+  return encode_and_write(job, globals, picture_target(globals, encoder), nullptr, packet);
 }
 
 }  // namespace corvane

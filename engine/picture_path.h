@@ -1,15 +1,17 @@
 #pragma once
-// Decoded pictures to encoder frames: numbering, scaling and letterboxing.
+// Decoded pictures to encoder frames: their times, scaling and letterboxing.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "engine/engine_globals.h"
+#include "engine/frame_timing.h"
 #include "engine/job_record.h"
+#include "engine/timeline.h"
 
 namespace corvane {
 
 struct PictureState {
-  int64_t frame_counter = 0;
   // The picture size and format the current scaler (or its absence) is made for.
   int source_width = 0;
   int source_height = 0;
@@ -18,14 +20,48 @@ struct PictureState {
   // Target-size frames reused for the letterboxed pictures; the bars of each
   // are painted once. A frame is taken again once the encoder has let it go.
   std::vector<av::FramePtr> targets;
+  av::FramePtr hand_on;  // the reference handed to the encoding side
+
+  // Timing. With a chosen rate pictures are repeated or dropped to a constant
+  // rate; otherwise each keeps its source time.
+  bool constant_rate = false;
+  AVRational source_base{1, 1};   // the video stream's time base
+  AVRational encoder_base{1, 1};  // the video encoder's
+  Timeline timeline;
+  SourceTimes times;
+  ConstantRate rate;
+  av::FramePtr held;                // constant rate: the picture on screen now
+  AVFrame* held_ready = nullptr;    // held, scaled for the encoder; null until needed
+  int64_t held_end = 0;             // where held ends, in encoder ticks
+  PictureDurations durations;
 };
 
-// The state at the start of an entry, from the kept video stream.
-PictureState start_pictures(const EngineGlobals& globals);
+// Where timed pictures go: a frame with its pts and duration in encoder
+// ticks, whose content the taker moves out. Negative: failed.
+using PictureSink = std::function<int(AVFrame*)>;
 
-// Numbers the picture and gives the frame to encode: the decoded frame itself
-// when it needs no scaling, else a letterboxed target frame from the pool
-// (hand on a reference to it; it stays in the pool).
-int convert_picture(JobRecord& job, PictureState& state, AVFrame* decoded, const AVFrame*& to_encode);
+// What the video encoding side keeps for an entry.
+struct PictureEncoder {
+  int64_t frame_counter = 0;  // pictures sent to the encoder
+  PictureDurations durations;
+};
+
+// The state at the start of an entry, from the kept video stream and its encoder.
+PictureState start_pictures(const JobRecord& job, const EngineGlobals& globals);
+
+// Times a decoded picture, scales it when needed and hands it to sink: once
+// with its source time, or as often as the constant rate shows it (the
+// picture is then held until the next one arrives).
+int time_picture(JobRecord& job, PictureState& state, AVFrame* decoded, const PictureSink& sink);
+
+// At the end of the input: the held picture's last frames.
+int finish_timing(JobRecord& job, PictureState& state, const PictureSink& sink);
+
+// Encodes a timed picture and writes what the encoder gives.
+int encode_picture(JobRecord& job, EngineGlobals& globals, PictureEncoder& encoder, const AVFrame* frame,
+                   AVPacket* packet);
+
+// At the end: what the encoder still holds.
+int finish_pictures(JobRecord& job, EngineGlobals& globals, PictureEncoder& encoder, AVPacket* packet);
 
 }  // namespace corvane

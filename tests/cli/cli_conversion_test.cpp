@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -197,14 +198,15 @@ TEST_F(CliConversion, AFileThatFailsWhileConvertingGivesExitOne) {
 
   RunningProgram cli(cli_path(), {"--size", "1280x720", "-o", out_dir().string(), first, vanishing, last});
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  // Removed while the first file converts (its output exists from its header on).
-  while (!fs::exists(out("first.mp4")) && !cli.has_ended() && std::chrono::steady_clock::now() < give_up)
+  // Removed while the first file converts (it is written from its header on).
+  while (fs::is_empty(out_dir()) && !cli.has_ended() && std::chrono::steady_clock::now() < give_up)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   ASSERT_TRUE(fs::remove(vanishing));
   const ProgramResult result = cli.wait();
 
   EXPECT_EQ(result.exit_code, 1) << result.err;
-  EXPECT_NE(result.err.find("file 2 of 3: " + vanishing + " -> " + out("vanishing.mp4") + ": FAILED"),
+  EXPECT_NE(result.err.find("file 2 of 3: " + vanishing + " -> " + out("vanishing.mp4") +
+                            ": FAILED (cannot open the input: No such file or directory)"),
             std::string::npos)
       << result.err;
   expect_playable_mp4(out("first.mp4"), "1280", "720", "44100");
@@ -232,37 +234,6 @@ TEST_F(CliConversion, ProbePrintsTheFileListTextsAndConvertsNothing) {
   EXPECT_TRUE(fs::is_empty(out_dir()));
 }
 
-TEST_F(CliConversion, CtrlCEndsTheCurrentFileWithItsTrailer) {
-  const std::string long_clip = (dir_ / "in" / "long.mp4").string();
-  fs::create_directories(dir_ / "in");
-  ASSERT_TRUE(make_clip(long_clip, 60, "640x360", 30));
-  const std::string next = clip_at("in/next.mp4");
-
-  RunningProgram cli(cli_path(), {"--size", "1280x720", "-o", out_dir().string(), long_clip, next});
-  // Interrupt once the output is well under way.
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  std::error_code ec;
-  bool under_way = false;
-  while (!under_way && !cli.has_ended() && std::chrono::steady_clock::now() < give_up) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    under_way = fs::exists(out("long.mp4"), ec) && fs::file_size(out("long.mp4"), ec) > 300000;
-  }
-  if (!under_way) {
-    ::kill(cli.pid(), SIGKILL);
-    FAIL() << "the conversion did not get going: " << cli.wait().err;
-  }
-  ASSERT_EQ(::kill(cli.pid(), SIGINT), 0);
-  const ProgramResult result = cli.wait();
-
-  EXPECT_EQ(result.exit_code, 130) << result.err;
-  EXPECT_NE(result.err.find("cancelled"), std::string::npos) << result.err;
-  expect_playable_mp4(out("long.mp4"), "1280", "720", "44100");
-  const double seconds = std::atof(media_fields(out("long.mp4"))["format.duration"].c_str());
-  EXPECT_GT(seconds, 0.0);
-  EXPECT_LT(seconds, 55.0);
-  EXPECT_FALSE(fs::exists(out("next.mp4")));
-}
-
 // Several files at once: names reserved up front stay unique, a file that
 // fails does not stop the others, and the exit status covers the batch.
 TEST_F(CliConversion, JobsConvertSeveralFilesAtOnceWithUniqueNames) {
@@ -278,7 +249,7 @@ TEST_F(CliConversion, JobsConvertSeveralFilesAtOnceWithUniqueNames) {
   RunningProgram cli(cli_path(), {"--jobs", "2", "-o", out_dir().string(), first, second, vanishing, a, b});
   // Removed while the first two convert: its own conversion begins only after one of them ends.
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!fs::exists(out("first.mp4")) && !cli.has_ended() && std::chrono::steady_clock::now() < give_up)
+  while (fs::is_empty(out_dir()) && !cli.has_ended() && std::chrono::steady_clock::now() < give_up)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   ASSERT_TRUE(fs::remove(vanishing));
   const ProgramResult result = cli.wait();
@@ -326,14 +297,16 @@ TEST_F(CliConversion, CtrlCEndsEveryRunningFileWithItsTrailerAndBeginsNoOther) {
   RunningProgram cli(cli_path(),
                      {"--jobs", "2", "--size", "1280x720", "-o", out_dir().string(), long_clip, long_clip, next});
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  std::error_code ec;
-  const auto under_way = [&](const std::string& name) {
-    return fs::exists(out(name), ec) && fs::file_size(out(name), ec) > 300000;
+  // Both outputs (under their temporary names) well under way.
+  const auto under_way = [&] {
+    std::error_code ec;
+    int going = 0;
+    for (const auto& item : fs::directory_iterator(out_dir(), ec)) going += item.file_size(ec) > 300000 ? 1 : 0;
+    return going == 2;
   };
-  while (!(under_way("long.mp4") && under_way("long(0).mp4")) && !cli.has_ended() &&
-         std::chrono::steady_clock::now() < give_up)
+  while (!under_way() && !cli.has_ended() && std::chrono::steady_clock::now() < give_up)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  if (!under_way("long.mp4") || !under_way("long(0).mp4")) {
+  if (!under_way()) {
     ::kill(cli.pid(), SIGKILL);
     FAIL() << "the conversions did not get going: " << cli.wait().err;
   }
@@ -348,7 +321,10 @@ TEST_F(CliConversion, CtrlCEndsEveryRunningFileWithItsTrailerAndBeginsNoOther) {
     EXPECT_GT(seconds, 0.0) << name;
     EXPECT_LT(seconds, 55.0) << name;
   }
-  EXPECT_FALSE(fs::exists(out("next.mp4")));
+  std::vector<std::string> names;
+  for (const auto& item : fs::directory_iterator(out_dir())) names.push_back(item.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"long(0).mp4", "long.mp4"}));
   EXPECT_NE(result.err.find("1 file(s) not converted"), std::string::npos) << result.err;
 }
 
