@@ -287,30 +287,36 @@ std::string packet_list(const std::string& path) {
 }
 
 // The stages on their own threads write the same packets, in the same order
-// and with the same time stamps, as when they all run on one thread.
+// and with the same time stamps, as when they all run on one thread: at the
+// source's rate, and at a chosen rate that shows pictures more than once.
 TEST_F(WorkerTest, StagesOnTheirOwnThreadsWriteWhatOneThreadWrites) {
-  Targets targets;
-  targets.width = 320;
-  targets.height = 320;
-  targets.sample_rate = 48000;
   const std::vector<std::string> inputs = {fixture("h264_aac.mp4"), fixture("size_change.ts"),
                                            fixture("two_audio.mkv")};
-  std::vector<std::string> listed[2];
-  for (const bool one_thread : {true, false}) {
-    const auto outputs = fill_job(inputs, folder_ / (one_thread ? "one" : "threaded"), targets);
-    std::filesystem::create_directories(folder_ / (one_thread ? "one" : "threaded"));
-    corvane::job_record().stages_on_one_thread = one_thread;
-    corvane::convert_worker(corvane::job_record());
-    corvane::job_record().stages_on_one_thread = false;
-    for (size_t i = 0; i < inputs.size(); ++i) {
-      EXPECT_EQ(status_of(static_cast<int>(i)), corvane::kFileDone) << inputs[i];
-      listed[one_thread ? 0 : 1].push_back(packet_list(outputs[i]));
+  for (const double frame_rate : {0.0, 50.0}) {
+    SCOPED_TRACE(frame_rate);
+    Targets targets;
+    targets.width = 320;
+    targets.height = 320;
+    targets.sample_rate = 48000;
+    targets.frame_rate = frame_rate;
+    std::vector<std::string> listed[2];
+    for (const bool one_thread : {true, false}) {
+      const auto folder = folder_ / (std::to_string(frame_rate) + (one_thread ? "one" : "threaded"));
+      std::filesystem::create_directories(folder);
+      const auto outputs = fill_job(inputs, folder, targets);
+      corvane::job_record().stages_on_one_thread = one_thread;
+      corvane::convert_worker(corvane::job_record());
+      corvane::job_record().stages_on_one_thread = false;
+      for (size_t i = 0; i < inputs.size(); ++i) {
+        EXPECT_EQ(status_of(static_cast<int>(i)), corvane::kFileDone) << inputs[i];
+        listed[one_thread ? 0 : 1].push_back(packet_list(outputs[i]));
+      }
     }
-  }
-  for (size_t i = 0; i < inputs.size(); ++i) {
-    SCOPED_TRACE(inputs[i]);
-    EXPECT_GE(std::count(listed[0][i].begin(), listed[0][i].end(), '\n'), 25);
-    EXPECT_EQ(listed[0][i], listed[1][i]);
+    for (size_t i = 0; i < inputs.size(); ++i) {
+      SCOPED_TRACE(inputs[i]);
+      EXPECT_GE(std::count(listed[0][i].begin(), listed[0][i].end(), '\n'), 25);
+      EXPECT_EQ(listed[0][i], listed[1][i]);
+    }
   }
 }
 
