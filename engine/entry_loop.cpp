@@ -13,8 +13,9 @@
 namespace corvane {
 namespace {
 
-// Few frames in flight between two stages: enough to keep both busy, little memory.
-constexpr size_t kFramesInFlight = 4;
+// Few frames in flight between two stages: enough to keep both busy (four
+// gained no speed over three), little memory.
+constexpr size_t kFramesInFlight = 3;
 
 // Only the chosen video and audio streams, and only when they have an encoder.
 bool converted_stream(const EngineGlobals& globals, int index) {
