@@ -67,7 +67,8 @@ round() {
   c=$(wall_of corvane.times)
   f=$(wall_of ffmpeg.times)
   echo "median wall time:       corvane ${c} s, ffmpeg ${f} s ($runs runs each, load before: $load)"
-  awk -v c="$c" -v f="$f" 'BEGIN { printf "wall-time ratio:        %.3f (corvane/ffmpeg, medians)\n", c / f }'
+  awk -v c="$c" -v f="$f" -v p="$(pair_ratio corvane.times ffmpeg.times)" 'BEGIN {
+    printf "wall-time ratio:        %.3f (corvane/ffmpeg, medians); median of the pair ratios %.3f\n", c / f, p }'
   printf "peak memory (median):   corvane %.1f MiB, ffmpeg %.1f MiB\n" "$(rss_of corvane.times)" "$(rss_of ffmpeg.times)"
 }
 

@@ -15,6 +15,11 @@ timed() {
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
+# Median of the run-by-run ratios of two lists' wall times (run i of one
+# against run i of the other, taken next to each other): steadier than the
+# ratio of the medians when the machine's load drifts.
+pair_ratio() { paste -d' ' "$work/$1" "$work/$2" | awk '{ print $1 / $3 }' | median; }
+
 # Median wall seconds / peak MiB of a list.
 wall_of() { awk '{print $1}' "$work/$1" | median; }
 rss_of() { awk '{print $2 / 1024}' "$work/$1" | median; }
