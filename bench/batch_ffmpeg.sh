@@ -76,7 +76,7 @@ echo "runs each:              $runs (after one warm-up), $(nproc) processors, lo
 echo "median wall time:       corvane ${c} s, ffmpeg loop ${l} s, four ffmpeg at once ${f} s"
 awk -v c="$c" -v l="$l" -v f="$f" 'BEGIN {
   printf "ratios (medians):       corvane/loop %.3f, corvane/four-at-once %.3f\n", c / l, c / f }'
-echo "median of the run ratios: corvane/loop $(pair_ratio corvane.times loop.times)," \
-  "corvane/four-at-once $(pair_ratio corvane.times four.times)"
+awk -v l="$(pair_ratio corvane.times loop.times)" -v f="$(pair_ratio corvane.times four.times)" 'BEGIN {
+  printf "run-by-run ratios:      corvane/loop %.3f, corvane/four-at-once %.3f (medians)\n", l, f }'
 printf "peak memory (median):   corvane %.1f MiB, ffmpeg %.1f MiB (largest single process)\n" \
   "$(rss_of corvane.times)" "$(rss_of loop.times)"
