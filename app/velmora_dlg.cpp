@@ -106,7 +106,8 @@ class CVelmoraDlg::PollView final : public corvane::ProgressView {
         dlg_.ui_->outputFolderBox->currentText().toStdString());
   }
   void batch_ended(int converted, int failed) override {
-    corvane::platform::notify_desktop(text(keys::kApplicationName), corvane::batch_notice(converted, failed));
+    corvane::platform::notify_desktop(text(keys::kApplicationName),
+                                      corvane::batch_notice(text(keys::kBatchNotice), converted, failed));
   }
 
  private:
@@ -411,7 +412,8 @@ void CVelmoraDlg::OnStart() {
 void CVelmoraDlg::OnTimer() {
   const corvane::PollTexts texts{text(keys::kProgressFileSuffix), text(keys::kProgressCountBetween),
                                  text(keys::kProgressCountSuffix), text(keys::kStatusFailed),
-                                 text(keys::kStatusDone),          text(keys::kLastFileFailedMessage)};
+                                 text(keys::kStatusDone),          text(keys::kLastFileFailedMessage),
+                                 text(keys::kSpeedLabel),          text(keys::kTimeLeftLabel)};
   corvane::poll_progress(corvane::job_record(), poll_state_, texts, *poll_view_, clock_.elapsed() / 1000.0);
 }
 

@@ -7,6 +7,8 @@ namespace corvane::presets {
 struct TextKey {
   const char* section;
   const char* key;
+  // What a language file without the key gives.
+  const char* fallback = "";
 };
 
 namespace text_keys {
@@ -15,6 +17,8 @@ namespace text_keys {
 inline constexpr TextKey kApplicationName{"APPLICATION", "name"};
 inline constexpr TextKey kApplicationVersion{"APPLICATION", "version"};
 inline constexpr TextKey kHowToUrl{"APPLICATION", "url"};
+// Qt's own dialogs and buttons follow this locale name ("zh_CN", "en").
+inline constexpr TextKey kInterfaceLocale{"APPLICATION", "locale", "zh_CN"};
 
 // Section JIEMIAN: window texts.
 inline constexpr TextKey kHowToLinkText{"JIEMIAN", "zysybrj"};
@@ -31,6 +35,15 @@ inline constexpr TextKey kSameAsSource{"JIEMIAN", "ywjyy"};
 inline constexpr TextKey kProgressCurrentFileLabel{"JIEMIAN", "dqwj"};
 inline constexpr TextKey kProgressCountLabel{"JIEMIAN", "zgwj"};
 inline constexpr TextKey kStopButton{"JIEMIAN", "tz"};
+// What screen readers call the controls.
+inline constexpr TextKey kAddFileName{"JIEMIAN", "tjwj", "添加文件"};
+inline constexpr TextKey kRemoveName{"JIEMIAN", "scwj", "删除"};
+inline constexpr TextKey kRemoveAllName{"JIEMIAN", "scsy", "删除所有文件"};
+inline constexpr TextKey kStartName{"JIEMIAN", "ks", "开始"};
+inline constexpr TextKey kBrowseName{"JIEMIAN", "ll", "浏览"};
+inline constexpr TextKey kOpenFolderName{"JIEMIAN", "dkml", "打开目录"};
+inline constexpr TextKey kFileListName{"JIEMIAN", "wjlb", "文件列表"};
+inline constexpr TextKey kTickAllName{"JIEMIAN", "qbgx", "全部勾选"};
 
 // Section TISHI: messages and status words.
 inline constexpr TextKey kAddFailedBeforeName{"TISHI", "wj"};
@@ -43,6 +56,10 @@ inline constexpr TextKey kProgressCountSuffix{"TISHI", "wj1"};
 inline constexpr TextKey kStatusFailed{"TISHI", "sb"};
 inline constexpr TextKey kStatusDone{"TISHI", "wc"};
 inline constexpr TextKey kLastFileFailedMessage{"TISHI", "hbsb"};
+inline constexpr TextKey kSpeedLabel{"TISHI", "sd", "速度"};
+inline constexpr TextKey kTimeLeftLabel{"TISHI", "sy", "剩余"};
+// The desktop notice at the end of a batch; %1 converted, %2 failed.
+inline constexpr TextKey kBatchNotice{"TISHI", "zhwc", "转换完成: %1 个文件成功, %2 个失败"};
 
 // Section HINT: tooltips.
 inline constexpr TextKey kAddFileTooltip{"HINT", "tjspwj"};
@@ -50,7 +67,7 @@ inline constexpr TextKey kRemoveTooltip{"HINT", "sc"};
 inline constexpr TextKey kStartTooltip{"HINT", "hbcygwj"};
 
 // Every key a language file holds.
-inline constexpr std::array<TextKey, 30> kAll{
+inline constexpr std::array<TextKey, 42> kAll{
     kApplicationName,     kApplicationVersion,   kHowToUrl,
     kHowToLinkText,       kColumnPath,           kColumnExtension,
     kColumnDuration,      kColumnPictureSize,    kColumnFrameRate,
@@ -61,6 +78,10 @@ inline constexpr std::array<TextKey, 30> kAll{
     kProgressFileSuffix,  kProgressCountBetween, kProgressCountSuffix,
     kStatusFailed,        kStatusDone,           kLastFileFailedMessage,
     kAddFileTooltip,      kRemoveTooltip,        kStartTooltip,
+    kInterfaceLocale,     kAddFileName,          kRemoveName,
+    kRemoveAllName,       kStartName,            kBrowseName,
+    kOpenFolderName,      kFileListName,         kTickAllName,
+    kSpeedLabel,          kTimeLeftLabel,        kBatchNotice,
 };
 
 }  // namespace text_keys

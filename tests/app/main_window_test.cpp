@@ -59,12 +59,29 @@ class MainWindowTest : public QObject {
     QCOMPARE(ui.optionsGroup->title(), QString("设置视频参数"));
   }
 
-  void withoutALanguageFileTheTextsAreEmpty() {
-    pf::write_settings("[PATH]\nname=/some/folder\n");
+  void withoutAReadableLanguageFileTheLocalePicksOne_data() {
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QByteArray>("locale");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("none named, Chinese") << QByteArray("[PATH]\nname=/some/folder\n") << QByteArray("zh_CN.UTF-8")
+                                         << QString("Corvane 视频转换器 V1.0");
+    QTest::newRow("none named, German") << QByteArray("[PATH]\nname=/some/folder\n") << QByteArray("de_DE.UTF-8")
+                                        << QString("Corvane Video Converter 1.0");
+    QTest::newRow("missing file") << QByteArray("[LANGUAGE]\nfile=Gone.ini\n[PATH]\nname=/some/folder\n")
+                                  << QByteArray("en_US") << QString("Corvane Video Converter 1.0");
+  }
+  void withoutAReadableLanguageFileTheLocalePicksOne() {
+    QFETCH(QByteArray, settings);
+    QFETCH(QByteArray, locale);
+    QFETCH(QString, title);
+    pf::write_settings(settings);
+    const QByteArray old = qgetenv("LC_ALL");
+    qputenv("LC_ALL", locale);
     CVelmoraDlg dlg;
     dlg.show();
-    QCOMPARE(dlg.windowTitle(), QString(" "));
-    QCOMPARE(dlg.Controls().fileList->ColumnHeading(0), QString());
+    qputenv("LC_ALL", old);
+    QCOMPARE(dlg.windowTitle(), title);
+    QVERIFY(!dlg.Controls().fileList->ColumnHeading(0).isEmpty());
     QCOMPARE(dlg.Controls().outputFolderBox->currentText(), QString("/some/folder"));
   }
 
