@@ -7,8 +7,8 @@
 #include "platform/qt/qt_desktop_services.h"
 
 bool CVelmoraApp::InitInstance() {
+  // No display name: Qt would add it to every caption.
   QApplication::setApplicationName("Corvane");
-  QApplication::setApplicationDisplayName("Corvane");
   corvane::platform::QtDesktopServices services;
   corvane::platform::set_desktop_services(&services);
   {

@@ -164,6 +164,7 @@ bool CVelmoraDlg::OnInitDialog() {
   SetUpLink();
   SetColumnHeadings([](const corvane::presets::TextKey& key) { return qtext(key); });
   setWindowTitle(qtext(keys::kApplicationName) + " " + qtext(keys::kApplicationVersion));
+  corvane::platform::desktop_services().set_message_title(windowTitle().toStdString());
   SkinButtons();
   SetUpTooltips();
   ui_->fileList->SetBackgroundColor(kListBackground);

@@ -31,6 +31,8 @@ class DesktopServices {
   // Above 32 is success; otherwise a code such as 2 (not found) or 31 (no handler).
   virtual int open_with_default_action(const std::string& target) = 0;
   virtual void warning_beep() = 0;
+  // The caption message boxes carry from now on; services without captions ignore it.
+  virtual void set_message_title(const std::string& title) { (void)title; }
 };
 
 // The services in use: the installed ones, or console ones that print messages
