@@ -134,6 +134,11 @@ CVelmoraDlg::CVelmoraDlg(QWidget* parent)
   connect(ui_->browseButton, &QAbstractButton::clicked, this, &CVelmoraDlg::OnBrowse);
   connect(ui_->openFolderButton, &QAbstractButton::clicked, this, &CVelmoraDlg::OnOpenFolder);
 
+  // Files dropped anywhere, the folder box's text field included, reach the
+  // window and become rows; no child takes a drop for itself.
+  setAcceptDrops(true);
+  for (QWidget* child : findChildren<QWidget*>()) child->setAcceptDrops(false);
+
   // Delete anywhere in the window removes the selected row.
   qApp->installEventFilter(this);
 }

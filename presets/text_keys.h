@@ -17,8 +17,9 @@ namespace text_keys {
 inline constexpr TextKey kApplicationName{"APPLICATION", "name"};
 inline constexpr TextKey kApplicationVersion{"APPLICATION", "version"};
 inline constexpr TextKey kHowToUrl{"APPLICATION", "url"};
-// Qt's own dialogs and buttons follow this locale name ("zh_CN", "en").
-inline constexpr TextKey kInterfaceLocale{"APPLICATION", "locale", "zh_CN"};
+// Qt's own dialogs and buttons follow this locale name ("zh_CN", "en"); the
+// system's locale when it is missing.
+inline constexpr TextKey kInterfaceLocale{"APPLICATION", "locale"};
 
 // Section JIEMIAN: window texts.
 inline constexpr TextKey kHowToLinkText{"JIEMIAN", "zysybrj"};
