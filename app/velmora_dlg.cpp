@@ -15,6 +15,7 @@
 #include <QWindow>
 
 #include "app/batch_notice.h"
+#include "controls/check_head_ctrl.h"
 #include "controls/check_list_ctrl.h"
 #include "controls/control_button.h"
 #include "controls/hyperlink.h"
@@ -172,6 +173,7 @@ bool CVelmoraDlg::OnInitDialog() {
   corvane::platform::desktop_services().set_message_title(windowTitle().toStdString());
   SkinButtons();
   SetUpTooltips();
+  SetUpAccessibleNames();
   ui_->fileList->SetBackgroundColor(kListBackground);
   FillPresetLists(same_as_source);
   ui_->outputFolderBox->setEditText(output_folder_);
@@ -227,6 +229,30 @@ void CVelmoraDlg::SetUpTooltips() {
   ui_->startButton->setToolTip(qtext(keys::kStartTooltip));
   ui_->fileList->setToolTip(kListTip);
   ui_->removeAllButton->setToolTip(kRemoveAllTip);
+}
+
+void CVelmoraDlg::SetUpAccessibleNames() {
+  ui_->addFileButton->setAccessibleName(qtext(keys::kAddFileName));
+  ui_->removeButton->setAccessibleName(qtext(keys::kRemoveName));
+  ui_->removeAllButton->setAccessibleName(qtext(keys::kRemoveAllName));
+  ui_->startButton->setAccessibleName(qtext(keys::kStartName));
+  ui_->browseButton->setAccessibleName(qtext(keys::kBrowseName));
+  ui_->openFolderButton->setAccessibleName(qtext(keys::kOpenFolderName));
+  ui_->fileList->setAccessibleName(qtext(keys::kFileListName));
+  if (CCheckHeadCtrl* head = ui_->fileList->HeaderCheck()) head->setAccessibleName(qtext(keys::kTickAllName));
+  // Each list is called by its label, not by the entry it shows.
+  const std::pair<QLabel*, QComboBox*> labelled[] = {
+      {ui_->formatLabel, ui_->formatList},           {ui_->videoQualityLabel, ui_->videoQualityList},
+      {ui_->sizeLabel, ui_->sizeList},               {ui_->frameRateLabel, ui_->frameRateList},
+      {ui_->audioQualityLabel, ui_->audioQualityList}, {ui_->sampleRateLabel, ui_->sampleRateList},
+      {ui_->outputFolderLabel, ui_->outputFolderBox},
+  };
+  for (const auto& [label, box] : labelled) {
+    label->setBuddy(box);
+    QString name = label->text();
+    if (name.endsWith(':') || name.endsWith(QChar(0xFF1A))) name.chop(1);
+    box->setAccessibleName(name);
+  }
 }
 
 // ---- Output options panel ----

@@ -38,13 +38,19 @@ CCheckListCtrl::CCheckListCtrl(QWidget* parent) : base(parent) {
   setHeader(head_);
 
   connect(model(), &QAbstractItemModel::dataChanged, this, &CCheckListCtrl::OnItemChanged);
+  connect(model(), &QAbstractItemModel::rowsInserted, this, &CCheckListCtrl::OnRowsInserted);
+  connect(model(), &QAbstractItemModel::rowsAboutToBeRemoved, this, &CCheckListCtrl::OnRowsAboutToBeRemoved);
+  connect(model(), &QAbstractItemModel::modelReset, this, [this] { unticked_.clear(); });
   connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
           &CCheckListCtrl::OnSelectionChanged);
   connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
           &CCheckListCtrl::OnSelectionChanged);
 }
 
-CCheckListCtrl::~CCheckListCtrl() = default;
+CCheckListCtrl::~CCheckListCtrl() {
+  // The model outlives the members: it empties itself in the base destructor.
+  disconnect(model(), nullptr, this, nullptr);
+}
 
 bool CCheckListCtrl::InitHeaderCheck() {
   if (header_ready_) return true;
@@ -113,26 +119,39 @@ void CCheckListCtrl::SetBackgroundColor(const QColor& color) {
   setPalette(colours);
 }
 
+void CCheckListCtrl::CountRow(const QTreeWidgetItem* item) {
+  if (row_unticked(item)) {
+    unticked_.insert(item);
+  } else {
+    unticked_.erase(item);
+  }
+}
+
 void CCheckListCtrl::OnItemChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                                    const QList<int>& roles) {
   // Only tick changes count: text and other data leave the header alone.
-  if (roles != QList<int>{Qt::CheckStateRole} || topLeft.column() != 0) return;
-  for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
+  if (roles != QList<int>{Qt::CheckStateRole} || topLeft.column() != 0 || topLeft.parent().isValid()) return;
+  for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
+    CountRow(topLevelItem(row));
     emit RowCheckChanged(row, IsChecked(row));
+  }
   UpdateHeaderCheck();
+}
+
+void CCheckListCtrl::OnRowsInserted(const QModelIndex& parent, int first, int last) {
+  if (parent.isValid()) return;
+  for (int row = first; row <= last; ++row) CountRow(topLevelItem(row));
+}
+
+void CCheckListCtrl::OnRowsAboutToBeRemoved(const QModelIndex& parent, int first, int last) {
+  if (parent.isValid()) return;
+  for (int row = first; row <= last; ++row) unticked_.erase(topLevelItem(row));
 }
 
 void CCheckListCtrl::OnSelectionChanged() { UpdateHeaderCheck(); }
 
 void CCheckListCtrl::UpdateHeaderCheck() {
   if (!header_ready_) return;
-  bool every_row_ticked = true;
-  for (int row = 0; row < RowCount(); ++row) {
-    if (row_unticked(topLevelItem(row))) {
-      every_row_ticked = false;
-      break;
-    }
-  }
-  head_->SetImageIndex(every_row_ticked ? CCheckHeadCtrl::kTickedBoxImage
-                                        : CCheckHeadCtrl::kEmptyBoxImage);
+  const int image = unticked_.empty() ? CCheckHeadCtrl::kTickedBoxImage : CCheckHeadCtrl::kEmptyBoxImage;
+  if (head_->ImageIndex() != image) head_->SetImageIndex(image);
 }

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QStringList>
 #include <QTreeWidget>
+#include <unordered_set>
 
 class CCheckHeadCtrl;
 
@@ -50,9 +51,16 @@ class CCheckListCtrl : public QTreeWidget {
  private:
   void OnItemChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                      const QList<int>& roles);
+  void OnRowsInserted(const QModelIndex& parent, int first, int last);
+  void OnRowsAboutToBeRemoved(const QModelIndex& parent, int first, int last);
   void OnSelectionChanged();
+  void CountRow(const QTreeWidgetItem* item);
+  // Shows whether every row is ticked, from the count: no rescan of the rows.
   void UpdateHeaderCheck();
 
+  // Rows whose box is empty; the header is ticked when there are none. Rows
+  // leave it as they go, so it never holds a deleted row.
+  std::unordered_set<const QTreeWidgetItem*> unticked_;
   bool header_ready_ = false;
   CCheckHeadCtrl* head_ = nullptr;
 };

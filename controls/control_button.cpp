@@ -1,6 +1,8 @@
 #include "controls/control_button.h"
 
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 
 #include "resources/resource_images.h"
 
@@ -46,6 +48,12 @@ QSize CControlButton::sizeHint() const {
 void CControlButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   DrawItem(painter, rect(), isDown());
+  if (hasFocus()) {
+    QStyleOptionFocusRect frame;
+    frame.initFrom(this);
+    frame.rect = rect().adjusted(3, 3, -3, -3);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &painter, this);
+  }
 }
 
 void CControlButton::enterEvent(QEnterEvent* event) {

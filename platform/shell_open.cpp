@@ -15,10 +15,6 @@ extern char** environ;
 namespace corvane::platform {
 namespace {
 
-constexpr int kOpened = 42;
-constexpr int kFileNotFound = 2;
-constexpr int kNoAssociation = 31;
-
 // "scheme:" with a scheme of two or more characters (so "C:" is not one).
 bool has_url_scheme(const std::string& target) {
   const auto colon = target.find(':');
@@ -143,20 +139,30 @@ bool start_detached(const std::vector<std::string>& argv) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-int shell_open(const std::string& target) {
+std::optional<std::vector<std::vector<std::string>>> opener_commands(const std::string& target) {
   std::string argument = target;
   if (starts_with_www(target)) {
     // The desktop reads "www." names as web addresses; so do we.
     argument = "http://" + target;
   } else if (!has_url_scheme(target)) {
-    if (!path_exists(target)) return kFileNotFound;
+    if (!path_exists(target)) return std::nullopt;
     argument = absolute_path(target);
   }
-  if (start_detached({"xdg-open", argument})) return kOpened;
+  std::vector<std::vector<std::string>> commands{{"xdg-open", argument}};
   for (const std::string& line : browser_command_lines()) {
-    if (start_detached(handler_arguments(line, argument))) return kOpened;
+    std::vector<std::string> argv = handler_arguments(line, argument);
+    if (!argv.empty()) commands.push_back(std::move(argv));
   }
-  return kNoAssociation;
+  return commands;
+}
+
+int shell_open(const std::string& target) {
+  const auto commands = opener_commands(target);
+  if (!commands) return kOpenNotFound;
+  for (const std::vector<std::string>& argv : *commands) {
+    if (start_detached(argv)) return kOpenSucceeded;
+  }
+  return kOpenNoHandler;
 }
 
 }  // namespace corvane::platform

@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QMessageBox>
 
+#include "platform/qt/link_opener.h"
 #include "platform/shell_open.h"
 
 namespace corvane::platform {
@@ -77,6 +78,10 @@ std::optional<std::string> QtDesktopServices::pick_folder(const std::string& tit
 }
 
 int QtDesktopServices::open_with_default_action(const std::string& target) { return shell_open(target); }
+
+void QtDesktopServices::open_link(const std::string& target, std::function<void(int)> done) {
+  open_link_async(target, std::move(done));
+}
 
 void QtDesktopServices::warning_beep() { QApplication::beep(); }
 
