@@ -127,7 +127,7 @@ class MainWindowTest : public QObject {
     QVERIFY(!pf::read_settings().contains("[JOIN]"));
   }
 
-  void pressingTheBackgroundOrALabelDragsTheWindow() {
+  void pressingTheBackgroundOrALabelDragsTheWindowButNotTheLink() {
     CVelmoraDlg dlg;
     dlg.move(100, 100);
     dlg.show();
@@ -146,6 +146,9 @@ class MainWindowTest : public QObject {
     QCOMPARE(dlg.pos(), start + QPoint(20, 25));
     // A press on a list does not move the window.
     drag(dlg.Controls().sizeList, QPoint(5, 5), QPoint(40, 40));
+    QCOMPARE(dlg.pos(), start + QPoint(20, 25));
+    // Nor does one on the link.
+    drag(dlg.Controls().howToLink, QPoint(3, 3), QPoint(40, 40));
     QCOMPARE(dlg.pos(), start + QPoint(20, 25));
     QApplication::closeAllWindows();
   }

@@ -88,6 +88,44 @@ class QtDesktopServicesTest : public QObject {
     QCOMPARE(started_in, QDir(dir.path()).absolutePath());
   }
 
+  // The opener's exit status is the answer, and it comes without blocking.
+  void linkOpenerAnswersWithItsExitStatus_data() {
+    QTest::addColumn<QString>("openers");  // name=exit status, or none
+    QTest::addColumn<int>("result");
+    QTest::newRow("opened") << "xdg-open=0" << 42;
+    QTest::newRow("failed") << "xdg-open=1" << 31;
+    QTest::newRow("not found") << "xdg-open=2" << 2;
+    QTest::newRow("no xdg-open, a browser") << "x-www-browser=0" << 42;
+    QTest::newRow("nothing to start") << "" << 31;
+  }
+  void linkOpenerAnswersWithItsExitStatus() {
+    QFETCH(QString, openers);
+    QFETCH(int, result);
+    QTemporaryDir bin;
+    for (const QString& opener : openers.split(' ', Qt::SkipEmptyParts)) {
+      const QStringList parts = opener.split('=');
+      QFile script(bin.filePath(parts[0]));
+      QVERIFY(script.open(QIODevice::WriteOnly));
+      script.write("#!/bin/sh\nsleep 0.2\nexit " + parts[1].toUtf8() + "\n");
+      script.close();
+      script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const QByteArray path = qgetenv("PATH");
+    const QByteArray browser = qgetenv("BROWSER");
+    qputenv("PATH", bin.path().toUtf8());
+    qunsetenv("BROWSER");
+    int answer = -1;
+    corvane::platform::QtDesktopServices services;
+    services.open_link("https://example.test/help", [&](int code) { answer = code; });
+    const bool waited = answer == -1;  // the call did not wait for the opener
+    const bool answered = QTest::qWaitFor([&] { return answer != -1; }, 5000);
+    qputenv("PATH", path);
+    if (!browser.isNull()) qputenv("BROWSER", browser);
+    if (!openers.isEmpty()) QVERIFY(waited);
+    QVERIFY(answered);
+    QCOMPARE(answer, result);
+  }
+
   void messageBoxCarriesItsWholeCaption() {
     corvane::platform::QtDesktopServices services;
     const QString title = "Corvane Video Converter With A Rather Long Caption 1.0";
