@@ -15,6 +15,7 @@
 #include <QWindow>
 
 #include "app/batch_notice.h"
+#include "controls/accessible_controls.h"
 #include "controls/check_head_ctrl.h"
 #include "controls/check_list_ctrl.h"
 #include "controls/control_button.h"
@@ -251,7 +252,7 @@ void CVelmoraDlg::SetUpAccessibleNames() {
     label->setBuddy(box);
     QString name = label->text();
     if (name.endsWith(':') || name.endsWith(QChar(0xFF1A))) name.chop(1);
-    box->setAccessibleName(name);
+    name_list_box(*box, name);
   }
 }
 

@@ -1,5 +1,6 @@
 // The main window without conversions: start-up texts and choices, the
 // closing sequence, the keys, the list commands and the Start checks.
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -9,6 +10,7 @@
 #include <QTreeWidgetItem>
 
 #include "app/velmora_dlg.h"
+#include "controls/check_head_ctrl.h"
 #include "controls/check_list_ctrl.h"
 #include "controls/hyperlink.h"
 #include "fake_desktop.h"
@@ -83,6 +85,69 @@ class MainWindowTest : public QObject {
     QCOMPARE(dlg.windowTitle(), title);
     QVERIFY(!dlg.Controls().fileList->ColumnHeading(0).isEmpty());
     QCOMPARE(dlg.Controls().outputFolderBox->currentText(), QString("/some/folder"));
+  }
+
+  // Screen readers hear each control by what it does, in the interface language.
+  void controlsHaveNamesAndRolesForScreenReaders() {
+    CVelmoraDlg dlg;
+    dlg.show();
+    auto& ui = dlg.Controls();
+    struct Case {
+      QObject* control;
+      QString name;
+      QAccessible::Role role;
+    };
+    const Case cases[] = {
+        {ui.addFileButton, "添加文件", QAccessible::Button},
+        {ui.removeButton, "删除", QAccessible::Button},
+        {ui.removeAllButton, "删除所有文件", QAccessible::Button},
+        {ui.startButton, "开始", QAccessible::Button},
+        {ui.browseButton, "浏览", QAccessible::Button},
+        {ui.openFolderButton, "打开目录", QAccessible::Button},
+        {ui.howToLink, "使用帮助", QAccessible::Link},
+        {ui.fileList, "文件列表", QAccessible::Tree},
+        {ui.fileList->HeaderCheck(), "全部勾选", QAccessible::CheckBox},
+        {ui.formatList, "视频格式", QAccessible::ComboBox},
+        {ui.videoQualityList, "视频质量", QAccessible::ComboBox},
+        {ui.sizeList, "视频大小", QAccessible::ComboBox},
+        {ui.frameRateList, "视频帧率", QAccessible::ComboBox},
+        {ui.audioQualityList, "音频质量", QAccessible::ComboBox},
+        {ui.sampleRateList, "采样率", QAccessible::ComboBox},
+        {ui.outputFolderBox, "输出目录", QAccessible::ComboBox},
+    };
+    for (const Case& c : cases) {
+      QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(c.control);
+      QVERIFY(reader);
+      QCOMPARE(reader->text(QAccessible::Name), c.name);
+      QCOMPARE(reader->role(), c.role);
+    }
+  }
+
+  // Tab reaches the skinned buttons, which then show a focus frame, and the
+  // header box, which Space toggles.
+  void keyboardReachesTheButtonsAndTheHeaderBox() {
+    CVelmoraDlg dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    auto& ui = dlg.Controls();
+    const QImage plain = ui.startButton->grab().toImage();
+    for (int presses = 0; presses < 30 && !ui.startButton->hasFocus(); ++presses)
+      QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &dlg, Qt::Key_Tab);
+    QVERIFY(ui.startButton->hasFocus());
+    QVERIFY(ui.startButton->grab().toImage() != plain);
+
+    ui.fileList->InsertRow(0, {"/v/a.avi"}, true);
+    ui.fileList->InsertRow(1, {"/v/b.avi"}, false);
+    CCheckHeadCtrl* head = ui.fileList->HeaderCheck();
+    QVERIFY(head->focusPolicy() & Qt::TabFocus);
+    head->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(head->hasFocus());
+    QTest::keyClick(head, Qt::Key_Space);
+    QVERIFY(ui.fileList->IsChecked(0) && ui.fileList->IsChecked(1));
+    QCOMPARE(head->ImageIndex(), CCheckHeadCtrl::kTickedBoxImage);
+    QVERIFY(QAccessible::queryAccessibleInterface(head)->state().checked);
+    QTest::keyClick(head, Qt::Key_Space);
+    QVERIFY(!ui.fileList->IsChecked(0) && !ui.fileList->IsChecked(1));
   }
 
   void savedChoicesAreSelectedAgain() {
