@@ -1,6 +1,8 @@
 #include "controls/check_list_ctrl.h"
 
+#include <QHelpEvent>
 #include <QItemSelectionModel>
+#include <QToolTip>
 #include <algorithm>
 
 #include "controls/check_head_ctrl.h"
@@ -26,6 +28,8 @@ CCheckListCtrl::CCheckListCtrl(QWidget* parent) : base(parent) {
   setSelectionMode(QAbstractItemView::ExtendedSelection);
   setSortingEnabled(false);
   setItemDelegate(new GridLineDelegate(this));
+  // A long path keeps its start and its file name.
+  setTextElideMode(Qt::ElideMiddle);
 
   // The header object is in place from the start so that column widths set
   // before InitHeaderCheck stay; it shows its box only once installed.
@@ -112,6 +116,26 @@ QList<int> CCheckListCtrl::SelectedRows() const {
 }
 
 void CCheckListCtrl::Clear() { clear(); }
+
+bool CCheckListCtrl::viewportEvent(QEvent* event) {
+  if (event->type() != QEvent::ToolTip) return base::viewportEvent(event);
+  // A cell's tip is its own tooltip (a failure's reason, say), else its whole
+  // text; away from the cells, the list's own tip.
+  const auto* help = static_cast<QHelpEvent*>(event);
+  const QModelIndex index = indexAt(help->pos());
+  QString tip;
+  if (index.isValid()) {
+    tip = index.data(Qt::ToolTipRole).toString();
+    if (tip.isEmpty()) tip = index.data(Qt::DisplayRole).toString();
+  }
+  if (tip.isEmpty()) tip = toolTip();
+  if (tip.isEmpty()) {
+    QToolTip::hideText();
+  } else {
+    QToolTip::showText(help->globalPos(), tip, viewport(), index.isValid() ? visualRect(index) : QRect());
+  }
+  return true;
+}
 
 void CCheckListCtrl::SetBackgroundColor(const QColor& color) {
   QPalette colours = palette();
