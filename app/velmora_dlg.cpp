@@ -13,6 +13,7 @@
 #include <QTreeWidgetItem>
 #include <QUrl>
 #include <QWindow>
+#include <tuple>
 
 #include "app/batch_notice.h"
 #include "controls/accessible_controls.h"
@@ -241,18 +242,19 @@ void CVelmoraDlg::SetUpAccessibleNames() {
   ui_->openFolderButton->setAccessibleName(qtext(keys::kOpenFolderName));
   ui_->fileList->setAccessibleName(qtext(keys::kFileListName));
   if (CCheckHeadCtrl* head = ui_->fileList->HeaderCheck()) head->setAccessibleName(qtext(keys::kTickAllName));
-  // Each list is called by its label, not by the entry it shows.
-  const std::pair<QLabel*, QComboBox*> labelled[] = {
-      {ui_->formatLabel, ui_->formatList},           {ui_->videoQualityLabel, ui_->videoQualityList},
-      {ui_->sizeLabel, ui_->sizeList},               {ui_->frameRateLabel, ui_->frameRateList},
-      {ui_->audioQualityLabel, ui_->audioQualityList}, {ui_->sampleRateLabel, ui_->sampleRateList},
-      {ui_->outputFolderLabel, ui_->outputFolderBox},
+  // Each list is called as its label is, not by the entry it shows.
+  const std::tuple<QLabel*, QComboBox*, const corvane::presets::TextKey&> labelled[] = {
+      {ui_->formatLabel, ui_->formatList, keys::kFormatListName},
+      {ui_->videoQualityLabel, ui_->videoQualityList, keys::kVideoQualityListName},
+      {ui_->sizeLabel, ui_->sizeList, keys::kSizeListName},
+      {ui_->frameRateLabel, ui_->frameRateList, keys::kFrameRateListName},
+      {ui_->audioQualityLabel, ui_->audioQualityList, keys::kAudioQualityListName},
+      {ui_->sampleRateLabel, ui_->sampleRateList, keys::kSampleRateListName},
+      {ui_->outputFolderLabel, ui_->outputFolderBox, keys::kOutputFolderName},
   };
-  for (const auto& [label, box] : labelled) {
+  for (const auto& [label, box, key] : labelled) {
     label->setBuddy(box);
-    QString name = label->text();
-    if (name.endsWith(':') || name.endsWith(QChar(0xFF1A))) name.chop(1);
-    name_list_box(*box, name);
+    name_list_box(*box, qtext(key));
   }
 }
 

@@ -45,6 +45,14 @@ inline constexpr TextKey kBrowseName{"JIEMIAN", "ll", "浏览"};
 inline constexpr TextKey kOpenFolderName{"JIEMIAN", "dkml", "打开目录"};
 inline constexpr TextKey kFileListName{"JIEMIAN", "wjlb", "文件列表"};
 inline constexpr TextKey kTickAllName{"JIEMIAN", "qbgx", "全部勾选"};
+// The lists, called as their labels are (the labels keep one text in every language).
+inline constexpr TextKey kFormatListName{"JIEMIAN", "mcgs", "视频格式"};
+inline constexpr TextKey kVideoQualityListName{"JIEMIAN", "mczl", "视频质量"};
+inline constexpr TextKey kSizeListName{"JIEMIAN", "mcdx", "视频大小"};
+inline constexpr TextKey kFrameRateListName{"JIEMIAN", "mczs", "视频帧率"};
+inline constexpr TextKey kAudioQualityListName{"JIEMIAN", "mcyp", "音频质量"};
+inline constexpr TextKey kSampleRateListName{"JIEMIAN", "mccy", "采样率"};
+inline constexpr TextKey kOutputFolderName{"JIEMIAN", "mcml", "输出目录"};
 
 // Section TISHI: messages and status words.
 inline constexpr TextKey kAddFailedBeforeName{"TISHI", "wj"};
@@ -68,7 +76,7 @@ inline constexpr TextKey kRemoveTooltip{"HINT", "sc"};
 inline constexpr TextKey kStartTooltip{"HINT", "hbcygwj"};
 
 // Every key a language file holds.
-inline constexpr std::array<TextKey, 42> kAll{
+inline constexpr std::array<TextKey, 49> kAll{
     kApplicationName,     kApplicationVersion,   kHowToUrl,
     kHowToLinkText,       kColumnPath,           kColumnExtension,
     kColumnDuration,      kColumnPictureSize,    kColumnFrameRate,
@@ -83,6 +91,9 @@ inline constexpr std::array<TextKey, 42> kAll{
     kRemoveAllName,       kStartName,            kBrowseName,
     kOpenFolderName,      kFileListName,         kTickAllName,
     kSpeedLabel,          kTimeLeftLabel,        kBatchNotice,
+    kFormatListName,      kVideoQualityListName, kSizeListName,
+    kFrameRateListName,   kAudioQualityListName, kSampleRateListName,
+    kOutputFolderName,
 };
 
 }  // namespace text_keys

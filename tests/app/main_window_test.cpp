@@ -4,22 +4,38 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QSet>
+#include <QTranslator>
 #include <QLineEdit>
 #include <QTest>
 #include <QTreeWidgetItem>
 
+#include "app/interface_language.h"
 #include "app/velmora_dlg.h"
 #include "controls/check_head_ctrl.h"
 #include "controls/check_list_ctrl.h"
 #include "controls/hyperlink.h"
 #include "fake_desktop.h"
 #include "program_folder.h"
+#include "presets/settings.h"
 #include "ui_main_window.h"
+#include "ui_progress_dialog.h"
 
 namespace pf = program_folder;
 
 namespace {
+
+bool has_chinese(const QString& text) {
+  for (const QChar c : text) {
+    if ((c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF) || (c.unicode() >= 0x3000 && c.unicode() <= 0x303F) ||
+        (c.unicode() >= 0xFF00 && c.unicode() <= 0xFFEF))
+      return true;
+  }
+  return false;
+}
 
 const QByteArray kChineseSettings = "[LANGUAGE]\nfile=Chinese.ini\n\n[DIR]\nopen=1\n";
 
@@ -148,6 +164,48 @@ class MainWindowTest : public QObject {
     QVERIFY(QAccessible::queryAccessibleInterface(head)->state().checked);
     QTest::keyClick(head, Qt::Key_Space);
     QVERIFY(!ui.fileList->IsChecked(0) && !ui.fileList->IsChecked(1));
+  }
+
+  // In English every text a user sees is English, except the skin pictures
+  // and the few texts that stay as they are in every language.
+  void englishWindowsShowNoChinese() {
+    pf::write_settings("[LANGUAGE]\nfile=English.ini\n");
+    QTranslator qt_texts;
+    corvane::install_qt_translations(corvane::presets::language_path(), qt_texts);
+    CVelmoraDlg dlg;
+    dlg.show();
+    auto& ui = dlg.Controls();
+    const QSet<QObject*> fixed = {ui.formatLabel,       ui.videoQualityLabel, ui.sizeLabel,  ui.frameRateLabel,
+                                  ui.audioQualityLabel, ui.sampleRateLabel,   ui.outputFolderLabel,
+                                  ui.optionsGroup};
+    const QStringList fixed_tips = {"拖放文件到这里", "删除所有文件"};
+    QStringList seen = {dlg.windowTitle()};
+    for (QWidget* widget : dlg.findChildren<QWidget*>()) {
+      if (fixed.contains(widget)) continue;
+      if (!fixed_tips.contains(widget->toolTip())) seen << widget->toolTip();
+      seen << widget->accessibleName();
+      if (auto* label = qobject_cast<QLabel*>(widget)) seen << label->text();
+      if (auto* box = qobject_cast<QComboBox*>(widget)) {
+        for (int i = 0; i < box->count(); ++i) seen << box->itemText(i);
+      }
+    }
+    for (int column = 0; column < CCheckListCtrl::kColumnCount; ++column) seen << ui.fileList->ColumnHeading(column);
+    CAVConvertDlg& progress = dlg.ProgressDialog();
+    progress.show();
+    seen << progress.windowTitle() << progress.Controls().currentFileLabel->text()
+         << progress.Controls().countLabel->text() << progress.Controls().stopButton->text();
+    progress.hide();
+    QMessageBox box(QMessageBox::NoIcon, "t", "m", QMessageBox::Ok | QMessageBox::Cancel);
+    seen << box.button(QMessageBox::Ok)->text() << box.button(QMessageBox::Cancel)->text();
+    for (const QString& text : seen) QVERIFY2(!has_chinese(text), qPrintable(text));
+  }
+
+  void chineseBringsQtsOwnTextsInChinese() {
+    QTranslator qt_texts;
+    QVERIFY(corvane::install_qt_translations(pf::folder().toStdString() + "/languages/Chinese.ini", qt_texts));
+    QMessageBox box(QMessageBox::NoIcon, "t", "m", QMessageBox::Ok | QMessageBox::Cancel);
+    QVERIFY2(has_chinese(box.button(QMessageBox::Cancel)->text()), qPrintable(box.button(QMessageBox::Cancel)->text()));
+    QCoreApplication::removeTranslator(&qt_texts);
   }
 
   void savedChoicesAreSelectedAgain() {
