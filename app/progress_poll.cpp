@@ -30,12 +30,13 @@ void mark_finished_rows(const JobRecord& job, const PollState& state, const Poll
                         int end) {
   for (int e = 0; e < end; ++e) {
     const int row = state.ticked_rows[e];
-    const int8_t status = job.file_status[e].load(std::memory_order_relaxed);
+    const int8_t status = job.file_status[e].load(std::memory_order_acquire);
     if (status == kFileDone) {
       if (view.row_status(row) != texts.finished) view.set_row_status(row, texts.finished);
       view.untick_row(row);
     } else if (status == kFileFailed && view.row_status(row) != texts.finished) {
       view.set_row_status(row, texts.failed);
+      view.set_row_failure_reason(row, job.failure_reasons[e]);
     }
   }
 }
@@ -60,8 +61,13 @@ bool poll_progress(const JobRecord& job, PollState& state, const PollTexts& text
   const int c = job.current_file.load(std::memory_order_relaxed);
   const int total = job.total_files;
   const int p = job.percent.load(std::memory_order_relaxed);
-  auto status_of = [&](int entry) { return job.file_status[entry].load(std::memory_order_relaxed); };
+  // The worker writes an entry's failure reason before its status.
+  auto status_of = [&](int entry) { return job.file_status[entry].load(std::memory_order_acquire); };
   auto row_of = [&](int entry) { return state.ticked_rows[entry]; };
+  auto mark_failed = [&](int entry) {
+    view.set_row_status(row_of(entry), texts.failed);
+    view.set_row_failure_reason(row_of(entry), job.failure_reasons[entry]);
+  };
 
   std::string batch_left;
   if (p >= 0 && c >= 0 && c < total) {
@@ -92,7 +98,7 @@ bool poll_progress(const JobRecord& job, PollState& state, const PollTexts& text
     const int row = row_of(c - 1);
     const int8_t status = status_of(c - 1);
     if (status == kFileFailed) {
-      view.set_row_status(row, texts.failed);
+      mark_failed(c - 1);
     } else if (status == kFileDone) {
       state.finished_files = c;
       view.set_row_status(row, texts.finished);
@@ -122,7 +128,7 @@ bool poll_progress(const JobRecord& job, PollState& state, const PollTexts& text
   if (cancelled) mark_finished_rows(job, state, texts, view, std::min(total, std::max(c, 0)));
 
   if (c >= 0 && c < total && status_of(c) == kFileFailed && view.row_status(row_of(c)) != texts.failed) {
-    view.set_row_status(row_of(c), texts.failed);
+    mark_failed(c);
   }
   return job.cancel_requested.load(std::memory_order_relaxed);
 }

@@ -26,6 +26,8 @@ class ProgressView {
   virtual std::string row_path(int row) = 0;
   virtual std::string row_status(int row) = 0;
   virtual void set_row_status(int row, const std::string& text) = 0;
+  // The tooltip of the row's status cell: why its file failed.
+  virtual void set_row_failure_reason(int row, const std::string& reason) = 0;
   virtual void untick_row(int row) = 0;
   virtual void message_box(const std::string& text) = 0;
   virtual void open_output_folder() = 0;

@@ -14,6 +14,7 @@
 #include <QUrl>
 #include <QWindow>
 #include <tuple>
+#include <utility>
 
 #include "app/batch_notice.h"
 #include "controls/accessible_controls.h"
@@ -64,6 +65,7 @@ constexpr const char* kFolderInvalidText = "目录无效!请点击浏览按钮�
 constexpr const char* kNoWriteAccessText = "没有写权限，请保存到其他目录!";
 constexpr const char* kListTip = "拖放文件到这里";
 constexpr const char* kRemoveAllTip = "删除所有文件";
+// When the language file has no text of its own for it.
 
 const std::string& text(const corvane::presets::TextKey& key) {
   return corvane::presets::text_catalogue().text(key);
@@ -102,6 +104,11 @@ class CVelmoraDlg::PollView final : public corvane::ProgressView {
   void set_row_status(int row, const std::string& status) override {
     list().SetText(row, kStatusColumn, QString::fromStdString(status));
   }
+  void set_row_failure_reason(int row, const std::string& reason) override {
+    if (QTreeWidgetItem* item = list().topLevelItem(row)) {
+      item->setToolTip(kStatusColumn, QString::fromStdString(reason));
+    }
+  }
   void untick_row(int row) override { list().SetChecked(row, false); }
   void message_box(const std::string& message) override { show_message(message); }
   void open_output_folder() override {
@@ -126,6 +133,7 @@ CVelmoraDlg::CVelmoraDlg(QWidget* parent)
                  Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
   setWindowIcon(corvane::resources::load_icon(kAppIcon));
   poll_state_.ticked_rows.fill(-1);
+  failed_writes_at_start_ = corvane::presets::failed_settings_writes();
   timer1_.setInterval(kPollPeriodMs);
   connect(&timer1_, &QTimer::timeout, this, &CVelmoraDlg::OnTimer);
   clock_.start();
@@ -152,6 +160,9 @@ void CVelmoraDlg::showEvent(QShowEvent* event) {
   if (!initialised_) {
     initialised_ = true;
     OnInitDialog();
+    if (!start_files_.isEmpty()) {
+      QTimer::singleShot(0, this, [this] { AddDroppedFiles(std::exchange(start_files_, {})); });
+    }
   }
   base::showEvent(event);
 }
@@ -298,6 +309,14 @@ void CVelmoraDlg::SaveChoices() {
     corvane::presets::write_preset_index(corvane::presets::preset_settings_key(list),
                                          list_box(*ui_, list)->currentIndex());
   }
+}
+
+// Once per window, when a write of its settings failed (the old file is kept).
+void CVelmoraDlg::TellIfSettingsNotSaved() {
+  if (settings_failure_told_ || corvane::presets::failed_settings_writes() == failed_writes_at_start_) return;
+  settings_failure_told_ = true;
+  // The message's key has a built-in text, for a language file without it.
+  show_message(text(keys::kSettingsNotSavedMessage) + "\n" + corvane::presets::settings_path());
 }
 
 void CVelmoraDlg::OnBrowse() {
@@ -487,6 +506,7 @@ void CVelmoraDlg::closeEvent(QCloseEvent* event) {
   // A stopped batch may still be writing its last file; let it finish.
   corvane::wait_worker();
   SaveChoices();
+  TellIfSettingsNotSaved();
   event->accept();
   done(QDialog::Accepted);
 }

@@ -33,6 +33,8 @@ class CVelmoraDlg : public QDialog {
   // Commands.
   void OnAddFile();
   void AddDroppedFiles(const QStringList& paths);
+  // Files named on the command line: added as a drop once the window is up.
+  void AddFilesAtStart(const QStringList& paths) { start_files_ = paths; }
   void OnRemove();
   void OnRemoveAll();
   void OnStart();
@@ -77,6 +79,7 @@ class CVelmoraDlg : public QDialog {
   void FillPresetLists(const QString& same_as_source);
   corvane::presets::PresetChoice Choice(corvane::presets::PresetList list) const;
   void SaveChoices();
+  void TellIfSettingsNotSaved();
 
   std::unique_ptr<Ui::CVelmoraDlg> ui_;
   CAVConvertDlg progress_dlg_;
@@ -86,7 +89,11 @@ class CVelmoraDlg : public QDialog {
   corvane::PollState poll_state_;
   corvane::presets::PictureSizeMemory size_memory_;
   QString output_folder_;
+  QStringList start_files_;
   bool initialised_ = false;
+  // Settings writes that had failed before this window opened.
+  int failed_writes_at_start_ = 0;
+  bool settings_failure_told_ = false;
   // Manual window drag where the platform cannot move the window itself.
   bool dragging_ = false;
   QPoint drag_offset_;

@@ -1,9 +1,18 @@
 #include "cli/input_check.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 extern "C" {
 #include <libavutil/error.h>
 }
 
+#include "cli/json_object.h"
+#include "engine/local_file.h"
 #include "engine/probe.h"
 #include "engine/probe_text.h"
 
@@ -26,11 +35,31 @@ std::string refusal_reason(int result) {
   }
 }
 
+// Why path cannot be read as a file, in the system's words; empty when it can.
+std::string unreadable_reason(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return std::strerror(errno);
+  struct stat info {};
+  const bool folder = ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
+  ::close(fd);
+  return folder ? std::strerror(EISDIR) : std::string();
+}
+
 }  // namespace
 
 std::string probe_input(const std::string& path, JobRecord& job) {
+  // Refused before anything opens it: a FIFO or a device would never end.
+  std::string special = not_regular_file(path);
+  if (!special.empty()) return special;
   job.probe_path = path;
+  // The probe leaves the sound fields of the previous file in place.
+  job.audio_sample_rate = 0;
+  job.audio_channels = 0;
   const int result = probe_media(job);
+  if (result == kProbeNoVideo) {
+    const std::string unreadable = unreadable_reason(path);
+    if (!unreadable.empty()) return unreadable;
+  }
   if (result < 0) return refusal_reason(result);
   if (job.range_start_us < 0) return "its start time is unusable";
   return {};
@@ -40,6 +69,24 @@ std::string probe_line(const std::string& path, const JobRecord& job) {
   const ProbeTexts texts = probe_texts(path, job);
   return path + '\t' + texts.extension + '\t' + texts.duration + '\t' + texts.picture_size + '\t' +
          texts.bit_rate + '\t' + texts.frame_rate + '\t' + texts.profile;
+}
+
+std::string probe_json(const std::string& path, const JobRecord& job) {
+  const ProbeTexts texts = probe_texts(path, job);
+  return JsonObject()
+      .add("path", path)
+      .add("extension", texts.extension)
+      .add("duration", texts.duration)
+      .add("size", texts.picture_size)
+      .add("bit_rate", texts.bit_rate)
+      .add("frame_rate", texts.frame_rate)
+      .add("profile", texts.profile)
+      .add("duration_seconds", job.duration_us > 0 ? job.duration_us / 1e6 : 0.0, 3)
+      .add("width", job.source_width)
+      .add("height", job.source_height)
+      .add("sample_rate", job.audio_sample_rate)
+      .add("channels", job.audio_channels)
+      .text();
 }
 
 }  // namespace corvane::cli

@@ -1,10 +1,12 @@
 // corvane-cli: converts video files into MP4 (H.264 + AAC) with the engine
 // the windows use.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
 #include <set>
 #include <thread>
 
@@ -44,8 +46,8 @@ bool is_folder(const std::string& path) {
 }
 
 // Runs the filled batch to its end and reports it; returns how many converted.
-int run_batch(const std::vector<BatchEntry>& batch, JobRecord& job) {
-  ProgressDisplay display(batch, isatty(STDERR_FILENO) == 1);
+int run_batch(const std::vector<BatchEntry>& batch, JobRecord& job, ProgressStyle style) {
+  ProgressDisplay display(batch, style);
   bool announced = false;
   while (worker_running()) {
     if (interrupted() && !announced) {
@@ -59,10 +61,25 @@ int run_batch(const std::vector<BatchEntry>& batch, JobRecord& job) {
   return display.finish(job);
 }
 
+// A standard descriptor that was closed would be handed to the next file
+// opened, and the progress lines written into an output: each closed one is
+// opened on /dev/null.
+void reopen_closed_standard_descriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int opened = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (opened >= 0 && opened != fd) {
+      ::dup2(opened, fd);
+      ::close(opened);
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const ParseResult parsed = parse_cli_options(argc, argv);
+  reopen_closed_standard_descriptors();
+  const ParseResult parsed = parse_cli_options(argc, argv, std::cin);
   if (!parsed.error.empty()) {
     print_error(parsed.error);
     std::fprintf(stderr, "Try 'corvane-cli --help'.\n");
@@ -87,6 +104,7 @@ int main(int argc, char** argv) {
   install_interrupt_handler(job.cancel_requested);
 
   // Probe every input first; refused ones are reported and left out.
+  const ProgressStyle style = progress_style(options.json);
   bool any_refused = false;
   std::vector<BatchEntry> batch;
   std::set<std::string> taken_outputs;
@@ -94,7 +112,7 @@ int main(int argc, char** argv) {
     if (interrupted()) return kExitInterrupted;
     std::string reason = probe_input(path, job);
     if (reason.empty() && options.probe_only) {
-      std::printf("%s\n", probe_line(path, job).c_str());
+      std::printf("%s\n", (options.json ? probe_json(path, job) : probe_line(path, job)).c_str());
       std::fflush(stdout);
       continue;
     }
@@ -104,7 +122,7 @@ int main(int argc, char** argv) {
       if (output.empty()) reason = "its file name has no extension";
     }
     if (!reason.empty()) {
-      print_error(path + ": refused: " + reason);
+      report_refusal(style, path, reason);
       any_refused = true;
       continue;
     }
@@ -125,7 +143,7 @@ int main(int argc, char** argv) {
     print_error("the conversion could not be started");
     return kExitFailed;
   }
-  const int converted = run_batch(batch, job);
+  const int converted = run_batch(batch, job, style);
   if (interrupted()) return kExitInterrupted;
   return any_refused || converted < static_cast<int>(batch.size()) ? kExitFailed : kExitConverted;
 }

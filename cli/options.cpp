@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <istream>
 #include <optional>
 
 #include "engine/job_record.h"
@@ -115,6 +116,14 @@ std::string apply_valued(const std::string& name, const std::string& value, CliO
   return {};
 }
 
+// The names on names_in, one per line; a line's carriage return is not part of its name.
+void read_names(std::istream& names_in, std::vector<std::string>& inputs) {
+  for (std::string line; std::getline(names_in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) inputs.push_back(line);
+  }
+}
+
 bool takes_value(const std::string& name) {
   return name == "-o" || name == "--size" || name == "--video-bitrate" || name == "--fps" ||
          name == "--sample-rate" || name == "--audio-bitrate";
@@ -122,13 +131,19 @@ bool takes_value(const std::string& name) {
 
 }  // namespace
 
-ParseResult parse_cli_options(int argc, const char* const* argv) {
+ParseResult parse_cli_options(int argc, const char* const* argv, std::istream& names_in) {
   ParseResult result;
   CliOptions& options = result.options;
   bool only_files = false;
+  bool names_read = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (only_files || arg.empty() || arg[0] != '-' || arg == "-") {
+    if (arg == "-" && !only_files) {
+      if (!names_read) read_names(names_in, options.inputs);
+      names_read = true;
+      continue;
+    }
+    if (only_files || arg.empty() || arg[0] != '-') {
       options.inputs.push_back(arg);
       continue;
     }
@@ -136,11 +151,11 @@ ParseResult parse_cli_options(int argc, const char* const* argv) {
       only_files = true;
       continue;
     }
-    if (arg == "--help") {
+    if (arg == "--help" || arg == "-h") {
       options.show_help = true;
       return result;
     }
-    if (arg == "--version") {
+    if (arg == "--version" || arg == "-V") {
       options.show_version = true;
       return result;
     }
@@ -150,6 +165,10 @@ ParseResult parse_cli_options(int argc, const char* const* argv) {
     }
     if (arg == "--verbose") {
       options.verbose = true;
+      continue;
+    }
+    if (arg == "--json") {
+      options.json = true;
       continue;
     }
     // "--name value", "--name=value", "-o FOLDER" or "-oFOLDER".
@@ -180,7 +199,7 @@ ParseResult parse_cli_options(int argc, const char* const* argv) {
     if (!result.error.empty()) return result;
   }
   if (options.inputs.empty()) {
-    result.error = "no input FILE given";
+    result.error = names_read ? "no file names on standard input" : "no input FILE given";
   } else if (options.inputs.size() > static_cast<size_t>(kMaxJobFiles)) {
     result.error = "too many input files (at most " + std::to_string(kMaxJobFiles) + ")";
   } else if (!options.probe_only && options.output_folder.empty()) {
@@ -191,7 +210,7 @@ ParseResult parse_cli_options(int argc, const char* const* argv) {
 
 std::string usage_text() {
   return "usage: corvane-cli [options] -o FOLDER FILE...\n"
-         "       corvane-cli --probe FILE...\n"
+         "       corvane-cli --probe [--json] FILE...\n"
          "Converts each FILE into FOLDER/<base name>.mp4 (H.264 video, AAC stereo audio);\n"
          "an existing file is never overwritten: \"(0)\", \"(1)\", ... is added to the name.\n"
          "\n"
@@ -205,11 +224,19 @@ std::string usage_text() {
          "  --probe                      print for each file what the file list would show (path,\n"
          "                               extension, duration HH:MM:SS.mmm, size, bit rate, frame\n"
          "                               rate, profile) and convert nothing\n"
+         "  --json                       --probe prints one JSON object per file (with the sound's\n"
+         "                               sample rate and channels); progress goes to standard\n"
+         "                               error as one JSON object per line\n"
          "  --verbose                    let FFmpeg's log through (otherwise errors only)\n"
-         "  --help, --version\n"
+         "  -h, --help                   this text\n"
+         "  -V, --version                the program's and FFmpeg's versions\n"
+         "\n"
+         "A FILE named - stands for the names read from standard input, one per line;\n"
+         "-- ends the options (for a file whose name starts with -).\n"
          "\n"
          "Exit status: 0 every file converted, 1 a file failed or was refused, 2 usage error,\n"
-         "130 interrupted (Ctrl-C ends the current file cleanly, as a shorter MP4).\n";
+         "130 interrupted (Ctrl-C, SIGTERM or SIGHUP end the current file cleanly, as a\n"
+         "shorter MP4; a second one quits at once).\n";
 }
 
 }  // namespace corvane::cli

@@ -1,5 +1,6 @@
 #pragma once
 // The command line of corvane-cli, parsed into a plain struct.
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@ struct CliOptions {
 
   bool probe_only = false;
   bool verbose = false;
+  bool json = false;  // --probe and progress as one JSON object per line
   bool show_help = false;
   bool show_version = false;
   std::string output_folder;
@@ -28,7 +30,9 @@ struct ParseResult {
   std::string error;  // empty when the command line is usable
 };
 
-ParseResult parse_cli_options(int argc, const char* const* argv);
+// An input named "-" stands for the names read from names_in, one per line
+// (blank lines skipped); it is read only then.
+ParseResult parse_cli_options(int argc, const char* const* argv, std::istream& names_in);
 
 // The --help text.
 std::string usage_text();

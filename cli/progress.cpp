@@ -4,7 +4,10 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
+#include "cli/json_object.h"
 #include "engine/output_names.h"
 
 namespace corvane::cli {
@@ -27,7 +30,36 @@ void write_err(const std::string& text) {
   std::fflush(stderr);
 }
 
+// Characters, not bytes, of UTF-8 text: what a line takes on the screen.
+size_t shown_length(const std::string& text) {
+  size_t length = 0;
+  for (unsigned char c : text) length += (c & 0xC0) != 0x80;
+  return length;
+}
+
+const char* status_word(int8_t status) {
+  switch (status) {
+    case kFileDone: return "done";
+    case kFileFailed: return "failed";
+    default: return "cancelled";
+  }
+}
+
 }  // namespace
+
+ProgressStyle progress_style(bool json) {
+  if (json) return ProgressStyle::Json;
+  if (isatty(STDERR_FILENO) != 1) return ProgressStyle::Lines;
+  const char* term = std::getenv("TERM");
+  return term && *term && std::strcmp(term, "dumb") != 0 ? ProgressStyle::Terminal : ProgressStyle::DumbTerminal;
+}
+
+void report_refusal(ProgressStyle style, const std::string& input, const std::string& reason) {
+  if (style == ProgressStyle::Json)
+    write_err(JsonObject().add("event", "refused").add("input", input).add("reason", reason).text() + "\n");
+  else
+    write_err("corvane-cli: " + input + ": refused: " + reason + "\n");
+}
 
 std::string clock_text(double seconds) {
   const long total = seconds > 0 ? static_cast<long>(seconds + 0.5) : 0;
@@ -39,8 +71,8 @@ std::string clock_text(double seconds) {
   return text;
 }
 
-ProgressDisplay::ProgressDisplay(const std::vector<BatchEntry>& batch, bool terminal)
-    : batch_(batch), terminal_(terminal), batch_start_(Clock::now()), entry_start_(batch_start_) {
+ProgressDisplay::ProgressDisplay(const std::vector<BatchEntry>& batch, ProgressStyle style)
+    : batch_(batch), style_(style), batch_start_(Clock::now()) {
   for (const BatchEntry& entry : batch_) remaining_media_seconds_ += entry.duration_seconds;
 }
 
@@ -48,13 +80,16 @@ void ProgressDisplay::update(const JobRecord& job) {
   const int current = job.current_file.load(std::memory_order_relaxed);
   if (current < 0) return;  // queued: the worker has not begun
   report_ended_entries(current, job);
-  if (terminal_ && current < static_cast<int>(batch_.size()))
+  if (style_ != ProgressStyle::Lines && current < static_cast<int>(batch_.size()))
     draw_line(current, job.percent.load(std::memory_order_relaxed));
 }
 
 void ProgressDisplay::message(const std::string& text) {
   clear_line();
-  write_err(text + "\n");
+  if (style_ == ProgressStyle::Json)
+    write_err(JsonObject().add("event", "message").add("text", text).text() + "\n");
+  else
+    write_err(text + "\n");
 }
 
 int ProgressDisplay::finish(const JobRecord& job) {
@@ -63,44 +98,71 @@ int ProgressDisplay::finish(const JobRecord& job) {
   // A batch that stopped early leaves current_file on its last entry: that
   // one has ended too when it failed or when its output was begun.
   if (current >= 0 && current < count &&
-      (job.file_status[current].load(std::memory_order_relaxed) == kFileFailed ||
-       path_exists(batch_[current].output_path)))
+      (job.file_status[current].load(std::memory_order_acquire) == kFileFailed ||
+       path_exists(job.output_paths[current])))
     ++current;
   report_ended_entries(current, job);
   clear_line();
   const int left = count - next_to_report_;
-  if (left > 0) write_err(std::to_string(left) + " file(s) not converted\n");
+  if (style_ == ProgressStyle::Json) {
+    write_err(JsonObject()
+                  .add("event", "end")
+                  .add("files", count)
+                  .add("converted", converted_)
+                  .add("not_converted", left)
+                  .text() +
+              "\n");
+  } else if (left > 0) {
+    write_err(std::to_string(left) + " file(s) not converted\n");
+  }
   return converted_;
 }
 
 // Entries below the worker's current one have ended: one result line each.
+// The worker writes an entry's output name, time and reason before its status.
 void ProgressDisplay::report_ended_entries(int current_file, const JobRecord& job) {
   const int count = static_cast<int>(batch_.size());
   while (next_to_report_ < current_file && next_to_report_ < count) {
     const int i = next_to_report_;
     const BatchEntry& entry = batch_[i];
-    const double took = std::chrono::duration<double>(Clock::now() - entry_start_).count();
+    const int8_t status = job.file_status[i].load(std::memory_order_acquire);
+    const double took = job.entry_seconds[i];
+    const std::string& output = job.output_paths[i];
+    const std::string& reason = job.failure_reasons[i];
+    if (status == kFileDone) ++converted_;
     std::string outcome;
-    switch (job.file_status[i].load(std::memory_order_relaxed)) {
+    switch (status) {
       case kFileDone:
-        ++converted_;
         outcome = "done in " + clock_text(took);
         if (took > 0 && entry.duration_seconds > 0)
           outcome += " (" + one_decimal(entry.duration_seconds / took) + "x)";
         break;
       case kFileFailed:
         outcome = "FAILED";
+        if (!reason.empty()) outcome += " (" + reason + ")";
         break;
       default:
         outcome = "cancelled (the output is cut short)";
         break;
     }
     clear_line();
-    write_err("file " + std::to_string(i + 1) + " of " + std::to_string(count) + ": " +
-              entry.input_path + " -> " + entry.output_path + ": " + outcome + "\n");
+    if (style_ == ProgressStyle::Json) {
+      JsonObject line;
+      line.add("event", "file")
+          .add("file", i + 1)
+          .add("files", count)
+          .add("input", entry.input_path)
+          .add("output", output)
+          .add("status", status_word(status))
+          .add("seconds", took, 3);
+      if (!reason.empty()) line.add("reason", reason);
+      write_err(line.text() + "\n");
+    } else {
+      write_err("file " + std::to_string(i + 1) + " of " + std::to_string(count) + ": " + entry.input_path +
+                " -> " + output + ": " + outcome + "\n");
+    }
     finished_media_seconds_ += entry.duration_seconds;
     remaining_media_seconds_ -= entry.duration_seconds;
-    entry_start_ = Clock::now();
     ++next_to_report_;
   }
 }
@@ -108,6 +170,19 @@ void ProgressDisplay::report_ended_entries(int current_file, const JobRecord& jo
 void ProgressDisplay::draw_line(int current_file, int percent) {
   if (percent < 0) percent = 0;
   const BatchEntry& entry = batch_[current_file];
+  if (style_ == ProgressStyle::Json) {
+    if (percent == last_percent_) return;
+    last_percent_ = percent;
+    write_err(JsonObject()
+                  .add("event", "progress")
+                  .add("file", current_file + 1)
+                  .add("files", static_cast<int>(batch_.size()))
+                  .add("input", entry.input_path)
+                  .add("percent", percent)
+                  .text() +
+              "\n");
+    return;
+  }
   const double entry_done = entry.duration_seconds * percent / 100.0;
   const double elapsed = std::chrono::duration<double>(Clock::now() - batch_start_).count();
   const double speed = elapsed > 0.5 ? (finished_media_seconds_ + entry_done) / elapsed : 0;
@@ -126,14 +201,24 @@ void ProgressDisplay::draw_line(int current_file, int percent) {
     while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;  // UTF-8 boundary
     name = cut > 0 ? name.substr(0, cut) + "..." : std::string();
   }
-  write_err("\r\033[K" + head + name + tail);
-  line_shown_ = true;
+  std::string line = head + name + tail;
+  const size_t length = shown_length(line);
+  if (style_ == ProgressStyle::Terminal) {
+    line = "\r\033[K" + line;
+  } else {
+    // No escape codes: spaces cover what is left of a longer line before.
+    if (length < line_shown_) line += std::string(line_shown_ - length, ' ');
+    line = "\r" + line;
+  }
+  write_err(line);
+  line_shown_ = length;
 }
 
 void ProgressDisplay::clear_line() {
-  if (!line_shown_) return;
-  write_err("\r\033[K");
-  line_shown_ = false;
+  if (line_shown_ == 0) return;
+  write_err(style_ == ProgressStyle::Terminal ? std::string("\r\033[K")
+                                              : "\r" + std::string(line_shown_, ' ') + "\r");
+  line_shown_ = 0;
 }
 
 }  // namespace corvane::cli

@@ -1,6 +1,7 @@
 #pragma once
 // Progress of a running batch on standard error: on a terminal one updating
-// line, and one result line per finished file in every case.
+// line, and one result line per finished file in every case; or, for --json,
+// one JSON object per line.
 #include <chrono>
 #include <string>
 #include <vector>
@@ -10,9 +11,22 @@
 
 namespace corvane::cli {
 
+enum class ProgressStyle {
+  Lines,         // result lines only (standard error is not a terminal)
+  Terminal,      // an updating line redrawn with escape codes
+  DumbTerminal,  // an updating line redrawn with carriage returns and spaces (TERM=dumb)
+  Json,          // one JSON object per line
+};
+
+// The style for standard error as it is: a terminal or not, and TERM.
+ProgressStyle progress_style(bool json);
+
+// An input left out of the batch, and why (before the batch runs).
+void report_refusal(ProgressStyle style, const std::string& input, const std::string& reason);
+
 class ProgressDisplay {
  public:
-  ProgressDisplay(const std::vector<BatchEntry>& batch, bool terminal);
+  ProgressDisplay(const std::vector<BatchEntry>& batch, ProgressStyle style);
 
   // Reads the record's progress fields; call every poll.
   void update(const JobRecord& job);
@@ -29,14 +43,14 @@ class ProgressDisplay {
   void clear_line();
 
   const std::vector<BatchEntry>& batch_;
-  const bool terminal_;
-  bool line_shown_ = false;
+  const ProgressStyle style_;
+  size_t line_shown_ = 0;  // length of the updating line on screen
+  int last_percent_ = -1;  // in the last JSON progress object
   int next_to_report_ = 0;
   int converted_ = 0;
   double finished_media_seconds_ = 0;
   double remaining_media_seconds_ = 0;
   Clock::time_point batch_start_;
-  Clock::time_point entry_start_;
 };
 
 // "1:02:03" from an hour on, "2:03" below.

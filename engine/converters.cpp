@@ -1,6 +1,7 @@
 #include "engine/converters.h"
 
 #include "engine/letterbox.h"
+#include "engine/sound_mix.h"
 
 extern "C" {
 #include <libavutil/opt.h>
@@ -29,6 +30,8 @@ void prepare_resampler(JobRecord& job, EngineGlobals& globals) {
   const AVCodecContext* dec = slot.decoder.get();
   const AVCodecContext* enc = slot.encoder.get();
   if (!dec || !enc) return;
+  // Such sound is mixed into stereo first; its resampler follows the mix.
+  if (needs_even_mix(dec->ch_layout)) return;
   if (dec->sample_rate == enc->sample_rate && dec->ch_layout.nb_channels == enc->ch_layout.nb_channels &&
       dec->sample_fmt == enc->sample_fmt) {
     return;

@@ -1,8 +1,5 @@
 #include "engine/encoder_params.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 namespace corvane {
 namespace {
 
@@ -17,22 +14,32 @@ constexpr RateEntry kRateTable[] = {
     {30.0, {1001, 30030}}, {50.0, {1, 50}},         {60.0, {1, 60}},
 };
 
-constexpr int kFinestRateUnit = 65535;
+constexpr int64_t kLowestBitRate = 1000;
+constexpr AVRational kFallbackTimeBase{1, 90000};
+// Finer source time bases (a nanosecond Matroska clock) are held in
+// microseconds, which still keeps every picture apart and leaves the encoder's
+// time stamps far from the range the packet guard takes for broken.
+constexpr AVRational kFinestTimeBase{1, 1000000};
+constexpr AVRational kUsualRate{25, 1};
 
 int even_up(int value) { return (value + 1) & ~1; }
 
-// Time base of a source kept at its own rate.
-AVRational source_time_base(AVCodecContext* dec, const AVStream* stream) {
-  if (dec->framerate.num > kFinestRateUnit) {
-    dec->framerate = AVRational{rate_in_hundredths(dec->framerate.num, dec->framerate.den), 100};
+bool valid(AVRational q) { return q.num > 0 && q.den > 0; }
+
+// Kept at its own rate, every picture keeps its source time: the stream's
+// own time base holds each of them.
+AVRational source_time_base(const AVCodecContext* dec, const AVStream* stream) {
+  if (valid(stream->time_base)) {
+    return av_cmp_q(stream->time_base, kFinestTimeBase) < 0 ? kFinestTimeBase : stream->time_base;
   }
-  const AVRational avg = stream->avg_frame_rate;
-  if (avg.num == 0 || avg.den == 0) return av_inv_q(dec->framerate);
-  AVRational time_base = av_inv_q(avg);
-  if (time_base.den > kFinestRateUnit) {
-    time_base = AVRational{100, rate_in_hundredths(time_base.den, time_base.num)};
-  }
-  return time_base;
+  return valid(dec->framerate) ? av_inv_q(dec->framerate) : kFallbackTimeBase;
+}
+
+// The rate the encoder's rate control plans for when pictures keep their
+// source times.
+AVRational nominal_rate(const AVCodecContext* dec, const AVStream* stream) {
+  if (valid(dec->framerate)) return dec->framerate;
+  return valid(stream->avg_frame_rate) ? stream->avg_frame_rate : kUsualRate;
 }
 
 }  // namespace
@@ -45,13 +52,6 @@ bool table_time_base(double frame_rate, AVRational& time_base) {
     }
   }
   return false;
-}
-
-int rate_in_hundredths(int num, int den) {
-  const float rate = static_cast<float>(num) / static_cast<float>(den);
-  char text[64];
-  std::snprintf(text, sizeof text, "%.2f", rate);
-  return static_cast<int>(std::strtod(text, nullptr) * 100);
 }
 
 AVPixelFormat first_pixel_format(const AVCodec* codec) {
@@ -82,11 +82,11 @@ AVSampleFormat first_sample_format(const AVCodec* codec) {
 #endif
 }
 
-void set_video_encoder_params(AVCodecContext* enc, AVCodecContext* dec, const AVStream* stream,
+void set_video_encoder_params(AVCodecContext* enc, const AVCodecContext* dec, const AVStream* stream,
                               const AVCodec* codec, JobRecord& job) {
   enc->sample_aspect_ratio = dec->sample_aspect_ratio;
   enc->pix_fmt = dec->pix_fmt;
-  enc->time_base = av_inv_q(dec->framerate);
+  enc->time_base = av_inv_q(valid(dec->framerate) ? dec->framerate : kUsualRate);
   enc->codec_type = AVMEDIA_TYPE_VIDEO;
   enc->width = job.video_width;
   enc->height = job.video_height;
@@ -97,20 +97,22 @@ void set_video_encoder_params(AVCodecContext* enc, AVCodecContext* dec, const AV
   enc->width = job.video_width = even_up(enc->width);
   enc->height = job.video_height = even_up(enc->height);
   enc->bit_rate = job.video_bit_rate != 0 ? job.video_bit_rate : dec->bit_rate;
+  // Below one kbit/s (a still, a slideshow) the encoder's own quality mode
+  // does better than a rate it would round to nothing.
+  if (enc->bit_rate < kLowestBitRate) enc->bit_rate = 0;
   const AVPixelFormat listed = first_pixel_format(codec);
   if (listed != AV_PIX_FMT_NONE) enc->pix_fmt = listed;
   if (codec->id == AV_CODEC_ID_H264) enc->max_b_frames = 0;
 
-  if (job.frame_rate == 0) enc->time_base = source_time_base(dec, stream);
+  // A chosen rate is a constant rate at the table's time base (a rate off
+  // the table keeps the decoder's); the source's rate keeps the source times.
   AVRational listed_base{};
-  if (table_time_base(job.frame_rate, listed_base)) enc->time_base = listed_base;
-
-  // A source reporting more than 100 frames per second is usually a field or
-  // tick rate: its average rate is the truer one.
-  const AVRational avg = stream->avg_frame_rate;
-  if (dec->time_base.den != 0 && dec->framerate.den != 0 && dec->framerate.num / dec->framerate.den > 100 &&
-      avg.num != 0 && avg.den != 0) {
-    enc->time_base = av_inv_q(avg);
+  if (job.frame_rate == 0) {
+    enc->time_base = source_time_base(dec, stream);
+    enc->framerate = nominal_rate(dec, stream);
+  } else {
+    if (table_time_base(job.frame_rate, listed_base)) enc->time_base = listed_base;
+    enc->framerate = av_inv_q(enc->time_base);
   }
 }
 

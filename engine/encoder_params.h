@@ -9,12 +9,10 @@ namespace corvane {
 // any other rate (exact comparison).
 bool table_time_base(double frame_rate, AVRational& time_base);
 
-// A rate num/den rounded to two decimals, in hundredths (as "%.2f" prints it).
-int rate_in_hundredths(int num, int den);
-
 // Fills a video encoder context. Can change job.video_width/video_height
-// (source size, even sizes) and dec->framerate (rounded when too fine).
-void set_video_encoder_params(AVCodecContext* enc, AVCodecContext* dec, const AVStream* stream,
+// (source size, even sizes). With frame_rate 0 the time base is the
+// stream's, so every source time stamp fits; a chosen rate gets the table's.
+void set_video_encoder_params(AVCodecContext* enc, const AVCodecContext* dec, const AVStream* stream,
                               const AVCodec* codec, JobRecord& job);
 
 // Fills an audio encoder context.

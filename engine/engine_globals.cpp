@@ -1,5 +1,7 @@
 #include "engine/engine_globals.h"
 
+#include "engine/output_claim.h"
+
 namespace corvane {
 
 EngineGlobals& engine_globals() {
@@ -28,6 +30,8 @@ void release_entry(JobRecord& job, EngineGlobals& globals) {
   globals.picture_buffer.reset();
   globals.input_context.reset();
   globals.output_context.reset();
+  remove_temp_output(globals.output_temp_path);
+  globals.output_temp_path.clear();
 }
 
 }  // namespace corvane

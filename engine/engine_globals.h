@@ -2,10 +2,12 @@
 // The process-wide media contexts and stream slots that the probe and the
 // worker share. Only one of them may use these at a time.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/av_ptr.h"
 #include "engine/job_record.h"
+#include "engine/timeline.h"
 
 namespace corvane {
 
@@ -20,8 +22,12 @@ struct StreamSlot {
 struct EngineGlobals {
   av::InputContextPtr input_context;
   av::OutputContextPtr output_context;
+  // Where the current output is written until it is whole; empty once it
+  // has its final name.
+  std::string output_temp_path;
   std::vector<StreamSlot> stream_slots;
   av::BufferPtr picture_buffer;
+  Timeline timeline;  // of the current entry's output
   int32_t rotation_degrees = 0;
   int32_t video_stream_index = -1;
   int32_t audio_stream_index = -1;
@@ -39,7 +45,8 @@ EngineGlobals& engine_globals();
 void allocate_stream_slots(EngineGlobals& globals);
 
 // Frees what an entry took, in this order: scaler and resampler, frames,
-// the slots' codecs and FIFOs, the buffers, then the input and the output.
+// the slots' codecs and FIFOs, the buffers, then the input and the output;
+// an output still under its temporary name is removed.
 void release_entry(JobRecord& job, EngineGlobals& globals);
 
 }  // namespace corvane

@@ -4,11 +4,12 @@
 #include <thread>
 
 #include "engine/decode_packet.h"
+#include "engine/failure_text.h"
 #include "engine/frame_queue.h"
-#include "engine/output_names.h"
 #include "engine/packet_writer.h"
 #include "engine/picture_path.h"
 #include "engine/sound_path.h"
+#include "engine/stamp_continuity.h"
 
 namespace corvane {
 namespace {
@@ -30,20 +31,11 @@ bool converted_stream(const EngineGlobals& globals, int index) {
   return slot.decoder && slot.encoder;
 }
 
-EncoderTarget encoder_target(EngineGlobals& globals, int index) {
-  const bool video = index == globals.video_stream_index;
-  return EncoderTarget{globals.stream_slots[index].encoder.get(),
-                       video ? globals.video_out_index : globals.audio_out_index, video};
-}
-
 int handle_frame(JobRecord& job, EngineGlobals& globals, EncodeState& state, int index, AVFrame* frame) {
   if (index == globals.audio_stream_index) {
     return convert_sound(job, globals, state.sound, frame, state.output_packet.get());
   }
-  const AVFrame* to_encode = nullptr;
-  const int ret = convert_picture(job, globals, state.pictures, frame, to_encode);
-  if (ret < 0) return ret;
-  return encode_and_write(job, globals, encoder_target(globals, index), to_encode, state.output_packet.get());
+  return encode_picture(job, globals, state.pictures, frame, state.output_packet.get());
 }
 
 // The encoding side: converts, encodes and writes the frames in the order
@@ -75,14 +67,17 @@ int read_and_decode(JobRecord& job, EngineGlobals& globals, FrameQueue& queue, i
   av::PacketPtr input_packet = av::make_packet();
   if (!input_packet) return AVERROR(ENOMEM);
   AVPacket* packet = input_packet.get();
+  AVFormatContext* input = globals.input_context.get();
+  StampContinuity continuity(input);
   int result = 0;
   while (!job.cancel_requested.load(std::memory_order_relaxed)) {
-    if (av_read_frame(globals.input_context.get(), packet) < 0) break;
+    if (av_read_frame(input, packet) < 0) break;
     job.percent.store(progress_percent(job.video_position, job.audio_position, job.duration_seconds[entry]),
                       std::memory_order_relaxed);
     const int index = packet->stream_index;
     if (converted_stream(globals, index)) {
       job.packet_stream = index;
+      continuity.adjust(packet, input->streams[index]);
       result = decode_into(globals, job, queue, index, packet);
     }
     av_packet_unref(packet);
@@ -98,14 +93,14 @@ int read_and_decode(JobRecord& job, EngineGlobals& globals, FrameQueue& queue, i
 
 // After the last frame: the converters' rest, then each encoder's.
 int drain_encoders(JobRecord& job, EngineGlobals& globals, EncodeState& state) {
+  AVPacket* packet = state.output_packet.get();
   int result = 0;
-  for (const int index : {globals.video_stream_index, globals.audio_stream_index}) {
-    if (!converted_stream(globals, index)) continue;
-    int ret = 0;
-    if (index == globals.audio_stream_index) ret = drain_sound(job, globals, state.sound, state.output_packet.get());
-    const int flushed = encode_and_write(job, globals, encoder_target(globals, index), nullptr,
-                                         state.output_packet.get());
-    if (result == 0) result = ret < 0 ? ret : flushed;
+  if (converted_stream(globals, globals.video_stream_index)) {
+    result = finish_pictures(job, globals, state.pictures, packet);
+  }
+  if (converted_stream(globals, globals.audio_stream_index)) {
+    const int ret = drain_sound(job, globals, state.sound, packet);
+    if (result == 0) result = ret;
   }
   return result;
 }
@@ -122,7 +117,7 @@ int progress_percent(double video_position, double audio_position, double durati
 int run_packet_loop(JobRecord& job, EngineGlobals& globals, int entry) {
   EncodeState state;
   if (!state.output_packet) return AVERROR(ENOMEM);
-  state.pictures = start_pictures(globals);
+  state.pictures = start_pictures(job, globals);
   // Decoding and encoding overlap: pictures are scaled and handed to the
   // encoder while the next ones are read and decoded.
   FrameQueue queue(kFramesInFlight);
@@ -132,34 +127,17 @@ int run_packet_loop(JobRecord& job, EngineGlobals& globals, int entry) {
   queue.close();
   encode_side.join();
   if (encode_result < 0) result = encode_result;
-  // Even after a failure the encoders give up what they hold, so the file ends cleanly.
+  if (result < 0) return result;  // the output is dropped: nothing more to write
   const int drained = drain_encoders(job, globals, state);
-  if (result < 0 || drained < 0) return result < 0 ? result : drained;
+  if (drained < 0) return drained;
   // A video none of whose pictures could be decoded gives a file without
   // picture, and a file with neither picture nor sound is empty: neither is
   // a conversion.
+  if (job.cancel_requested.load(std::memory_order_relaxed) || state.pictures.frame_counter > 0) return 0;
+  if (converted_stream(globals, globals.video_stream_index)) return kErrorNoPicture;
   const int audio = globals.audio_stream_index;
   const int64_t samples = converted_stream(globals, audio) ? globals.stream_slots[audio].next_audio_pts : 0;
-  const bool no_pictures = state.pictures.frame_counter == 0;
-  if (no_pictures && (converted_stream(globals, globals.video_stream_index) || samples == 0) &&
-      !job.cancel_requested.load(std::memory_order_relaxed)) {
-    return AVERROR_INVALIDDATA;
-  }
-  return 0;
-}
-
-void finish_entry(JobRecord& job, EngineGlobals& globals, int entry) {
-  AVFormatContext* output = globals.output_context.get();
-  if (av_write_trailer(output) < 0) job.file_status[entry] = kFileFailed;
-  // Writing goes on into a file whose name or folder was removed meanwhile;
-  // the file is lost all the same.
-  if (!(output->oformat->flags & AVFMT_NOFILE) && !path_exists(job.output_paths[entry])) {
-    job.file_status[entry] = kFileFailed;
-  }
-  if (!job.cancel_requested.load(std::memory_order_relaxed) && job.file_status[entry] != kFileFailed) {
-    job.file_status[entry] = kFileDone;
-  }
-  release_entry(job, globals);
+  return samples > 0 ? 0 : kErrorNothingEncoded;
 }
 
 }  // namespace corvane

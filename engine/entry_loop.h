@@ -12,7 +12,4 @@ int progress_percent(double video_position, double audio_position, double durati
 // cancel arrives, then drains decoders, converters and encoders.
 int run_packet_loop(JobRecord& job, EngineGlobals& globals, int entry);
 
-// Writes the trailer, records the outcome and releases the entry.
-void finish_entry(JobRecord& job, EngineGlobals& globals, int entry);
-
 }  // namespace corvane

@@ -44,6 +44,10 @@ struct JobRecord {
   std::array<std::string, kMaxJobFiles> output_paths;
   // Crosses threads: the worker writes, the poll reads.
   std::array<std::atomic<int8_t>, kMaxJobFiles> file_status{};
+  // Written by the worker before an entry's status, read after it: why the
+  // entry failed (empty otherwise), and how long it took in seconds.
+  std::array<std::string, kMaxJobFiles> failure_reasons;
+  std::array<double, kMaxJobFiles> entry_seconds{};
   std::array<double, kMaxJobFiles> duration_seconds{};
   // Crosses threads: the worker writes, the poll reads. -1 while preparing.
   std::atomic<int32_t> percent{0};

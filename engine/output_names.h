@@ -24,8 +24,16 @@ std::string file_name_of(const std::string& path);
 std::optional<std::string> plain_output_path(const std::string& folder, const std::string& input_path);
 
 // The first of plain, plain with "(0)", "(1)", ... inserted before its last "."
-// that names no existing file or folder and is not in taken.
+// that names no existing file or folder and is not in taken. The file name is
+// cut to the folder's name limit (at a character boundary, before "(n)" and
+// the extension).
 std::string unique_output_path(const std::string& plain, const std::set<std::string>& taken);
+
+// stem cut at a UTF-8 character boundary so that stem + tail fits in limit bytes.
+std::string fitted_name(const std::string& stem, const std::string& tail, size_t limit);
+
+// The longest file name the folder takes, in bytes.
+size_t file_name_limit(const std::string& folder);
 
 // True when a file, folder or link of that name exists.
 bool path_exists(const std::string& path);

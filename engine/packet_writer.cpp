@@ -14,10 +14,10 @@ int write_ready_packets(JobRecord& job, EngineGlobals& globals, const EncoderTar
     if (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF) return 0;
     if (ret < 0) return ret;
     if (target.video) {
+      const int64_t duration = target.durations ? target.durations->take(packet->pts) : 0;
       guard_video_dts(packet, globals.last_video_dts);
-      // Pictures are numbered one tick apart; without a duration the file
-      // would end before its last picture.
-      packet->duration = 1;
+      // Without a duration the file would end before its last picture.
+      packet->duration = duration > 0 ? duration : 1;
     }
     av_packet_rescale_ts(packet, target.encoder->time_base, stream->time_base);
     packet->stream_index = target.out_index;

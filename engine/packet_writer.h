@@ -1,6 +1,7 @@
 #pragma once
 // Sending frames to an encoder and writing what it gives into the output.
 #include "engine/engine_globals.h"
+#include "engine/frame_timing.h"
 #include "engine/job_record.h"
 
 namespace corvane {
@@ -10,6 +11,7 @@ struct EncoderTarget {
   AVCodecContext* encoder;
   int out_index;
   bool video;
+  PictureDurations* durations = nullptr;  // video: how long each picture sent lasts
 };
 
 // Keeps video decoding time stamps in a sane range: one far outside follows

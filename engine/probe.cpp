@@ -1,6 +1,10 @@
 #include "engine/probe.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "engine/engine_globals.h"
+#include "engine/local_file.h"
 #include "engine/stream_rules.h"
 
 namespace corvane {
@@ -15,10 +19,15 @@ struct ProbeRelease {
   }
 };
 
+// Bit rates beyond the field's range show as its largest value, never wrapped.
+int32_t saturated(int64_t bit_rate) {
+  return static_cast<int32_t>(std::clamp<int64_t>(bit_rate, 0, std::numeric_limits<int32_t>::max()));
+}
+
 void record_video(JobRecord& job, const AVCodecContext* dec, const AVStream* stream) {
   job.source_width = dec->width;
   job.source_height = dec->height;
-  job.video_bit_rate = static_cast<int32_t>(dec->bit_rate);
+  job.video_bit_rate = saturated(dec->bit_rate);
   const AVRational rate = stream->avg_frame_rate.den != 0 ? stream->avg_frame_rate : dec->framerate;
   job.source_frame_rate_num = rate.num;
   job.source_frame_rate_den = rate.den;
@@ -27,7 +36,7 @@ void record_video(JobRecord& job, const AVCodecContext* dec, const AVStream* str
 void record_audio(JobRecord& job, const AVCodecContext* dec) {
   job.audio_channels = dec->ch_layout.nb_channels;
   job.audio_sample_rate = dec->sample_rate;
-  job.audio_bit_rate = static_cast<int32_t>(dec->bit_rate);
+  job.audio_bit_rate = saturated(dec->bit_rate);
 }
 
 }  // namespace
@@ -35,20 +44,22 @@ void record_audio(JobRecord& job, const AVCodecContext* dec) {
 int probe_media(JobRecord& job) {
   EngineGlobals& globals = engine_globals();
   ProbeRelease release{globals};
-  globals.input_context.reset();
-  AVFormatContext* opened = nullptr;
-  if (avformat_open_input(&opened, job.probe_path.c_str(), nullptr, nullptr) < 0) return kProbeNoVideo;
-  globals.input_context.reset(opened);
+  if (open_local_input(job.probe_path, globals.input_context) < 0) return kProbeNoVideo;
   AVFormatContext* input = globals.input_context.get();
   if (avformat_find_stream_info(input, nullptr) < 0) return kProbeNoStreamInfo;
   allocate_stream_slots(globals);
 
+  // The picture fields describe the file's picture, never a cover or an
+  // alpha plane. The profile is the last video stream's, and a file whose
+  // only picture is a cover still has one.
+  const std::vector<unsigned> pictures = picture_candidates(input);
+  const int picture_index = pictures.empty() ? -1 : static_cast<int>(pictures.front());
   int video_index = -1;
   for (unsigned i = 0; i < input->nb_streams; ++i) {
     AVStream* stream = input->streams[i];
     if (excluded_stream(stream)) continue;
     if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) video_index = static_cast<int>(i);
-    if (cover_picture(stream, input->nb_streams)) continue;
+    if (cover_picture(stream)) continue;
     const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
     if (!codec) continue;
     av::CodecContextPtr dec(avcodec_alloc_context3(codec));
@@ -62,13 +73,13 @@ int probe_media(JobRecord& job) {
       ret = avcodec_open2(dec.get(), codec, nullptr);
       if (ret < 0) return ret;
     }
-    if (is_video) record_video(job, dec.get(), stream);
+    if (is_video && static_cast<int>(i) == picture_index) record_video(job, dec.get(), stream);
     if (is_audio) record_audio(job, dec.get());
     globals.stream_slots[i].decoder = std::move(dec);
     job.range_start_us = 0;
     job.duration_us = input->duration;
   }
-  if (job.video_bit_rate == 0) job.video_bit_rate = static_cast<int32_t>(input->bit_rate);
+  if (job.video_bit_rate == 0) job.video_bit_rate = saturated(input->bit_rate);
   av_dump_format(input, 0, job.probe_path.c_str(), 0);
   if (video_index >= 0) job.video_profile = input->streams[video_index]->codecpar->profile;
   return video_index >= 0 ? 0 : kProbeNoVideo;

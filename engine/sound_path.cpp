@@ -1,8 +1,13 @@
 #include "engine/sound_path.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/converters.h"
+#include "engine/failure_text.h"
+#include "engine/sound_mix.h"
+#include "engine/sound_timeline.h"
+#include "engine/timeline.h"
 
 extern "C" {
 #include <libavutil/opt.h>
@@ -129,41 +134,119 @@ int encode_whole_blocks(JobRecord& job, EngineGlobals& globals, StreamSlot& slot
   return 0;
 }
 
+// Puts samples laid out as the decoded sound is into the FIFO, through the
+// resampler when there is one.
+int push_samples(JobRecord& job, SoundState& state, StreamSlot& slot, const uint8_t* const* data, int samples) {
+  if (job.resampler) {
+    const int ret = resample_into_fifo(job, state, slot, data, samples);
+    return ret < 0 ? ret : 0;
+  }
+  const int ret = av_audio_fifo_write(slot.fifo.get(), reinterpret_cast<void**>(const_cast<uint8_t**>(data)), samples);
+  return ret < samples ? (ret < 0 ? ret : AVERROR(ENOMEM)) : 0;
+}
+
+// Where the decoded sound goes against the samples before it.
+SoundPlacement place_frame(const EngineGlobals& globals, const SoundState& state, StreamSlot& slot,
+                           const AVFrame* decoded, SwrContext* resampler) {
+  const int64_t stamp = decoded->best_effort_timestamp;
+  if (stamp == AV_NOPTS_VALUE) return SoundPlacement{};
+  const AVCodecContext* enc = slot.encoder.get();
+  const AVRational out_base{1, enc->sample_rate};
+  const AVRational in_base = globals.input_context->streams[globals.audio_stream_index]->time_base;
+  const int64_t start = timeline_ticks(globals.timeline, stamp, in_base, out_base);
+  int64_t next = slot.next_audio_pts + av_audio_fifo_size(slot.fifo.get());
+  if (resampler) next += swr_get_delay(resampler, enc->sample_rate);
+  // The first sound is put exactly at its time; later ones only when they are
+  // more than a frame out.
+  const int64_t tolerance = state.started ? block_size(enc) : 0;
+  return place_sound(start, next, tolerance, fill_limit_ticks(globals.timeline, out_base));
+}
+
+// Output samples of silence, made in the decoded sound's layout so that they
+// take the same way as the sound, and encoded as they fill whole frames.
+int write_silence(JobRecord& job, EngineGlobals& globals, SoundState& state, StreamSlot& slot,
+                  const AVFrame* decoded, int64_t output_samples, AVPacket* packet) {
+  constexpr int kSilenceChunk = 4096;
+  const AVSampleFormat format = static_cast<AVSampleFormat>(decoded->format);
+  const int channels = decoded->ch_layout.nb_channels;
+  int64_t left = job.resampler ? av_rescale(output_samples, decoded->sample_rate, slot.encoder->sample_rate)
+                               : output_samples;
+  uint8_t** raw = nullptr;
+  int ret = av_samples_alloc_array_and_samples(&raw, nullptr, channels, kSilenceChunk, format, 0);
+  if (ret < 0) return ret;
+  av::SamplePlanesPtr silence(raw);
+  av_samples_set_silence(silence.get(), 0, kSilenceChunk, channels, format);
+  while (left > 0) {
+    const int samples = static_cast<int>(std::min<int64_t>(left, kSilenceChunk));
+    ret = push_samples(job, state, slot, silence.get(), samples);
+    if (ret >= 0) ret = encode_whole_blocks(job, globals, slot, packet);
+    if (ret < 0) return ret;
+    left -= samples;
+  }
+  return 0;
+}
+
+// Plane pointers of a frame past its first `skip` samples.
+std::vector<const uint8_t*> planes_after(const AVFrame* frame, int skip) {
+  const AVSampleFormat format = static_cast<AVSampleFormat>(frame->format);
+  const int channels = frame->ch_layout.nb_channels;
+  const bool planar = av_sample_fmt_is_planar(format);
+  const size_t step = static_cast<size_t>(av_get_bytes_per_sample(format)) * (planar ? 1 : channels) * skip;
+  std::vector<const uint8_t*> planes(planar ? channels : 1);
+  for (size_t i = 0; i < planes.size(); ++i) planes[i] = frame->extended_data[i] + step;
+  return planes;
+}
+
 }  // namespace
 
 int convert_sound(JobRecord& job, EngineGlobals& globals, SoundState& state, const AVFrame* decoded,
                   AVPacket* packet) {
   StreamSlot& slot = audio_slot(globals);
+  if (needs_even_mix(decoded->ch_layout)) {
+    if (!state.mixed) state.mixed = av::make_frame();
+    if (!state.mixed) return AVERROR(ENOMEM);
+    const int ret = mix_to_stereo(decoded, state.mixed.get());
+    if (ret < 0) return ret;
+    decoded = state.mixed.get();
+  }
   const bool fits = job.resampler ? matches_resampler(decoded, job.resampler.get())
                                   : matches_encoder(decoded, slot.encoder.get());
   if (!fits) {
     int error = 0;
-    if (!follow_sound_change(job, state, slot, decoded, error)) return error;
+    if (!follow_sound_change(job, state, slot, decoded, error)) return error < 0 ? error : kErrorNoSound;
   }
-  if (job.resampler) {
-    const int ret = resample_into_fifo(job, state, slot, decoded->extended_data, decoded->nb_samples);
+  const SoundPlacement placement = place_frame(globals, state, slot, decoded, job.resampler.get());
+  state.started = true;
+  if (placement.silence > 0) {
+    const int ret = write_silence(job, globals, state, slot, decoded, placement.silence, packet);
     if (ret < 0) return ret;
-  } else {
-    const int ret =
-        av_audio_fifo_write(slot.fifo.get(), reinterpret_cast<void**>(decoded->extended_data), decoded->nb_samples);
-    if (ret < decoded->nb_samples) return ret < 0 ? ret : AVERROR(ENOMEM);
   }
+  const int64_t skip = job.resampler ? av_rescale(placement.trim, decoded->sample_rate, slot.encoder->sample_rate)
+                                     : placement.trim;
+  if (skip >= decoded->nb_samples) return 0;  // wholly before time 0 or under sound already placed
+  const int ret = push_samples(job, state, slot, planes_after(decoded, static_cast<int>(skip)).data(),
+                               decoded->nb_samples - static_cast<int>(skip));
+  if (ret < 0) return ret;
   return encode_whole_blocks(job, globals, slot, packet);
 }
 
 int drain_sound(JobRecord& job, EngineGlobals& globals, SoundState& state, AVPacket* packet) {
   StreamSlot& slot = audio_slot(globals);
+  int ret = 0;
   if (job.resampler) {
     int converted = 0;
     do {
       converted = resample_into_fifo(job, state, slot, nullptr, 0);
-      if (converted < 0) return converted;
     } while (converted > 0);
+    ret = converted;
   }
-  int ret = encode_whole_blocks(job, globals, slot, packet);
-  if (ret < 0) return ret;
+  if (ret >= 0) ret = encode_whole_blocks(job, globals, slot, packet);
   const int rest = av_audio_fifo_size(slot.fifo.get());
-  return rest > 0 ? encode_block(job, globals, slot, rest, packet) : 0;
+  if (ret >= 0 && rest > 0) ret = encode_block(job, globals, slot, rest, packet);
+  // Even after a failure the encoder gives up what it holds, so the file ends cleanly.
+  const int flushed = encode_and_write(job, globals, EncoderTarget{slot.encoder.get(), globals.audio_out_index, false},
+                                       nullptr, packet);
+  return ret < 0 ? ret : flushed;
 }
 
 }  // namespace corvane

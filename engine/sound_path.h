@@ -9,16 +9,20 @@ namespace corvane {
 
 struct SoundState {
   int buffer_capacity = 0;  // samples per plane in job.resample_buffer
+  av::FramePtr mixed;       // sound mixed into stereo before resampling
+  bool started = false;     // the first sound has been placed
 };
 
-// Resamples (when needed) a decoded frame into the FIFO and encodes every whole
-// encoder frame it then holds. A frame whose layout the conversion was not
-// made for is dropped.
+// Places a decoded frame on the timeline (silence before it when it comes
+// late, its start left out where it overlaps), resamples it (when needed)
+// into the FIFO and encodes every whole encoder frame it then holds. Sound of
+// channels without a usual layout is mixed evenly into stereo first; sound
+// that cannot be converted at all fails with kErrorNoSound.
 int convert_sound(JobRecord& job, EngineGlobals& globals, SoundState& state, const AVFrame* decoded,
                   AVPacket* packet);
 
 // At the end of the input: what the resampler still holds, then the FIFO's
-// rest as a last, shorter frame.
+// rest as a last, shorter frame, then what the encoder still holds.
 int drain_sound(JobRecord& job, EngineGlobals& globals, SoundState& state, AVPacket* packet);
 
 }  // namespace corvane

@@ -5,6 +5,7 @@
 
 #include "engine/engine_globals.h"
 #include "engine/entry_loop.h"
+#include "engine/failure_text.h"
 #include "engine/worker_setup.h"
 
 namespace corvane {
@@ -33,30 +34,54 @@ WorkerThread& worker_thread() {
 
 bool valid_file_count(const JobRecord& job) { return job.file_count >= 0 && job.file_count <= kMaxJobFiles; }
 
-void fail_entry(JobRecord& job, EngineGlobals& globals, int entry) {
-  job.file_status[entry] = kFileFailed;
-  release_entry(job, globals);
+// Why a step failed; false, so that a failed step can return it.
+bool failed(std::string& reason, const char* what, int error) {
+  reason = what ? failure_text(what, error) : failure_text(error);
+  return false;
 }
 
-// Converts one entry. Any failure marks it failed and releases what it took.
-void run_entry(JobRecord& job, EngineGlobals& globals, int entry) {
-  if (open_entry_input(job, globals, entry) < 0 || open_entry_decoders(globals) < 0) {
-    return fail_entry(job, globals, entry);
-  }
+// Converts one entry up to its output's final name; false with the reason
+// when it fails.
+bool convert_entry(JobRecord& job, EngineGlobals& globals, int entry, std::string& reason) {
+  int ret = open_entry_input(job, globals, entry);
+  if (ret < 0) return failed(reason, "cannot open the input", ret);
+  ret = open_entry_decoders(globals);
+  if (ret < 0) return failed(reason, "no decodable picture", ret);
   av_dump_format(globals.input_context.get(), 0, job.input_paths[entry].c_str(), 0);
-  if (create_entry_output(job, globals, entry) < 0) return fail_entry(job, globals, entry);
-  bool left_out = false;
-  if (create_output_streams(job, globals, left_out) < 0) return fail_entry(job, globals, entry);
-  if (left_out) job.file_status[entry] = kFileFailed;
-  if (open_output_file(job, globals, entry) < 0) return fail_entry(job, globals, entry);
-  if (avformat_write_header(globals.output_context.get(), nullptr) < 0) {
+  ret = create_entry_output(job, globals, entry);
+  if (ret < 0) return failed(reason, "cannot make the output", ret);
+  ret = create_output_streams(job, globals);
+  if (ret < 0) return failed(reason, "the encoder refused", ret);
+  ret = open_output_file(job, globals, entry);
+  if (ret < 0) return failed(reason, "cannot write the output", ret);
+  ret = avformat_write_header(globals.output_context.get(), nullptr);
+  if (ret < 0) {
     std::this_thread::sleep_for(kPauseAfterHeaderFailure);
-    return fail_entry(job, globals, entry);
+    return failed(reason, "cannot write the output", ret);
   }
-  int ret = prepare_entry_conversion(job, globals);
-  if (ret >= 0) ret = run_packet_loop(job, globals, entry);
-  if (ret < 0) job.file_status[entry] = kFileFailed;
-  finish_entry(job, globals, entry);
+  ret = prepare_entry_conversion(job, globals);
+  if (ret < 0) return failed(reason, "cannot prepare the conversion", ret);
+  ret = run_packet_loop(job, globals, entry);
+  if (ret < 0) return failed(reason, nullptr, ret);
+  ret = finish_output_file(job, globals, entry);
+  if (ret < 0) return failed(reason, "cannot write the output", ret);
+  return true;
+}
+
+// Converts one entry and records its outcome: the reason and the time first,
+// then the status. A failed entry leaves no output behind.
+void run_entry(JobRecord& job, EngineGlobals& globals, int entry) {
+  const auto started = std::chrono::steady_clock::now();
+  std::string reason;
+  const bool converted = convert_entry(job, globals, entry, reason);
+  release_entry(job, globals);
+  job.failure_reasons[entry] = reason;
+  job.entry_seconds[entry] = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  if (!converted) {
+    job.file_status[entry] = kFileFailed;
+  } else if (!job.cancel_requested.load()) {
+    job.file_status[entry] = kFileDone;
+  }
 }
 
 }  // namespace
@@ -85,7 +110,11 @@ int convert_worker(JobRecord& job) {
   if (!valid_file_count(job)) return -1;
   EngineGlobals& globals = engine_globals();
   const int count = job.file_count;
-  for (int entry = 0; entry < count; ++entry) job.file_status[entry] = kFilePending;
+  for (int entry = 0; entry < count; ++entry) {
+    job.failure_reasons[entry].clear();
+    job.entry_seconds[entry] = 0;
+    job.file_status[entry] = kFilePending;
+  }
   for (int entry = 0; entry < count; ++entry) {
     job.current_file = entry;
     reset_entry(job, globals);

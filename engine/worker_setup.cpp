@@ -4,9 +4,12 @@
 
 #include "engine/converters.h"
 #include "engine/encoder_params.h"
-#include "engine/output_names.h"
+#include "engine/failure_text.h"
+#include "engine/local_file.h"
+#include "engine/output_claim.h"
 #include "engine/rotation.h"
 #include "engine/stream_rules.h"
+#include "engine/timeline.h"
 
 extern "C" {
 #include <libavutil/cpu.h>
@@ -16,37 +19,56 @@ extern "C" {
 namespace corvane {
 namespace {
 
-bool kept_for_worker(const AVStream* stream, unsigned stream_count) {
-  return !excluded_stream(stream) && stream->codecpar->codec_type != AVMEDIA_TYPE_DATA &&
-         !cover_picture(stream, stream_count);
-}
-
+// Opens the stream's decoder into its slot. 0, or why it cannot be decoded.
 int open_decoder(EngineGlobals& globals, unsigned index) {
   AVFormatContext* input = globals.input_context.get();
   AVStream* stream = input->streams[index];
   const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
-  if (!codec) return 0;
+  if (!codec) return AVERROR_DECODER_NOT_FOUND;
   av::CodecContextPtr dec(avcodec_alloc_context3(codec));
   if (!dec) return AVERROR(ENOMEM);
   int ret = avcodec_parameters_to_context(dec.get(), stream->codecpar);
   if (ret < 0) return ret;
   dec->pkt_timebase = stream->time_base;
-  const AVMediaType type = dec->codec_type;
-  if (type == AVMEDIA_TYPE_VIDEO || type == AVMEDIA_TYPE_AUDIO) {
-    if (type == AVMEDIA_TYPE_VIDEO) {
-      dec->framerate = av_guess_frame_rate(input, stream, nullptr);
-      const int32_t rotation = read_rotation(stream);
-      if (rotation != 0) globals.rotation_degrees = rotation;
-    }
-    dec->thread_count = 0;  // as many as suit the machine; decoding stays exact
-    ret = avcodec_open2(dec.get(), codec, nullptr);
-    if (ret < 0) return ret;
-    if (type == AVMEDIA_TYPE_VIDEO) globals.video_stream_index = static_cast<int32_t>(index);
-    if (type == AVMEDIA_TYPE_AUDIO && globals.audio_stream_index < 0) {
-      globals.audio_stream_index = static_cast<int32_t>(index);
-    }
-  }
+  if (dec->codec_type == AVMEDIA_TYPE_VIDEO) dec->framerate = av_guess_frame_rate(input, stream, nullptr);
+  dec->thread_count = 0;  // as many as suit the machine; decoding stays exact
+  ret = avcodec_open2(dec.get(), codec, nullptr);
+  if (ret < 0) return ret;
   globals.stream_slots[index].decoder = std::move(dec);
+  return 0;
+}
+
+// The file's picture: the best candidate whose decoder opens. A file that has
+// a picture none of whose streams can be decoded is refused.
+int choose_video_stream(EngineGlobals& globals) {
+  const std::vector<unsigned> candidates = picture_candidates(globals.input_context.get());
+  int first_error = 0;
+  for (const unsigned index : candidates) {
+    const int ret = open_decoder(globals, index);
+    if (ret == AVERROR(ENOMEM)) return ret;
+    if (ret < 0) {
+      if (first_error == 0) first_error = ret;
+      continue;
+    }
+    globals.video_stream_index = static_cast<int32_t>(index);
+    globals.rotation_degrees = read_rotation(globals.input_context->streams[index]);
+    return 0;
+  }
+  return candidates.empty() ? 0 : first_error;
+}
+
+// The first audio stream that can be decoded; others are left out.
+int choose_audio_stream(EngineGlobals& globals) {
+  const AVFormatContext* input = globals.input_context.get();
+  for (unsigned i = 0; i < input->nb_streams; ++i) {
+    const AVStream* stream = input->streams[i];
+    if (stream->codecpar->codec_type != AVMEDIA_TYPE_AUDIO || excluded_stream(stream)) continue;
+    const int ret = open_decoder(globals, i);
+    if (ret == AVERROR(ENOMEM)) return ret;
+    if (ret < 0) continue;
+    globals.audio_stream_index = static_cast<int32_t>(i);
+    return 0;
+  }
   return 0;
 }
 
@@ -73,23 +95,17 @@ int open_encoder(EngineGlobals& globals, StreamSlot& slot, av::CodecContextPtr e
   return 0;
 }
 
-int create_coded_stream(JobRecord& job, EngineGlobals& globals, unsigned index, bool& left_out) {
+int create_coded_stream(JobRecord& job, EngineGlobals& globals, unsigned index) {
   StreamSlot& slot = globals.stream_slots[index];
   AVCodecContext* dec = slot.decoder.get();
   const bool video = dec->codec_type == AVMEDIA_TYPE_VIDEO;
   const AVCodecID id = static_cast<AVCodecID>(video ? globals.batch_video_codec_id : globals.batch_audio_codec_id);
   const AVCodec* codec = avcodec_find_encoder(id);
-  av::CodecContextPtr enc(codec ? avcodec_alloc_context3(codec) : nullptr);
-  // Without an encoder the stream is left out of the file, not written empty.
-  if (!enc) {
-    left_out = true;
-    return 0;
-  }
+  if (!codec) return AVERROR_ENCODER_NOT_FOUND;
+  av::CodecContextPtr enc(avcodec_alloc_context3(codec));
+  if (!enc) return AVERROR(ENOMEM);
   AVStream* out = avformat_new_stream(globals.output_context.get(), nullptr);
-  if (!out) {
-    left_out = true;
-    return 0;
-  }
+  if (!out) return AVERROR(ENOMEM);
   AVStream* in = globals.input_context->streams[index];
   if (video) {
     if (static_cast<int32_t>(index) == globals.video_stream_index) globals.video_out_index = out->index;
@@ -109,17 +125,6 @@ int create_coded_stream(JobRecord& job, EngineGlobals& globals, unsigned index, 
   return 0;
 }
 
-int copy_stream(EngineGlobals& globals, unsigned index) {
-  AVStream* in = globals.input_context->streams[index];
-  if (in->codecpar->codec_type == AVMEDIA_TYPE_UNKNOWN) return 0;
-  AVStream* out = avformat_new_stream(globals.output_context.get(), nullptr);
-  if (!out) return AVERROR(ENOMEM);
-  int ret = avcodec_parameters_copy(out->codecpar, in->codecpar);
-  if (ret < 0) return ret;
-  out->time_base = in->time_base;
-  return 0;
-}
-
 }  // namespace
 
 void reset_entry(JobRecord& job, EngineGlobals& globals) {
@@ -135,25 +140,18 @@ void reset_entry(JobRecord& job, EngineGlobals& globals) {
 }
 
 int open_entry_input(JobRecord& job, EngineGlobals& globals, int entry) {
-  globals.input_context.reset();
-  AVFormatContext* opened = nullptr;
-  int ret = avformat_open_input(&opened, job.input_paths[entry].c_str(), nullptr, nullptr);
+  int ret = open_local_input(job.input_paths[entry], globals.input_context);
   if (ret < 0) return ret;
-  globals.input_context.reset(opened);
-  ret = avformat_find_stream_info(opened, nullptr);
+  ret = avformat_find_stream_info(globals.input_context.get(), nullptr);
   if (ret < 0) return ret;
   allocate_stream_slots(globals);
   return 0;
 }
 
 int open_entry_decoders(EngineGlobals& globals) {
-  AVFormatContext* input = globals.input_context.get();
-  for (unsigned i = 0; i < input->nb_streams; ++i) {
-    if (!kept_for_worker(input->streams[i], input->nb_streams)) continue;
-    const int ret = open_decoder(globals, i);
-    if (ret < 0) return ret;
-  }
-  return 0;
+  const int ret = choose_video_stream(globals);
+  if (ret < 0) return ret;
+  return choose_audio_stream(globals);
 }
 
 int create_entry_output(JobRecord& job, EngineGlobals& globals, int entry) {
@@ -164,13 +162,10 @@ int create_entry_output(JobRecord& job, EngineGlobals& globals, int entry) {
   return 0;
 }
 
-int create_output_streams(JobRecord& job, EngineGlobals& globals, bool& left_out) {
-  left_out = false;
-  for (unsigned i = 0; i < globals.stream_slots.size(); ++i) {
-    const AVCodecContext* dec = globals.stream_slots[i].decoder.get();
-    if (!dec) continue;
-    const bool coded = dec->codec_type == AVMEDIA_TYPE_VIDEO || dec->codec_type == AVMEDIA_TYPE_AUDIO;
-    const int ret = coded ? create_coded_stream(job, globals, i, left_out) : copy_stream(globals, i);
+int create_output_streams(JobRecord& job, EngineGlobals& globals) {
+  for (const int index : {globals.video_stream_index, globals.audio_stream_index}) {
+    if (index < 0) continue;
+    const int ret = create_coded_stream(job, globals, static_cast<unsigned>(index));
     if (ret < 0) return ret;
   }
   return 0;
@@ -180,9 +175,21 @@ int open_output_file(JobRecord& job, EngineGlobals& globals, int entry) {
   AVFormatContext* output = globals.output_context.get();
   av_dump_format(output, 0, job.output_paths[entry].c_str(), 1);
   if (output->oformat->flags & AVFMT_NOFILE) return 0;
-  // An existing file is never written over.
-  if (path_exists(job.output_paths[entry])) return AVERROR(EEXIST);
-  return avio_open(&output->pb, job.output_paths[entry].c_str(), AVIO_FLAG_WRITE);
+  const int ret = create_temp_output(job.output_paths[entry], globals.output_temp_path);
+  if (ret < 0) return ret;
+  return open_local_output(globals.output_temp_path, &output->pb);
+}
+
+int finish_output_file(JobRecord& job, EngineGlobals& globals, int entry) {
+  AVFormatContext* output = globals.output_context.get();
+  int ret = av_write_trailer(output);
+  if (output->oformat->flags & AVFMT_NOFILE) return ret;
+  const int closed = avio_closep(&output->pb);
+  if (ret < 0 || closed < 0) return ret < 0 ? ret : closed;
+  ret = claim_output(globals.output_temp_path, job.output_paths[entry]);
+  if (ret < 0) return ret;
+  globals.output_temp_path.clear();
+  return 0;
 }
 
 int prepare_entry_conversion(JobRecord& job, EngineGlobals& globals) {
@@ -190,6 +197,8 @@ int prepare_entry_conversion(JobRecord& job, EngineGlobals& globals) {
   int ret = prepare_scaler(job, globals);
   if (ret < 0) return ret;
   globals.last_video_dts = 0;
+  globals.timeline = entry_timeline(globals.input_context.get(), globals.video_stream_index,
+                                    globals.audio_stream_index);
   job.decoded_frame = av::make_frame();
   job.scaled_frame = av::make_frame();
   if (!job.decoded_frame || !job.scaled_frame) return AVERROR(ENOMEM);

@@ -12,19 +12,24 @@ void reset_entry(JobRecord& job, EngineGlobals& globals);
 // Opens the entry's input, reads its stream information and makes the slots.
 int open_entry_input(JobRecord& job, EngineGlobals& globals, int entry);
 
-// Chooses the streams to keep and opens their decoders: the last video stream
-// and the first audio stream are the ones converted.
+// Chooses the streams to convert and opens their decoders: the file's picture
+// and its first audio stream that can be decoded. No other stream is kept.
 int open_entry_decoders(EngineGlobals& globals);
 
 // Makes the output context; the container follows the output name.
 int create_entry_output(JobRecord& job, EngineGlobals& globals, int entry);
 
-// One output stream per kept input stream, with its encoder open. A stream for
-// which no encoder can be had is left out and reported through left_out.
-int create_output_streams(JobRecord& job, EngineGlobals& globals, bool& left_out);
+// One output stream per chosen input stream, with its encoder open.
+int create_output_streams(JobRecord& job, EngineGlobals& globals);
 
-// Opens the output file (unless the container needs none).
+// Opens the output file (unless the container needs none) under a temporary
+// name beside the entry's output name.
 int open_output_file(JobRecord& job, EngineGlobals& globals, int entry);
+
+// Writes the trailer, closes the file and gives it its final name (the next
+// free "(n)" one when the planned name was taken meanwhile; the entry's
+// output path then changes to it).
+int finish_output_file(JobRecord& job, EngineGlobals& globals, int entry);
 
 // Resampler, scaler, frames and the picture buffer for the packet loop.
 int prepare_entry_conversion(JobRecord& job, EngineGlobals& globals);

@@ -1,21 +1,33 @@
 #include "presets/settings.h"
 
+#include <atomic>
 #include <cctype>
 
 #include "platform/file_system.h"
 #include "platform/ini_file.h"
+#include "presets/settings_location.h"
 
 namespace corvane::presets {
 namespace {
 
 using platform::ini_read_int;
 using platform::ini_read_string;
-using platform::ini_write_string;
 using platform::join_path;
+
+std::atomic<int> failed_writes{0};
+
+bool ini_write_string(const std::string& path, const std::string& section, const std::string& key,
+                      const std::string& value) {
+  const bool written = platform::ini_write_string(path, section, key, value);
+  if (!written) ++failed_writes;
+  return written;
+}
 
 }  // namespace
 
-std::string settings_path() { return join_path(platform::executable_folder(), "setting.ini"); }
+std::string settings_path() { return settings_location().settings_file; }
+
+int failed_settings_writes() { return failed_writes; }
 
 std::string language_file_name(const std::string& settings_file) {
   return ini_read_string(settings_file, "LANGUAGE", "file", "");
@@ -27,7 +39,7 @@ std::string locale_language_file(const std::string& locale) {
 }
 
 std::string language_path(const std::string& settings_file) {
-  const std::string folder = join_path(platform::executable_folder(), "languages");
+  const std::string& folder = settings_location().languages_folder;
   const std::string name = language_file_name(settings_file);
   if (!name.empty()) {
     const std::string named = join_path(folder, name);

@@ -1,5 +1,5 @@
 #pragma once
-// setting.ini and the language file beside the executable: where they are and
+// setting.ini and the language file: where they are (settings_location.h) and
 // the settings the windows read and write. Every call reads or writes the file
 // afresh; settings_file defaults to settings_path() (tests pass their own).
 #include <string>
@@ -9,15 +9,18 @@
 
 namespace corvane::presets {
 
-// executable folder + separator + "setting.ini".
+// The settings file in use: beside the executable, or the user's own.
 std::string settings_path();
+
+// How many writes of this process to a settings file have failed so far.
+int failed_settings_writes();
 
 // LANGUAGE key file, as it stands (default empty).
 std::string language_file_name(const std::string& settings_file = settings_path());
 
-// executable folder + separator + "languages" + separator + language_file_name().
-// With no name set, or a file that cannot be read, the file of the system
-// locale's language (locale_language_file) in that folder.
+// languages folder + separator + language_file_name(). With no name set, or a
+// file that cannot be read, the file of the system locale's language
+// (locale_language_file) in that folder.
 std::string language_path(const std::string& settings_file = settings_path());
 
 // "Chinese.ini" for a locale name starting with "zh" (any case), else "English.ini".

@@ -69,6 +69,7 @@ inline constexpr TextKey kSpeedLabel{"TISHI", "sd", "速度"};
 inline constexpr TextKey kTimeLeftLabel{"TISHI", "sy", "剩余"};
 // The desktop notice at the end of a batch; %1 converted, %2 failed.
 inline constexpr TextKey kBatchNotice{"TISHI", "zhwc", "转换完成: %1 个文件成功, %2 个失败"};
+inline constexpr TextKey kSettingsNotSavedMessage{"TISHI", "szbcsb", "设置无法保存 / The settings could not be saved."};
 
 // Section HINT: tooltips.
 inline constexpr TextKey kAddFileTooltip{"HINT", "tjspwj"};
@@ -76,7 +77,7 @@ inline constexpr TextKey kRemoveTooltip{"HINT", "sc"};
 inline constexpr TextKey kStartTooltip{"HINT", "hbcygwj"};
 
 // Every key a language file holds.
-inline constexpr std::array<TextKey, 49> kAll{
+inline constexpr std::array<TextKey, 50> kAll{
     kApplicationName,     kApplicationVersion,   kHowToUrl,
     kHowToLinkText,       kColumnPath,           kColumnExtension,
     kColumnDuration,      kColumnPictureSize,    kColumnFrameRate,
@@ -93,7 +94,7 @@ inline constexpr std::array<TextKey, 49> kAll{
     kSpeedLabel,          kTimeLeftLabel,        kBatchNotice,
     kFormatListName,      kVideoQualityListName, kSizeListName,
     kFrameRateListName,   kAudioQualityListName, kSampleRateListName,
-    kOutputFolderName,
+    kOutputFolderName,    kSettingsNotSavedMessage,
 };
 
 }  // namespace text_keys

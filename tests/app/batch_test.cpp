@@ -242,6 +242,9 @@ class BatchTest : public QObject {
     QCOMPARE(desktop_.messages, std::vector<std::string>{"最后一个文件转换失败！"});
     QVERIFY(desktop_.opened.empty());
     QCOMPARE(list_().Text(1, 6), kFailed);
+    // The status cell's tooltip says why.
+    const QString reason = list_().topLevelItem(1)->toolTip(6);
+    QVERIFY2(reason.startsWith("cannot open the input: "), qPrintable(reason));
     QVERIFY(list_().IsChecked(1));
     // The file before it converted: it must not wait to be converted again.
     QCOMPARE(list_().Text(0, 6), kDone);

@@ -17,6 +17,7 @@ class RecordingView : public ProgressView {
   int file_bar = -1, batch_bar = -1;
   int timer_stops = 0, closes = 0, folder_opens = 0;
   std::map<int, std::string> status;
+  std::map<int, std::string> failure_reason;
   std::map<int, bool> ticked;
   std::vector<std::string> messages;
   int converted = -1, failed = -1;
@@ -30,6 +31,7 @@ class RecordingView : public ProgressView {
   std::string row_path(int row) override { return "/v/file" + std::to_string(row) + ".avi"; }
   std::string row_status(int row) override { return status[row]; }
   void set_row_status(int row, const std::string& text) override { status[row] = text; }
+  void set_row_failure_reason(int row, const std::string& reason) override { failure_reason[row] = reason; }
   void untick_row(int row) override { ticked[row] = false; }
   void message_box(const std::string& text) override { messages.push_back(text); }
   void open_output_folder() override { ++folder_opens; }
@@ -130,9 +132,11 @@ TEST_F(Poll, FolderStaysClosedWhenTheBoxIsUnticked) {
 TEST_F(Poll, FirstOfTwoFails) {
   start(2);
   tick(0, 30);
+  job_->failure_reasons[0] = "No space left on device";
   job_->file_status[0] = kFileFailed;
   tick(0, 30);
   EXPECT_EQ(view_.status[10], "FAILED");  // marked while the worker is still on it
+  EXPECT_EQ(view_.failure_reason[10], "No space left on device");
   tick(1, 0);
   tick(1, 60);
   EXPECT_EQ(counted(), 0);

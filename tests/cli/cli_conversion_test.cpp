@@ -127,6 +127,22 @@ TEST_F(CliConversion, ShowsOneUpdatingLineOnATerminal) {
       << result.out;
 }
 
+TEST_F(CliConversion, ADumbTerminalGetsItsLineRedrawnWithoutEscapeCodes) {
+  const std::string input = (dir_ / "in" / "clip.mp4").string();
+  fs::create_directories(dir_ / "in");
+  ASSERT_TRUE(make_clip(input, 8, "640x360", 30));
+  const char* term = std::getenv("TERM");
+  const std::string saved = term ? term : "";
+  ::setenv("TERM", "dumb", 1);
+  const ProgramResult result = run_in_terminal(cli_path(), {"--size", "1280x720", "-o", out_dir().string(), input});
+  term ? ::setenv("TERM", saved.c_str(), 1) : ::unsetenv("TERM");
+  ASSERT_EQ(result.exit_code, 0) << result.out;
+  EXPECT_EQ(result.out.find('\033'), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("\rfile 1 of 1  clip.mp4  "), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("file 1 of 1: " + input + " -> " + out("clip.mp4") + ": done"), std::string::npos)
+      << result.out;
+}
+
 TEST_F(CliConversion, NamesOutputsUniquelyAndNeverOverwrites) {
   std::ofstream(out("clip.mp4")) << "an earlier file";
   const std::string first = clip_at("a/clip.mp4");
@@ -160,7 +176,7 @@ TEST_F(CliConversion, RefusedFilesAreReportedAndTheOthersConverted) {
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_NE(result.err.find(notes + ": refused: cannot be opened or has no video stream"), std::string::npos)
       << result.err;
-  EXPECT_NE(result.err.find(missing + ": refused"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find(missing + ": refused: No such file or directory"), std::string::npos) << result.err;
   EXPECT_NE(result.err.find(no_extension + ": refused: its file name has no extension"), std::string::npos)
       << result.err;
   EXPECT_NE(result.err.find("file 2 of 2: " + two), std::string::npos) << result.err;
@@ -181,14 +197,15 @@ TEST_F(CliConversion, AFileThatFailsWhileConvertingGivesExitOne) {
 
   RunningProgram cli(cli_path(), {"--size", "1280x720", "-o", out_dir().string(), first, vanishing, last});
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  // Removed while the first file converts (its output exists from its header on).
-  while (!fs::exists(out("first.mp4")) && !cli.has_ended() && std::chrono::steady_clock::now() < give_up)
+  // Removed while the first file converts (it is written from its header on).
+  while (fs::is_empty(out_dir()) && !cli.has_ended() && std::chrono::steady_clock::now() < give_up)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   ASSERT_TRUE(fs::remove(vanishing));
   const ProgramResult result = cli.wait();
 
   EXPECT_EQ(result.exit_code, 1) << result.err;
-  EXPECT_NE(result.err.find("file 2 of 3: " + vanishing + " -> " + out("vanishing.mp4") + ": FAILED"),
+  EXPECT_NE(result.err.find("file 2 of 3: " + vanishing + " -> " + out("vanishing.mp4") +
+                            ": FAILED (cannot open the input: No such file or directory)"),
             std::string::npos)
       << result.err;
   expect_playable_mp4(out("first.mp4"), "1280", "720", "44100");
@@ -214,37 +231,6 @@ TEST_F(CliConversion, ProbePrintsTheFileListTextsAndConvertsNothing) {
   EXPECT_EQ(columns[6].find_first_not_of("-0123456789"), std::string::npos) << columns[6];
   EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 1);
   EXPECT_TRUE(fs::is_empty(out_dir()));
-}
-
-TEST_F(CliConversion, CtrlCEndsTheCurrentFileWithItsTrailer) {
-  const std::string long_clip = (dir_ / "in" / "long.mp4").string();
-  fs::create_directories(dir_ / "in");
-  ASSERT_TRUE(make_clip(long_clip, 60, "640x360", 30));
-  const std::string next = clip_at("in/next.mp4");
-
-  RunningProgram cli(cli_path(), {"--size", "1280x720", "-o", out_dir().string(), long_clip, next});
-  // Interrupt once the output is well under way.
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  std::error_code ec;
-  bool under_way = false;
-  while (!under_way && !cli.has_ended() && std::chrono::steady_clock::now() < give_up) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    under_way = fs::exists(out("long.mp4"), ec) && fs::file_size(out("long.mp4"), ec) > 300000;
-  }
-  if (!under_way) {
-    ::kill(cli.pid(), SIGKILL);
-    FAIL() << "the conversion did not get going: " << cli.wait().err;
-  }
-  ASSERT_EQ(::kill(cli.pid(), SIGINT), 0);
-  const ProgramResult result = cli.wait();
-
-  EXPECT_EQ(result.exit_code, 130) << result.err;
-  EXPECT_NE(result.err.find("cancelled"), std::string::npos) << result.err;
-  expect_playable_mp4(out("long.mp4"), "1280", "720", "44100");
-  const double seconds = std::atof(media_fields(out("long.mp4"))["format.duration"].c_str());
-  EXPECT_GT(seconds, 0.0);
-  EXPECT_LT(seconds, 55.0);
-  EXPECT_FALSE(fs::exists(out("next.mp4")));
 }
 
 }  // namespace

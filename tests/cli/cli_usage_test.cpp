@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -61,18 +62,44 @@ TEST(CliUsage, TooManyFilesAreRefusedBeforeAnything) {
 }
 
 TEST(CliUsage, HelpListsEveryOption) {
-  const ProgramResult result = run_cli({"--help"});
-  EXPECT_EQ(result.exit_code, 0);
-  for (const char* option : {"usage: corvane-cli", "-o FOLDER", "--size WxH|source",
-                             "--video-bitrate KBPS|source", "--fps RATE|source", "--sample-rate HZ",
-                             "--audio-bitrate KBPS", "--probe", "--verbose", "--help", "--version"})
-    EXPECT_NE(result.out.find(option), std::string::npos) << option;
+  for (const char* help : {"--help", "-h"}) {
+    const ProgramResult result = run_cli({help});
+    EXPECT_EQ(result.exit_code, 0) << help;
+    for (const char* option : {"usage: corvane-cli", "-o FOLDER", "--size WxH|source",
+                               "--video-bitrate KBPS|source", "--fps RATE|source", "--sample-rate HZ",
+                               "--audio-bitrate KBPS", "--probe", "--json", "--verbose", "-h, --help",
+                               "-V, --version"})
+      EXPECT_NE(result.out.find(option), std::string::npos) << help << " " << option;
+  }
 }
 
 TEST(CliUsage, VersionNamesTheProgram) {
-  const ProgramResult result = run_cli({"--version"});
-  EXPECT_EQ(result.exit_code, 0);
-  EXPECT_EQ(result.out.rfind("corvane-cli 1.", 0), 0u) << result.out;
+  for (const char* version : {"--version", "-V"}) {
+    const ProgramResult result = run_cli({version});
+    EXPECT_EQ(result.exit_code, 0) << version;
+    EXPECT_EQ(result.out.rfind("corvane-cli 1.", 0), 0u) << version << ": " << result.out;
+  }
+}
+
+// "-" reads the names from standard input; an empty list is a usage error.
+TEST(CliUsage, DashReadsTheFileNamesFromStandardInput) {
+  const fs::path dir = fs::temp_directory_path() / ("corvane-cli-names-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "a b.txt") << "not a video\n";
+  const std::string pipe = "printf \"$1\" | \"$0\" --probe -";
+  const ProgramResult listed =
+      run_program("/bin/sh", {"-c", pipe, cli_path(), (dir / "a b.txt").string() + "\r\n\n/no/such.mp4\n"});
+  EXPECT_EQ(listed.exit_code, 1);
+  EXPECT_NE(listed.err.find((dir / "a b.txt").string() + ": refused: cannot be opened or has no video stream\n"),
+            std::string::npos)
+      << listed.err;
+  EXPECT_NE(listed.err.find("/no/such.mp4: refused: No such file or directory\n"), std::string::npos) << listed.err;
+  EXPECT_EQ(std::count(listed.err.begin(), listed.err.end(), '\n'), 2) << listed.err;
+
+  const ProgramResult none = run_program("/bin/sh", {"-c", pipe, cli_path(), "\n"});
+  EXPECT_EQ(none.exit_code, 2);
+  EXPECT_NE(none.err.find("no file names on standard input"), std::string::npos) << none.err;
+  fs::remove_all(dir);
 }
 
 // A file that is no video is refused as the file list refuses it, and nothing is written.

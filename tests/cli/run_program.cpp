@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <fstream>
 #include <sstream>
 
@@ -31,7 +33,8 @@ fs::path new_scratch_folder() {
 
 }  // namespace
 
-RunningProgram::RunningProgram(const std::string& program, const std::vector<std::string>& args)
+RunningProgram::RunningProgram(const std::string& program, const std::vector<std::string>& args,
+                               const ChildSetup& setup)
     : scratch_(new_scratch_folder()) {
   const std::string out = (scratch_ / "out").string();
   const std::string err = (scratch_ / "err").string();
@@ -39,17 +42,30 @@ RunningProgram::RunningProgram(const std::string& program, const std::vector<std
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
+  int gone_reader[2] = {-1, -1};
+  if (setup.errors_to_gone_reader && ::pipe(gone_reader) == 0) ::close(gone_reader[0]);
   pid_ = ::fork();
   if (pid_ == 0) {
     const int out_fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err_fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err_fd = gone_reader[1] >= 0 ? gone_reader[1] : ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int null_fd = ::open("/dev/null", O_RDONLY);
     ::dup2(out_fd, STDOUT_FILENO);
     ::dup2(err_fd, STDERR_FILENO);
     ::dup2(null_fd, STDIN_FILENO);
+    for (const int fd : {out_fd, err_fd, null_fd}) {
+      if (fd > STDERR_FILENO) ::close(fd);
+    }
+    for (const int fd : setup.closed_descriptors) ::close(fd);
+    if (!setup.working_folder.empty() && ::chdir(setup.working_folder.c_str()) != 0) ::_exit(126);
+    if (setup.file_size_limit >= 0) {
+      ::signal(SIGXFSZ, SIG_IGN);  // writes past the limit then fail with EFBIG
+      const rlimit limit{static_cast<rlim_t>(setup.file_size_limit), static_cast<rlim_t>(setup.file_size_limit)};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
     ::execvp(argv[0], argv.data());
     ::_exit(127);
   }
+  if (gone_reader[1] >= 0) ::close(gone_reader[1]);
 }
 
 RunningProgram::~RunningProgram() {

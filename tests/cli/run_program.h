@@ -15,10 +15,18 @@ struct ProgramResult {
   std::string err;
 };
 
+// How the child is set up before the program starts.
+struct ChildSetup {
+  std::vector<int> closed_descriptors;  // closed after the output files are in place
+  bool errors_to_gone_reader = false;   // standard error into a pipe nobody reads
+  std::string working_folder;           // empty: the test's own
+  long file_size_limit = -1;            // bytes any file may grow to; -1: no limit
+};
+
 // A program started in the background; its output goes to files in a scratch folder.
 class RunningProgram {
  public:
-  RunningProgram(const std::string& program, const std::vector<std::string>& args);
+  RunningProgram(const std::string& program, const std::vector<std::string>& args, const ChildSetup& setup = {});
   ~RunningProgram();
   RunningProgram(const RunningProgram&) = delete;
   RunningProgram& operator=(const RunningProgram&) = delete;

@@ -62,42 +62,43 @@ TEST(FrameRateTable, RateOutsideTheListKeepsTheDecoderRate) {
   source.job.frame_rate = 12.5;
   source.dec->framerate = {30, 1};
   EXPECT_EQ(text(source.time_base()), "1/30");
+  EXPECT_EQ(text(source.enc->framerate), "30/1");
 }
 
-TEST(SourceFrameRate, TimeBaseFollowsTheSource) {
-  const struct {
-    AVRational decoder_rate;
-    AVRational average;
-    const char* time_base;
-  } cases[] = {
-      {{25, 1}, {25, 1}, "1/25"},
-      {{2500000, 100003}, {2500000, 100003}, "100/2500"},  // too fine: rounded to hundredths
-      {{30000, 1001}, {30000, 1001}, "1001/30000"},
-      {{30000, 1001}, {0, 0}, "1001/30000"},                // no average: the decoder's rate
-      {{120, 1}, {30, 1}, "1/30"},                          // above 100 per second: the average wins
-  };
-  for (const auto& c : cases) {
-    VideoSource source;
-    source.dec->framerate = c.decoder_rate;
-    source.stream->avg_frame_rate = c.average;
-    EXPECT_EQ(text(source.time_base()), c.time_base) << text(c.decoder_rate) << " avg " << text(c.average);
-  }
-}
-
-TEST(SourceFrameRate, TooFineDecoderRateIsRoundedInPlace) {
-  VideoSource source;
-  source.dec->framerate = {2997000, 100000};
-  source.stream->avg_frame_rate = {0, 0};
-  EXPECT_EQ(text(source.time_base()), "100/2997");
-  EXPECT_EQ(text(source.dec->framerate), "2997/100");
-}
-
-TEST(SourceFrameRate, AboveHundredPerSecondOverridesAChosenRate) {
+TEST(FrameRateTable, ChosenRateHoldsForFastSourcesToo) {
   VideoSource source;
   source.job.frame_rate = 25.0;
   source.dec->framerate = {240, 1};
   source.stream->avg_frame_rate = {60, 1};
-  EXPECT_EQ(text(source.time_base()), "1/60");
+  EXPECT_EQ(text(source.time_base()), "1001/25025");
+  EXPECT_EQ(text(source.enc->framerate), "25025/1001");
+}
+
+// Kept at the source's rate, pictures keep their source times: the encoder
+// counts in the stream's time base and plans for the decoder's rate.
+TEST(SourceFrameRate, TimeBaseIsTheStreamsAndRateTheDecoders) {
+  const struct {
+    AVRational stream_base;
+    AVRational decoder_rate;
+    AVRational average;
+    const char* time_base;
+    const char* rate;
+  } cases[] = {
+      {{1, 12800}, {25, 1}, {25, 1}, "1/12800", "25/1"},
+      {{1, 90000}, {30000, 1001}, {30000, 1001}, "1/90000", "30000/1001"},
+      {{1, 1000}, {25, 1}, {1000, 1}, "1/1000", "25/1"},  // a container claiming 1000 per second
+      {{1, 1000000000}, {25, 1}, {25, 1}, "1/1000000", "25/1"},  // finer than a microsecond
+      {{0, 1}, {25, 1}, {25, 1}, "1/25", "25/1"},         // no stream time base: one tick a picture
+      {{1, 1000}, {0, 1}, {24, 1}, "1/1000", "24/1"},     // no decoder rate: the average
+  };
+  for (const auto& c : cases) {
+    VideoSource source;
+    source.stream->time_base = c.stream_base;
+    source.dec->framerate = c.decoder_rate;
+    source.stream->avg_frame_rate = c.average;
+    EXPECT_EQ(text(source.time_base()), c.time_base) << text(c.stream_base);
+    EXPECT_EQ(text(source.enc->framerate), c.rate) << text(c.stream_base);
+  }
 }
 
 TEST(VideoEncoderParams, OddTargetIsRoundedUpToEvenInJobAndEncoder) {

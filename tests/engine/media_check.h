@@ -104,6 +104,12 @@ inline double duration_seconds(const std::string& path) {
   return std::atof(run_command("ffprobe -v error -show_entries format=duration -of csv=p=0 " + quoted(path)).c_str());
 }
 
+// Start time of a stream ("v:0", "a:0") or, with none given, of the file.
+inline double start_seconds(const std::string& path, const std::string& stream = "") {
+  const std::string entries = stream.empty() ? "format=start_time" : "stream=start_time -select_streams " + stream;
+  return std::atof(run_command("ffprobe -v error -show_entries " + entries + " -of csv=p=0 " + quoted(path)).c_str());
+}
+
 // Display rotation of the first video stream as ffprobe reports it ("" when none).
 inline std::string video_rotation(const std::string& path) {
   return trimmed(run_command("ffprobe -v error -select_streams v:0 -show_entries stream_side_data=rotation "

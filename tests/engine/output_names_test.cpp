@@ -50,5 +50,24 @@ TEST_F(OutputNames, SkipsNamesTakenByTheSameBatch) {
   EXPECT_EQ(unique_output_path(plain, taken), folder() + "/clip(1).mp4");
 }
 
+// The stem gives way, at a character boundary, so that the ending survives.
+TEST(FittedName, CutsTheStemAtACharacterBoundary) {
+  const std::string han = "\xe4\xb8\xad";  // three bytes
+  struct Case {
+    std::string stem, tail;
+    size_t limit;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"clip", ".mp4", 255, "clip.mp4"},
+      {"abcdef", ".mp4", 8, "abcd.mp4"},
+      {"a" + han + han, "(0).mp4", 11, "a" + han + "(0).mp4"},  // 12 would split the second one
+      {"a" + han + han, "(0).mp4", 13, "a" + han + "(0).mp4"},
+      {"a" + han + han, "(0).mp4", 14, "a" + han + han + "(0).mp4"},
+      {han, ".mp4", 5, ".mp4"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(fitted_name(c.stem, c.tail, c.limit), c.expected) << c.limit;
+}
+
 }  // namespace
 }  // namespace corvane

@@ -8,51 +8,11 @@
 #include "engine/job_record.h"
 #include "engine/worker.h"
 #include "media_check.h"
+#include "worker_job.h"
 
 namespace {
 
 using corvane::JobRecord;
-
-struct Targets {
-  int width = 320;
-  int height = 240;
-  bool keep_source_size = false;
-  int video_bit_rate = 400000;
-  double frame_rate = 0;
-  int sample_rate = 44100;
-  int audio_bit_rate = 64000;
-  int channels = 2;
-};
-
-// Fills the record the way the Start command does; returns the output paths.
-std::vector<std::string> fill_job(const std::vector<std::string>& inputs, const std::filesystem::path& folder,
-                                  const Targets& targets = {}) {
-  JobRecord& job = corvane::job_record();
-  std::vector<std::string> outputs;
-  job.percent = -1;
-  job.file_count = job.total_files = static_cast<int>(inputs.size());
-  for (size_t i = 0; i < inputs.size(); ++i) {
-    job.input_paths[i] = inputs[i];
-    outputs.push_back((folder / ("out" + std::to_string(i) + ".mp4")).string());
-    job.output_paths[i] = outputs.back();
-    job.duration_seconds[i] = 2;
-    job.file_status[i] = corvane::kFileUntouched;
-  }
-  job.keep_source_size = targets.keep_source_size;
-  job.video_codec_id = AV_CODEC_ID_H264;
-  job.audio_codec_id = AV_CODEC_ID_AAC;
-  job.video_width = targets.width;
-  job.video_height = targets.height;
-  job.video_bit_rate = targets.video_bit_rate;
-  job.frame_rate = targets.frame_rate;
-  job.audio_sample_rate = targets.sample_rate;
-  job.audio_bit_rate = targets.audio_bit_rate;
-  job.audio_channels = targets.channels;
-  job.current_file = -1;
-  job.cancel_requested = false;
-  job.percent = 0;
-  return outputs;
-}
 
 // Encoder and resampler edges move a few samples; a lost frame is 1024.
 constexpr double kSampleSlack = 32;
@@ -146,26 +106,14 @@ TEST_F(WorkerTest, OddTargetSizeBecomesEven) {
   expect_h264_aac(outputs[0], 322, 242, 44100);
 }
 
-TEST_F(WorkerTest, ChosenFrameRateKeepsEveryPictureAndStretchesTime) {
-  Targets targets;
-  targets.width = 160;
-  targets.height = 120;
-  targets.frame_rate = 25.0;
-  const auto outputs = fill_job({fixture("vp9.webm")}, folder_, targets);  // 30 pictures a second
-  corvane::convert_worker(corvane::job_record());
-  EXPECT_EQ(status_of(0), corvane::kFileDone);
-  EXPECT_EQ(video_frame_count(outputs[0]), 30);
-  const std::string rate = trimmed(run_command("ffprobe -v error -select_streams v:0 -show_entries "
-                                               "stream=avg_frame_rate -of csv=p=0 " + quoted(outputs[0])));
-  EXPECT_EQ(rate, "25/1");
-}
-
 TEST_F(WorkerTest, PictureSizeChangeMidStreamKeepsEveryFrame) {
   const auto outputs = fill_job({fixture("size_change.ts")}, folder_);
   corvane::convert_worker(corvane::job_record());
   EXPECT_EQ(status_of(0), corvane::kFileDone);
   EXPECT_EQ(video_frame_count(outputs[0]), video_frame_count(fixture("size_change.ts")));
   EXPECT_EQ(decode_errors(outputs[0]), "");
+  // The second part's time stamps start again: it still plays after the first.
+  EXPECT_NEAR(duration_seconds(outputs[0]), 2.0, 0.05);
 }
 
 TEST_F(WorkerTest, ResamplesTo48kAndKeepsEverySample) {
@@ -207,7 +155,10 @@ TEST_F(WorkerTest, SecondAudioStreamGetsAStreamButOnlyTheFirstIsConverted) {
   EXPECT_EQ(status_of(0), corvane::kFileDone);
   // The second stream stays empty, and MP4 leaves empty tracks out.
   EXPECT_EQ(streams_of_type(outputs[0], "audio").size(), 1u);
-  EXPECT_NEAR(audio_encoded_samples(outputs[0]), audio_sample_count(fixture("two_audio.mkv")), kSampleSlack);
+  // Its sound starts a little after the file does and keeps its place.
+  const double lead = start_seconds(fixture("two_audio.mkv"), "a:0") - start_seconds(fixture("two_audio.mkv"));
+  EXPECT_NEAR(audio_encoded_samples(outputs[0]), audio_sample_count(fixture("two_audio.mkv")) + lead * 44100,
+              kSampleSlack);
   EXPECT_EQ(decode_errors(outputs[0]), "");
 }
 
@@ -244,26 +195,29 @@ TEST_F(WorkerTest, FailedFirstEntryStillLeavesTheBatchItsEncoders) {
   expect_h264_aac(outputs[1], 320, 240, 44100);
 }
 
-TEST_F(WorkerTest, ExistingOutputIsNeverWrittenOver) {
+TEST_F(WorkerTest, ExistingOutputIsNeverWrittenOverAndTheNextNameIsTaken) {
   const auto outputs = fill_job({fixture("h264_aac.mp4"), fixture("h264_aac.mp4")}, folder_);
   { std::ofstream(outputs[0]) << "keep me"; }
   corvane::convert_worker(corvane::job_record());
-  EXPECT_EQ(status_of(0), corvane::kFileFailed);
+  EXPECT_EQ(status_of(0), corvane::kFileDone);
   EXPECT_EQ(status_of(1), corvane::kFileDone);
   std::ifstream kept(outputs[0]);
   std::string text;
   std::getline(kept, text);
   EXPECT_EQ(text, "keep me");
+  const std::string moved = (folder_ / "out0(0).mp4").string();
+  EXPECT_EQ(corvane::job_record().output_paths[0], moved);
+  expect_h264_aac(moved, 320, 240, 44100);
 }
 
-TEST_F(WorkerTest, StreamWithoutEncoderFailsTheEntryButTheRestIsWritten) {
+TEST_F(WorkerTest, StreamWithoutEncoderFailsTheEntrySayingWhyAndLeavesNoFile) {
   const auto outputs = fill_job({fixture("h264_aac.mp4")}, folder_);
   corvane::job_record().video_codec_id = AV_CODEC_ID_NONE;
   corvane::convert_worker(corvane::job_record());
   EXPECT_EQ(status_of(0), corvane::kFileFailed);
   EXPECT_EQ(corvane::job_record().current_file.load(), 1);
-  EXPECT_TRUE(streams_of_type(outputs[0], "video").empty());
-  EXPECT_EQ(streams_of_type(outputs[0], "audio").size(), 1u);
+  EXPECT_EQ(corvane::job_record().failure_reasons[0], "the encoder refused: Encoder not found");
+  EXPECT_TRUE(std::filesystem::is_empty(folder_));
 }
 
 TEST_F(WorkerTest, ProgressStaysWithinBoundsAndZeroDurationKeepsZero) {

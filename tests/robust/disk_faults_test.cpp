@@ -52,7 +52,9 @@ TEST_F(DiskFaults, OutputThatStopsBeingWritableFailsOnlyThatEntry) {
   ASSERT_EQ(got, 2);
   EXPECT_EQ(result[0], corvane::kFileFailed);
   EXPECT_EQ(result[1], corvane::kFileDone);
-  EXPECT_LE(fs::file_size(entries[0].output), kLimit);
+  // The partial output is removed, so it does not hold on to the space.
+  EXPECT_FALSE(fs::exists(entries[0].output));
+  EXPECT_EQ(std::distance(fs::directory_iterator(scratch_.path()), fs::directory_iterator()), 1);
   EXPECT_EQ(decode_errors(entries[1].output), "");
 }
 
@@ -68,7 +70,7 @@ TEST_F(DiskFaults, OutputFolderRemovedDuringTheBatch) {
   fill_job(entries);
   bool removed = false;
   run_batch([&](int current) {
-    if (!removed && current == 0 && fs::exists(entries[0].output)) {
+    if (!removed && current == 0 && !fs::is_empty(doomed)) {
       fs::remove_all(doomed);
       removed = true;
     }

@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 
+#include "engine/output_claim.h"
 #include "engine/output_names.h"
 #include "robust_support.h"
 
@@ -82,9 +83,42 @@ TEST(UntouchedFiles, InputsAndExistingFilesKeepTheirBytes) {
   }
   EXPECT_EQ(status_of(0), corvane::kFileDone);
   EXPECT_EQ(status_of(1), corvane::kFileDone);
-  EXPECT_EQ(status_of(3), corvane::kFileFailed);
-  EXPECT_EQ(status_of(4), corvane::kFileFailed);
-  EXPECT_EQ(decode_errors(chosen), "");
+  // A name taken by then moves on to the next free "(n)" one.
+  EXPECT_EQ(status_of(3), corvane::kFileDone);
+  EXPECT_EQ(status_of(4), corvane::kFileDone);
+  const corvane::JobRecord& job = corvane::job_record();
+  EXPECT_EQ(job.output_paths[3], out + "/clip(2).mp4");
+  EXPECT_EQ(job.output_paths[4], in + "/other(0).avi");
+  for (const int entry : {0, 3, 4}) EXPECT_EQ(decode_errors(job.output_paths[entry]), "") << entry;
+}
+
+// Someone else creates the output's name just before the worker takes it
+// (the last moment it can happen): theirs is kept, ours moves on.
+std::string g_raced_name;
+
+void create_before_claim(const std::string& name) {
+  if (!g_raced_name.empty() || name.find("raced") == std::string::npos) return;
+  g_raced_name = name;
+  write_bytes(name, "someone else's\n");
+}
+
+TEST(UntouchedFiles, ANameTakenJustBeforeTheOutputClaimsItIsKept) {
+  av_log_set_level(AV_LOG_QUIET);
+  ScratchFolder scratch;
+  const std::string planned = scratch.file("raced.mp4");
+  fill_job({{fixture("h264_aac.mp4"), planned, 2}});
+  g_raced_name.clear();
+  corvane::set_claim_hook(create_before_claim);
+  run_batch();
+  corvane::set_claim_hook(nullptr);
+
+  EXPECT_EQ(g_raced_name, planned);
+  EXPECT_EQ(read_bytes(planned), "someone else's\n");
+  EXPECT_EQ(status_of(0), corvane::kFileDone);
+  const std::string taken = corvane::job_record().output_paths[0];
+  EXPECT_EQ(taken, scratch.file("raced(0).mp4"));
+  EXPECT_EQ(decode_errors(taken), "");
+  EXPECT_NEAR(media_duration(taken), 2.0, 0.1);
 }
 
 }  // namespace

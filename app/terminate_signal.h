@@ -1,0 +1,10 @@
+#pragma once
+// SIGTERM (the session ending), SIGINT (Ctrl-C in the terminal that started
+// the program) and SIGHUP end the program the way its close box does, so the
+// choices are saved, instead of killing it.
+#include <QObject>
+#include <functional>
+
+// Runs action on owner's thread, from its event loop, whenever one of those
+// signals arrives while owner lives.
+void on_terminate_signal(QObject& owner, std::function<void()> action);

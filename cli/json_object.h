@@ -1,0 +1,27 @@
+#pragma once
+// One JSON object on one line, built field by field, for the --json output.
+#include <cstdint>
+#include <string>
+
+namespace corvane::cli {
+
+class JsonObject {
+ public:
+  JsonObject& add(const char* name, const std::string& text);
+  JsonObject& add(const char* name, int64_t number);
+  JsonObject& add(const char* name, int number) { return add(name, static_cast<int64_t>(number)); }
+  // A number with a fixed count of decimals.
+  JsonObject& add(const char* name, double number, int decimals);
+
+  // The object, without a line end.
+  std::string text() const { return body_ + "}"; }
+
+ private:
+  void begin_field(const char* name);
+  std::string body_ = "{";
+};
+
+// text as a JSON string; bytes that are not UTF-8 become U+FFFD.
+std::string json_quoted(const std::string& text);
+
+}  // namespace corvane::cli

@@ -1,0 +1,23 @@
+#pragma once
+// Why an entry failed, as a short text for the person who asked for it.
+#include <string>
+
+extern "C" {
+#include <libavutil/error.h>
+}
+
+namespace corvane {
+
+// The engine's own reasons, beside FFmpeg's and the system's error codes.
+inline constexpr int kErrorNotRegularFile = FFERRTAG('C', 'N', 'R', 'F');
+inline constexpr int kErrorNoPicture = FFERRTAG('C', 'N', 'P', 'C');
+inline constexpr int kErrorNoSound = FFERRTAG('C', 'N', 'S', 'D');
+inline constexpr int kErrorNothingEncoded = FFERRTAG('C', 'N', 'E', 'N');
+
+// "No space left on device", "no decodable picture", ...
+std::string failure_text(int error);
+
+// "what: error text"
+std::string failure_text(const std::string& what, int error);
+
+}  // namespace corvane

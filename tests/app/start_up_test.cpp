@@ -1,0 +1,96 @@
+// Start-up and closing of the main window as an installed program meets
+// them: files named on the command line, and settings that cannot be saved.
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/velmora_dlg.h"
+#include "controls/check_list_ctrl.h"
+#include "engine/worker.h"
+#include "fake_desktop.h"
+#include "presets/settings.h"
+#include "program_folder.h"
+#include "ui_main_window.h"
+
+namespace pf = program_folder;
+
+namespace {
+QString fixture(const QString& name) { return QStringLiteral(CORVANE_FIXTURE_DIR) + "/" + name; }
+}  // namespace
+
+class StartUpTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    pf::install_languages();
+    corvane::platform::set_desktop_services(&desktop_);
+  }
+  void init() {
+    desktop_ = FakeDesktop();
+    QDir(pf::settings_file()).removeRecursively();
+    pf::write_settings("[LANGUAGE]\nfile=Chinese.ini\n");
+  }
+  void cleanup() {
+    QDir(pf::settings_file()).removeRecursively();
+    corvane::wait_worker();
+  }
+  void cleanupTestCase() { corvane::platform::set_desktop_services(nullptr); }
+
+  // As a drop: each probed, and the first refused one ends the adding with the usual message.
+  void commandLineFilesBecomeRowsOnceTheWindowIsUp() {
+    QTemporaryDir work;
+    const QString notes = work.filePath("notes.mkv");
+    QFile file(notes);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("not a video");
+    file.close();
+
+    CVelmoraDlg dlg;
+    dlg.AddFilesAtStart({fixture("h264_aac.mp4"), fixture("mpeg4.avi"), notes, fixture("hevc.mkv")});
+    dlg.show();
+    CCheckListCtrl& list = *dlg.Controls().fileList;
+    QTRY_COMPARE(list.RowCount(), 2);
+    QCOMPARE(list.Text(0, 0), fixture("h264_aac.mp4"));
+    QCOMPARE(list.Text(1, 0), fixture("mpeg4.avi"));
+    QCOMPARE(list.Text(1, 6), QString("等待转换"));
+    QCOMPARE(desktop_.messages, std::vector<std::string>{"无法添加文件：notes.mkv （文件无法打开或不含视频）"});
+    QTest::qWait(50);  // nothing more is added later
+    QCOMPARE(list.RowCount(), 2);
+  }
+
+  void settingsThatCannotBeSavedAreToldOnceOnClosing() {
+    // A folder where setting.ini should be: every write fails.
+    QFile::remove(pf::settings_file());
+    QVERIFY(QDir().mkpath(pf::settings_file()));
+    const QByteArray locale = qgetenv("LC_ALL");
+    qputenv("LC_ALL", "en_US.UTF-8");
+    {
+      CVelmoraDlg dlg;
+      dlg.show();
+      QVERIFY(dlg.close());
+      dlg.show();
+      QVERIFY(dlg.close());
+      // No language file could be named, so the locale's language says it.
+      QCOMPARE(desktop_.messages.size(), size_t(1));
+      QVERIFY(QString::fromStdString(desktop_.messages[0]).startsWith("The settings could not be saved;"));
+      QVERIFY(QString::fromStdString(desktop_.messages[0]).endsWith(pf::settings_file()));
+    }
+    qputenv("LC_ALL", locale);
+    QDir(pf::settings_file()).removeRecursively();
+    pf::write_settings("[LANGUAGE]\nfile=Chinese.ini\n");
+    desktop_.messages.clear();
+    CVelmoraDlg saved;
+    saved.show();
+    QVERIFY(saved.close());
+    QVERIFY(desktop_.messages.empty());
+    QVERIFY(pf::read_settings().contains("samplerate=0"));
+  }
+
+ private:
+  FakeDesktop desktop_;
+};
+
+QTEST_MAIN(StartUpTest)
+#include "start_up_test.moc"

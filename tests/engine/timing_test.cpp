@@ -1,0 +1,141 @@
+// Picture and sound keep their timing through a conversion, for every frame
+// rate choice: found in the output by the ffmpeg program's signalstats and
+// silencedetect filters and by ffprobe.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <ostream>
+#include <sstream>
+
+#include "engine/worker.h"
+#include "media_check.h"
+#include "worker_job.h"
+
+namespace {
+
+// Time of the first bright picture (the flash); -1 when there is none.
+double flash_seconds(const std::string& path) {
+  std::istringstream lines(run_command("ffmpeg -nostdin -v error -i " + quoted(path) +
+                                       " -an -vf signalstats,metadata=mode=print:key=lavfi.signalstats.YAVG:file=-"
+                                       " -f null -"));
+  std::string line;
+  double time = -1;
+  while (std::getline(lines, line)) {
+    const size_t at = line.find("pts_time:");
+    if (at != std::string::npos) time = std::atof(line.c_str() + at + 9);
+    const size_t value = line.find("YAVG=");
+    if (value != std::string::npos && std::atof(line.c_str() + value + 5) > 128) return time;
+  }
+  return -1;
+}
+
+// Onset of the beep: where the first silence ends; -1 when it never does.
+double beep_seconds(const std::string& path) {
+  const std::string out = run_command("ffmpeg -nostdin -i " + quoted(path) +
+                                      " -vn -af silencedetect=noise=-30dB:d=0.1 -f null - 2>&1");
+  const size_t at = out.find("silence_end: ");
+  return at == std::string::npos ? -1 : std::atof(out.c_str() + at + 13);
+}
+
+double video_seconds(const std::string& path) {
+  return std::atof(run_command("ffprobe -v error -select_streams v:0 -show_entries stream=duration -of csv=p=0 " +
+                               quoted(path)).c_str());
+}
+
+// Times of the decoded pictures, from the file's start.
+std::vector<double> picture_times(const std::string& path) {
+  std::istringstream lines(run_command("ffprobe -v error -select_streams v:0 -show_entries "
+                                       "frame=best_effort_timestamp_time -of csv=p=0 " + quoted(path)));
+  const double start = start_seconds(path);
+  std::vector<double> times;
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (!line.empty()) times.push_back(std::atof(line.c_str()) - start);
+  }
+  std::sort(times.begin(), times.end());
+  return times;
+}
+
+struct TimingCase {
+  const char* source;
+  double frame_rate;  // 0: the same as the source
+  double flash;       // where the flash and the beep belong (-1: the clip has none)
+  double beep;
+  double video;  // how long the source's video lasts
+};
+
+void PrintTo(const TimingCase& c, std::ostream* out) {
+  *out << c.source << " at " << (c.frame_rate == 0 ? std::string("the source's rate") : std::to_string(c.frame_rate));
+}
+
+// 3 s clips, flash at 2 s; the beep with it, 1 s later, or after a hole in the
+// sound's time stamps.
+const TimingCase kCases[] = {
+    {"flash_beep.mp4", 0, 2, 2, 3},        {"flash_beep.mp4", 8, 2, 2, 3},
+    {"flash_beep.mp4", 10, 2, 2, 3},       {"flash_beep.mp4", 15, 2, 2, 3},
+    {"flash_beep.mp4", 20, 2, 2, 3},       {"flash_beep.mp4", 23.975, 2, 2, 3},
+    {"flash_beep.mp4", 24, 2, 2, 3},       {"flash_beep.mp4", 25, 2, 2, 3},
+    {"flash_beep.mp4", 29.97, 2, 2, 3},    {"flash_beep.mp4", 30, 2, 2, 3},
+    {"flash_beep.mp4", 50, 2, 2, 3},       {"flash_beep.mp4", 60, 2, 2, 3},
+    {"late_sound.ts", 0, 2, 3, 3},         {"late_sound.ts", 30, 2, 3, 3},
+    {"sound_gap.mkv", 0, 2, 2, 3},         {"sound_gap.mkv", 24, 2, 2, 3},
+    {"variable_rate.mkv", 0, -1, -1, 1.92}, {"variable_rate.mkv", 30, -1, -1, 1.92},
+    {"absurd_rate.avi", 0, -1, -1, 1},     {"absurd_rate.avi", 25, -1, -1, 1},
+};
+
+// The output frame rate a choice gives (23.975 is 24000/1001).
+double output_rate(double choice) { return choice == 23.975 ? 24000.0 / 1001 : choice; }
+
+class Timing : public ::testing::TestWithParam<TimingCase> {
+ protected:
+  void SetUp() override {
+    av_log_set_level(AV_LOG_ERROR);
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '-');
+    folder_ = scratch_folder(name);
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+  std::filesystem::path folder_;
+};
+
+TEST_P(Timing, PictureAndSoundStayTogetherAndLastAsLong) {
+  const TimingCase& c = GetParam();
+  const std::string input = fixture(c.source);
+  Targets targets;
+  targets.frame_rate = c.frame_rate;
+  const auto outputs = fill_job({input}, folder_, targets);
+  corvane::convert_worker(corvane::job_record());
+  ASSERT_EQ(corvane::job_record().file_status[0].load(), corvane::kFileDone);
+  const std::string& output = outputs[0];
+  const std::vector<double> times = picture_times(output);
+  ASSERT_GE(times.size(), 2u);
+  const double frame = c.frame_rate > 0 ? 1 / output_rate(c.frame_rate) : times[1] - times[0];
+  if (c.frame_rate > 0) {
+    // Constant rate at exactly the chosen rate.
+    for (size_t i = 1; i < times.size(); ++i) ASSERT_NEAR(times[i] - times[i - 1], frame, 0.001) << "picture " << i;
+  } else {
+    // Every picture kept, each at its source time.
+    const std::vector<double> source = picture_times(input);
+    ASSERT_EQ(times.size(), source.size());
+    for (size_t i = 0; i < times.size(); ++i) ASSERT_NEAR(times[i], source[i], 0.001) << "picture " << i;
+  }
+  EXPECT_NEAR(video_seconds(output), c.video, frame + 0.001);
+  if (c.flash < 0) return;
+  const double flash = flash_seconds(output);
+  const double beep = beep_seconds(output);
+  EXPECT_NEAR(flash, c.flash, frame + 0.001);
+  EXPECT_NEAR(beep - flash, c.beep - c.flash, frame + 0.03) << "flash " << flash << " beep " << beep;
+}
+
+std::string case_name(const ::testing::TestParamInfo<TimingCase>& info) {
+  std::string name = info.param.source;
+  name = name.substr(0, name.find('.')) + "_at_";
+  name += info.param.frame_rate == 0 ? "source" : std::to_string(static_cast<int>(info.param.frame_rate * 1000));
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(FrameRates, Timing, ::testing::ValuesIn(kCases), case_name);
+
+}  // namespace
