@@ -28,8 +28,6 @@ CCheckListCtrl::CCheckListCtrl(QWidget* parent) : base(parent) {
   setSelectionMode(QAbstractItemView::ExtendedSelection);
   setSortingEnabled(false);
   setItemDelegate(new GridLineDelegate(this));
-  // A long path keeps its start and its file name.
-  setTextElideMode(Qt::ElideMiddle);
 
   // The header object is in place from the start so that column widths set
   // before InitHeaderCheck stay; it shows its box only once installed.

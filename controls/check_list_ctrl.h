@@ -1,9 +1,9 @@
 #pragma once
 // The file list: a report view of eight columns whose rows each carry a tick
 // box in column 0, with a tick box of its own in the first column's header
-// (CCheckHeadCtrl) that shows whether every row is ticked. Texts too long for
-// their cell give way in the middle; each cell's tip is its whole text unless
-// the cell has a tooltip of its own.
+// (CCheckHeadCtrl) that shows whether every row is ticked. A path too long
+// for its cell gives way in the middle; each cell's tip is its whole text
+// unless the cell has a tooltip of its own.
 #include <QList>
 #include <QStringList>
 #include <QTreeWidget>

@@ -8,6 +8,7 @@
 
 #include "controls/check_head_ctrl.h"
 #include "controls/check_list_ctrl.h"
+#include "controls/grid_line_delegate.h"
 
 namespace {
 
@@ -182,7 +183,16 @@ class TestCheckListCtrl : public QObject {
     list_->InsertRow(0, {path, "mp4", "", "", "", "", "Failed"});
     list_->topLevelItem(0)->setData(6, Qt::ToolTipRole, "No video stream");
     list_->setToolTip("Drop files here");
-    QCOMPARE(list_->textElideMode(), Qt::ElideMiddle);
+    // The path gives way in its middle, the other columns at their end.
+    struct Options : GridLineDelegate {
+      using GridLineDelegate::GridLineDelegate;
+      using GridLineDelegate::initStyleOption;
+    } options(nullptr);
+    for (int column : {0, 6}) {
+      QStyleOptionViewItem option;
+      options.initStyleOption(&option, list_->model()->index(0, column));
+      QCOMPARE(option.textElideMode, column == 0 ? Qt::ElideMiddle : Qt::ElideRight);
+    }
     const auto tip_at = [&](const QPoint& at) {
       QHelpEvent help(QEvent::ToolTip, at, list_->viewport()->mapToGlobal(at));
       QApplication::sendEvent(list_->viewport(), &help);
