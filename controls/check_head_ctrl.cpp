@@ -5,10 +5,9 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QStyle>
-#include <QStyleOptionFocusRect>
 
 #include "controls/accessible_controls.h"
+#include "controls/focus_frame.h"
 #include "resources/resource_images.h"
 
 namespace {
@@ -93,10 +92,7 @@ void CCheckHeadCtrl::paintEvent(QPaintEvent* event) {
   if (!hasFocus() || !attached_) return;
   // The box's section carries the keyboard focus.
   QPainter painter(viewport());
-  QStyleOptionFocusRect frame;
-  frame.initFrom(this);
-  frame.rect = QRect(sectionViewportPosition(0), 0, sectionSize(0), height()).adjusted(2, 2, -2, -2);
-  style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &painter, this);
+  draw_focus_frame(painter, QRect(sectionViewportPosition(0), 0, sectionSize(0), height()).adjusted(1, 1, -1, -1));
 }
 
 void CCheckHeadCtrl::Toggle() {

@@ -1,9 +1,8 @@
 #include "controls/control_button.h"
 
 #include <QPainter>
-#include <QStyle>
-#include <QStyleOptionFocusRect>
 
+#include "controls/focus_frame.h"
 #include "resources/resource_images.h"
 
 CControlButton::CControlButton(QWidget* parent) : base(parent) { PreSubclassWindow(); }
@@ -48,12 +47,7 @@ QSize CControlButton::sizeHint() const {
 void CControlButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   DrawItem(painter, rect(), isDown());
-  if (hasFocus()) {
-    QStyleOptionFocusRect frame;
-    frame.initFrom(this);
-    frame.rect = rect().adjusted(3, 3, -3, -3);
-    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &painter, this);
-  }
+  if (hasFocus()) draw_focus_frame(painter, rect().adjusted(4, 4, -4, -4));
 }
 
 void CControlButton::enterEvent(QEnterEvent* event) {

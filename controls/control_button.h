@@ -1,7 +1,7 @@
 #pragma once
 // A push button drawn entirely from bitmaps: the normal image, the hover image
 // while the pointer is over it, the pressed image while it is held down, and
-// the style's focus frame while it has the keyboard focus. Its text and
+// a dotted focus frame while it has the keyboard focus. Its text and
 // disabled state are never drawn; the text is what screen readers hear.
 #include <QAbstractButton>
 #include <QPixmap>

@@ -5,10 +5,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
-#include <QStyle>
-#include <QStyleOptionFocusRect>
 
 #include "controls/accessible_controls.h"
+#include "controls/focus_frame.h"
 #include "controls/hyperlink_error_text.h"
 #include "platform/desktop_services.h"
 
@@ -109,12 +108,7 @@ void CHyperLink::paintEvent(QPaintEvent*) {
   painter.setFont(font());
   painter.setPen(CurrentColor());
   painter.drawText(contentsRect(), static_style::text_flags(style_, text()), text());
-  if (hasFocus()) {
-    QStyleOptionFocusRect frame;
-    frame.initFrom(this);
-    frame.backgroundColor = background_;
-    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &painter, this);
-  }
+  if (hasFocus()) draw_focus_frame(painter, rect());
 }
 
 void CHyperLink::keyPressEvent(QKeyEvent* event) {
