@@ -89,10 +89,11 @@ void CCheckHeadCtrl::focusOutEvent(QFocusEvent* event) {
 
 void CCheckHeadCtrl::paintEvent(QPaintEvent* event) {
   base::paintEvent(event);
-  if (!hasFocus() || !attached_) return;
+  if (!attached_) return;
   // The box's section carries the keyboard focus.
   QPainter painter(viewport());
-  draw_focus_frame(painter, QRect(sectionViewportPosition(0), 0, sectionSize(0), height()).adjusted(1, 1, -1, -1));
+  const QRect box_section(sectionViewportPosition(0), 0, sectionSize(0), height());
+  draw_focus_frame(painter, *this, box_section.adjusted(1, 1, -1, -1));
 }
 
 void CCheckHeadCtrl::Toggle() {

@@ -47,7 +47,7 @@ QSize CControlButton::sizeHint() const {
 void CControlButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   DrawItem(painter, rect(), isDown());
-  if (hasFocus()) draw_focus_frame(painter, rect().adjusted(4, 4, -4, -4));
+  draw_focus_frame(painter, *this, rect().adjusted(4, 4, -4, -4));
 }
 
 void CControlButton::enterEvent(QEnterEvent* event) {

@@ -1,8 +1,10 @@
 #include "controls/focus_frame.h"
 
 #include <QPen>
+#include <QWidget>
 
-void draw_focus_frame(QPainter& painter, const QRect& rect) {
+void draw_focus_frame(QPainter& painter, const QWidget& widget, const QRect& rect) {
+  if (!widget.hasFocus() || !widget.window()->testAttribute(Qt::WA_KeyboardFocusChange)) return;
   painter.save();
   painter.setBrush(Qt::NoBrush);
   QPen dots(Qt::white, 1, Qt::CustomDashLine);

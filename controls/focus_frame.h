@@ -4,4 +4,8 @@
 #include <QPainter>
 #include <QRect>
 
-void draw_focus_frame(QPainter& painter, const QRect& rect);
+class QWidget;
+
+// Draws the frame when widget has the focus and the keyboard has moved the
+// focus in its window (as the desktop shows focus cues only after a key).
+void draw_focus_frame(QPainter& painter, const QWidget& widget, const QRect& rect);

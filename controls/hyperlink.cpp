@@ -108,7 +108,7 @@ void CHyperLink::paintEvent(QPaintEvent*) {
   painter.setFont(font());
   painter.setPen(CurrentColor());
   painter.drawText(contentsRect(), static_style::text_flags(style_, text()), text());
-  if (hasFocus()) draw_focus_frame(painter, rect());
+  draw_focus_frame(painter, *this, rect());
 }
 
 void CHyperLink::keyPressEvent(QKeyEvent* event) {
