@@ -13,9 +13,7 @@ namespace {
 
 class AccessibleLink final : public QAccessibleWidget {
  public:
-  explicit AccessibleLink(CHyperLink* link) : QAccessibleWidget(link, QAccessible::Link) {
-    addControllingSignal(QStringLiteral("linkActivated(QString)"));
-  }
+  explicit AccessibleLink(CHyperLink* link) : QAccessibleWidget(link, QAccessible::Link) {}
 
   QString text(QAccessible::Text t) const override {
     if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) return link()->text();
