@@ -1,5 +1,6 @@
 #include "platform/shell_open.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -121,15 +122,26 @@ bool start_detached(const std::vector<std::string>& argv) {
   posix_spawnattr_t attributes;
   if (posix_spawnattr_init(&attributes) != 0) return false;
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+  // The program gets none of our standard streams: a file manager or browser
+  // holding them would keep whoever reads our output waiting after we end.
+  posix_spawn_file_actions_t streams;
+  if (posix_spawn_file_actions_init(&streams) != 0) {
+    posix_spawnattr_destroy(&attributes);
+    return false;
+  }
+  posix_spawn_file_actions_addopen(&streams, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&streams, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&streams, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
 
   // A short-lived middle process starts the program and exits at once, so the
   // program is adopted by init and never left behind as a zombie of ours.
   const pid_t middle = ::fork();
   if (middle == 0) {
     pid_t program = 0;
-    const int failed = posix_spawnp(&program, args[0], nullptr, &attributes, args.data(), environ);
+    const int failed = posix_spawnp(&program, args[0], &streams, &attributes, args.data(), environ);
     ::_exit(failed ? 1 : 0);
   }
+  posix_spawn_file_actions_destroy(&streams);
   posix_spawnattr_destroy(&attributes);
   if (middle < 0) return false;
   int status = 0;

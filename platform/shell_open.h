@@ -37,8 +37,8 @@ std::string cut_handler_command(const std::string& command_line);
 std::vector<std::string> handler_arguments(const std::string& command_line,
                                            const std::string& target);
 
-// Starts argv detached from this process (its own session, never waited for).
-// True when the program was found and started.
+// Starts argv detached from this process (its own session, never waited for,
+// its standard streams on /dev/null). True when the program was found and started.
 bool start_detached(const std::vector<std::string>& argv);
 
 }  // namespace corvane::platform

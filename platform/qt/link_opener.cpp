@@ -48,8 +48,11 @@ void start_from(std::shared_ptr<const Commands> commands, std::size_t index, std
   QStringList arguments;
   for (std::size_t i = 1; i < argv.size(); ++i) arguments << QString::fromStdString(argv[i]);
   process->setArguments(arguments);
-  process->setProcessChannelMode(QProcess::ForwardedChannels);
+  // None of our standard streams: a browser started in the foreground would
+  // hold them past our end.
   process->setStandardInputFile(QProcess::nullDevice());
+  process->setStandardOutputFile(QProcess::nullDevice());
+  process->setStandardErrorFile(QProcess::nullDevice());
   // Its own session: the terminal's signals for this program do not reach it.
   process->setChildProcessModifier([] { ::setsid(); });
   QObject::connect(process, &QProcess::errorOccurred, process, [=](QProcess::ProcessError error) {
