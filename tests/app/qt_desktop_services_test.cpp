@@ -128,7 +128,7 @@ class QtDesktopServicesTest : public QObject {
 
   void messageBoxCarriesItsWholeCaption() {
     corvane::platform::QtDesktopServices services;
-    const QString title = "Corvane Video Converter With A Rather Long Caption 1.0";
+    const QString title = "Corvane Video Converter With A Caption Long Enough To Be Cut Short In A Narrow Box 1.0";
     services.set_message_title(title.toStdString());
     QString shown_title;
     int width = 0;
@@ -141,7 +141,12 @@ class QtDesktopServicesTest : public QObject {
     });
     services.message_box("OK?");
     QCOMPARE(shown_title, title);
-    QVERIFY2(width > QFontMetrics(QApplication::font()).horizontalAdvance(title), qPrintable(QString::number(width)));
+    // Window managers draw captions in bold, beside an icon and three buttons
+    // (about 100 pixels); Qt's own allowance leaves them cut short.
+    QFont caption_font = QApplication::font();
+    caption_font.setBold(true);
+    const int needed = QFontMetrics(caption_font).horizontalAdvance(title) + 100;
+    QVERIFY2(width >= needed, qPrintable(QString("%1 < %2").arg(width).arg(needed)));
   }
 };
 
