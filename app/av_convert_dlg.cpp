@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QProgressBar>
 #include <QShowEvent>
 #include <QThread>
 
@@ -41,6 +42,11 @@ bool CAVConvertDlg::OnInitDialog() {
   const QString current_file = language_text(keys::kProgressCurrentFileLabel);
   const QString stop = language_text(keys::kStopButton);
   const QString count = language_text(keys::kProgressCountLabel);
+  // A new batch starts blank: nothing of the one before shows until the first tick.
+  ui_->fileLine->clear();
+  ui_->countLine->clear();
+  ui_->fileBar->setValue(0);
+  ui_->batchBar->setValue(0);
   ui_->currentFileLabel->setText(current_file);
   ui_->countLabel->setText(count);
   ui_->stopButton->setToolTip(stop);

@@ -2,8 +2,16 @@
 
 namespace corvane {
 
-std::string batch_notice(int converted, int failed) {
-  return "转换完成: " + std::to_string(converted) + " 个文件成功, " + std::to_string(failed) + " 个失败";
+std::string batch_notice(const std::string& pattern, int converted, int failed) {
+  std::string notice;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] == '%' && i + 1 < pattern.size() && (pattern[i + 1] == '1' || pattern[i + 1] == '2')) {
+      notice += std::to_string(pattern[++i] == '1' ? converted : failed);
+    } else {
+      notice += pattern[i];
+    }
+  }
+  return notice;
 }
 
 }  // namespace corvane

@@ -3,7 +3,8 @@
 
 namespace corvane {
 
-// The desktop notice at the end of a batch: how many files converted, how many failed.
-std::string batch_notice(int converted, int failed);
+// The desktop notice at the end of a batch: pattern with %1 replaced by the
+// files converted and %2 by those that failed.
+std::string batch_notice(const std::string& pattern, int converted, int failed);
 
 }  // namespace corvane

@@ -1,5 +1,6 @@
 #include "app/progress_poll.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -21,6 +22,23 @@ std::optional<double> current_speed(const JobRecord& job, PollState& state, int 
   const double media = (percent - state.timed_from_percent) / 100.0 * job.duration_seconds[entry];
   if (wall < 1.0 || media <= 0) return std::nullopt;
   return media / wall;
+}
+
+// Done entries read done and lose their tick, failed ones read failed; only
+// entries below end are looked at.
+void mark_finished_rows(const JobRecord& job, const PollState& state, const PollTexts& texts, ProgressView& view,
+                        int end) {
+  for (int e = 0; e < end; ++e) {
+    const int row = state.ticked_rows[e];
+    const int8_t status = job.file_status[e].load(std::memory_order_acquire);
+    if (status == kFileDone) {
+      if (view.row_status(row) != texts.finished) view.set_row_status(row, texts.finished);
+      view.untick_row(row);
+    } else if (status == kFileFailed && view.row_status(row) != texts.finished) {
+      view.set_row_status(row, texts.failed);
+      view.set_row_failure_reason(row, job.failure_reasons[e]);
+    }
+  }
 }
 
 std::string speed_text(double speed) {
@@ -58,8 +76,9 @@ bool poll_progress(const JobRecord& job, PollState& state, const PollTexts& text
       const double file_left = (100 - p) / 100.0 * job.duration_seconds[c];
       double later = 0;
       for (int e = c + 1; e < total; ++e) later += job.duration_seconds[e];
-      tail += "   " + speed_text(*speed) + "  " + kTimeLeftText + " " + format_time_left(file_left / *speed);
-      batch_left = std::string("  ") + kTimeLeftText + " " + format_time_left((file_left + later) / *speed);
+      tail += "   " + texts.speed + " " + speed_text(*speed) + "  " + texts.time_left + " " +
+              format_time_left(file_left / *speed);
+      batch_left = "  " + texts.time_left + " " + format_time_left((file_left + later) / *speed);
     }
     view.set_file_line(view.row_path(row_of(c)), tail);
   }
@@ -69,7 +88,8 @@ bool poll_progress(const JobRecord& job, PollState& state, const PollTexts& text
   if (total > 0) view.set_batch_bar(state.finished_files * 100 / total);
   if (p >= 0 && p <= 100) view.set_file_bar(p);
 
-  if (job.cancel_requested.load(std::memory_order_relaxed)) {
+  const bool cancelled = job.cancel_requested.load(std::memory_order_relaxed);
+  if (cancelled) {
     view.stop_timer();
     view.close_dialog();
   }
@@ -95,23 +115,17 @@ bool poll_progress(const JobRecord& job, PollState& state, const PollTexts& text
       converted += status_of(e) == kFileDone ? 1 : 0;
       failed += status_of(e) == kFileFailed ? 1 : 0;
     }
+    // Several entries may end between two ticks: every row shows its outcome.
+    mark_finished_rows(job, state, texts, view, total);
     view.batch_ended(converted, failed);
     if (status_of(total - 1) == kFileFailed) {
       view.message_box(texts.last_failed);
       return true;
     }
-    for (int e = 0; e < total; ++e) {
-      const int row = row_of(e);
-      if (status_of(e) == kFileDone) {
-        if (view.row_status(row) != texts.finished) view.set_row_status(row, texts.finished);
-        view.untick_row(row);
-      } else if (status_of(e) == kFileFailed && view.row_status(row) != texts.finished) {
-        mark_failed(e);
-      }
-    }
     if (state.open_folder_when_done) view.open_output_folder();
     return true;
   }
+  if (cancelled) mark_finished_rows(job, state, texts, view, std::min(total, std::max(c, 0)));
 
   if (c >= 0 && c < total && status_of(c) == kFileFailed && view.row_status(row_of(c)) != texts.failed) {
     mark_failed(c);

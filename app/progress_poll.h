@@ -43,10 +43,9 @@ struct PollTexts {
   std::string failed;         // TISHI sb
   std::string finished;       // TISHI wc
   std::string last_failed;    // TISHI hbsb
+  std::string speed;          // TISHI sd, before the speed
+  std::string time_left;      // TISHI sy, before a time left
 };
-
-// Fixed text before a time left.
-inline constexpr const char* kTimeLeftText = "剩余";
 
 // The main window's batch state the poll reads and raises.
 struct PollState {

@@ -13,9 +13,12 @@
 #include <QTreeWidgetItem>
 #include <QUrl>
 #include <QWindow>
+#include <tuple>
 #include <utility>
 
 #include "app/batch_notice.h"
+#include "controls/accessible_controls.h"
+#include "controls/check_head_ctrl.h"
 #include "controls/check_list_ctrl.h"
 #include "controls/control_button.h"
 #include "controls/hyperlink.h"
@@ -63,7 +66,6 @@ constexpr const char* kNoWriteAccessText = "没有写权限，请保存到其他
 constexpr const char* kListTip = "拖放文件到这里";
 constexpr const char* kRemoveAllTip = "删除所有文件";
 // When the language file has no text of its own for it.
-constexpr const char* kSettingsNotSavedText = "设置无法保存 / The settings could not be saved.";
 
 const std::string& text(const corvane::presets::TextKey& key) {
   return corvane::presets::text_catalogue().text(key);
@@ -114,7 +116,8 @@ class CVelmoraDlg::PollView final : public corvane::ProgressView {
         dlg_.ui_->outputFolderBox->currentText().toStdString());
   }
   void batch_ended(int converted, int failed) override {
-    corvane::platform::notify_desktop(text(keys::kApplicationName), corvane::batch_notice(converted, failed));
+    corvane::platform::notify_desktop(text(keys::kApplicationName),
+                                      corvane::batch_notice(text(keys::kBatchNotice), converted, failed));
   }
 
  private:
@@ -141,6 +144,11 @@ CVelmoraDlg::CVelmoraDlg(QWidget* parent)
   connect(ui_->startButton, &QAbstractButton::clicked, this, &CVelmoraDlg::OnStart);
   connect(ui_->browseButton, &QAbstractButton::clicked, this, &CVelmoraDlg::OnBrowse);
   connect(ui_->openFolderButton, &QAbstractButton::clicked, this, &CVelmoraDlg::OnOpenFolder);
+
+  // Files dropped anywhere, the folder box's text field included, reach the
+  // window and become rows; no child takes a drop for itself.
+  setAcceptDrops(true);
+  for (QWidget* child : findChildren<QWidget*>()) child->setAcceptDrops(false);
 
   // Delete anywhere in the window removes the selected row.
   qApp->installEventFilter(this);
@@ -175,8 +183,10 @@ bool CVelmoraDlg::OnInitDialog() {
   SetUpLink();
   SetColumnHeadings([](const corvane::presets::TextKey& key) { return qtext(key); });
   setWindowTitle(qtext(keys::kApplicationName) + " " + qtext(keys::kApplicationVersion));
+  corvane::platform::desktop_services().set_message_title(windowTitle().toStdString());
   SkinButtons();
   SetUpTooltips();
+  SetUpAccessibleNames();
   ui_->fileList->SetBackgroundColor(kListBackground);
   FillPresetLists(same_as_source);
   ui_->outputFolderBox->setEditText(output_folder_);
@@ -234,6 +244,31 @@ void CVelmoraDlg::SetUpTooltips() {
   ui_->removeAllButton->setToolTip(kRemoveAllTip);
 }
 
+void CVelmoraDlg::SetUpAccessibleNames() {
+  ui_->addFileButton->setAccessibleName(qtext(keys::kAddFileName));
+  ui_->removeButton->setAccessibleName(qtext(keys::kRemoveName));
+  ui_->removeAllButton->setAccessibleName(qtext(keys::kRemoveAllName));
+  ui_->startButton->setAccessibleName(qtext(keys::kStartName));
+  ui_->browseButton->setAccessibleName(qtext(keys::kBrowseName));
+  ui_->openFolderButton->setAccessibleName(qtext(keys::kOpenFolderName));
+  ui_->fileList->setAccessibleName(qtext(keys::kFileListName));
+  if (CCheckHeadCtrl* head = ui_->fileList->HeaderCheck()) head->setAccessibleName(qtext(keys::kTickAllName));
+  // Each list is called as its label is, not by the entry it shows.
+  const std::tuple<QLabel*, QComboBox*, const corvane::presets::TextKey&> labelled[] = {
+      {ui_->formatLabel, ui_->formatList, keys::kFormatListName},
+      {ui_->videoQualityLabel, ui_->videoQualityList, keys::kVideoQualityListName},
+      {ui_->sizeLabel, ui_->sizeList, keys::kSizeListName},
+      {ui_->frameRateLabel, ui_->frameRateList, keys::kFrameRateListName},
+      {ui_->audioQualityLabel, ui_->audioQualityList, keys::kAudioQualityListName},
+      {ui_->sampleRateLabel, ui_->sampleRateList, keys::kSampleRateListName},
+      {ui_->outputFolderLabel, ui_->outputFolderBox, keys::kOutputFolderName},
+  };
+  for (const auto& [label, box, key] : labelled) {
+    label->setBuddy(box);
+    name_list_box(*box, qtext(key));
+  }
+}
+
 // ---- Output options panel ----
 
 namespace {
@@ -280,8 +315,8 @@ void CVelmoraDlg::SaveChoices() {
 void CVelmoraDlg::TellIfSettingsNotSaved() {
   if (settings_failure_told_ || corvane::presets::failed_settings_writes() == failed_writes_at_start_) return;
   settings_failure_told_ = true;
-  const std::string& own = text(keys::kSettingsNotSavedMessage);
-  show_message((own.empty() ? std::string(kSettingsNotSavedText) : own) + "\n" + corvane::presets::settings_path());
+  // The message's key has a built-in text, for a language file without it.
+  show_message(text(keys::kSettingsNotSavedMessage) + "\n" + corvane::presets::settings_path());
 }
 
 void CVelmoraDlg::OnBrowse() {
@@ -431,7 +466,8 @@ void CVelmoraDlg::OnStart() {
 void CVelmoraDlg::OnTimer() {
   const corvane::PollTexts texts{text(keys::kProgressFileSuffix), text(keys::kProgressCountBetween),
                                  text(keys::kProgressCountSuffix), text(keys::kStatusFailed),
-                                 text(keys::kStatusDone),          text(keys::kLastFileFailedMessage)};
+                                 text(keys::kStatusDone),          text(keys::kLastFileFailedMessage),
+                                 text(keys::kSpeedLabel),          text(keys::kTimeLeftLabel)};
   corvane::poll_progress(corvane::job_record(), poll_state_, texts, *poll_view_, clock_.elapsed() / 1000.0);
 }
 

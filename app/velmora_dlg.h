@@ -75,6 +75,7 @@ class CVelmoraDlg : public QDialog {
   void SetUpLink();
   void SkinButtons();
   void SetUpTooltips();
+  void SetUpAccessibleNames();
   void FillPresetLists(const QString& same_as_source);
   corvane::presets::PresetChoice Choice(corvane::presets::PresetList list) const;
   void SaveChoices();

@@ -3,7 +3,11 @@
 #include <QAbstractItemModel>
 #include <QIcon>
 #include <QImage>
+#include <QKeyEvent>
+#include <QPainter>
 
+#include "controls/accessible_controls.h"
+#include "controls/focus_frame.h"
 #include "resources/resource_images.h"
 
 namespace {
@@ -33,6 +37,9 @@ std::array<QPixmap, 3> load_header_images() {
 
 CCheckHeadCtrl::CCheckHeadCtrl(QWidget* parent) : base(Qt::Horizontal, parent) {
   connect(this, &QHeaderView::sectionClicked, this, &CCheckHeadCtrl::OnSectionClicked);
+  // Reached with Tab, toggled with Space.
+  setFocusPolicy(Qt::TabFocus);
+  install_accessible_controls();
 }
 
 QPixmap CCheckHeadCtrl::Image(int index) const {
@@ -58,7 +65,39 @@ void CCheckHeadCtrl::SetImageIndex(int index) {
 }
 
 void CCheckHeadCtrl::OnSectionClicked(int logicalIndex) {
-  if (!attached_ || logicalIndex != 0) return;
+  if (logicalIndex == 0) Toggle();
+}
+
+void CCheckHeadCtrl::keyPressEvent(QKeyEvent* event) {
+  if (attached_ && event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
+    event->accept();
+    Toggle();
+    return;
+  }
+  base::keyPressEvent(event);
+}
+
+void CCheckHeadCtrl::focusInEvent(QFocusEvent* event) {
+  base::focusInEvent(event);
+  viewport()->update();
+}
+
+void CCheckHeadCtrl::focusOutEvent(QFocusEvent* event) {
+  base::focusOutEvent(event);
+  viewport()->update();
+}
+
+void CCheckHeadCtrl::paintEvent(QPaintEvent* event) {
+  base::paintEvent(event);
+  if (!attached_) return;
+  // The box's section carries the keyboard focus.
+  QPainter painter(viewport());
+  const QRect box_section(sectionViewportPosition(0), 0, sectionSize(0), height());
+  draw_focus_frame(painter, *this, box_section.adjusted(1, 1, -1, -1));
+}
+
+void CCheckHeadCtrl::Toggle() {
+  if (!attached_) return;
   const int flipped = image_index_ == kEmptyBoxImage ? kTickedBoxImage : kEmptyBoxImage;
   SetImageIndex(flipped);
   const int state = flipped == kTickedBoxImage ? Qt::Checked : Qt::Unchecked;

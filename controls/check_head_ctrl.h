@@ -1,7 +1,8 @@
 #pragma once
 // Header of the file list whose first section shows a tick box (images 1 and
-// 2 of bitmap 292). A click on that section flips the box and ticks or
-// unticks every row of the list; the list sets the box back from its rows.
+// 2 of bitmap 292). A click on that section, or Space while the header has
+// the keyboard focus, flips the box and ticks or unticks every row of the
+// list; the list sets the box back from its rows.
 #include <QHeaderView>
 #include <QPixmap>
 #include <array>
@@ -24,6 +25,14 @@ class CCheckHeadCtrl : public QHeaderView {
   // The cell of bitmap 292 at index, magenta made transparent; null when the
   // bitmap could not be loaded.
   QPixmap Image(int index) const;
+  // Flips the box and writes its state into every row; nothing before it is installed.
+  void Toggle();
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   friend class CCheckListCtrl;

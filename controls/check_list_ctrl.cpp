@@ -1,6 +1,8 @@
 #include "controls/check_list_ctrl.h"
 
+#include <QHelpEvent>
 #include <QItemSelectionModel>
+#include <QToolTip>
 #include <algorithm>
 
 #include "controls/check_head_ctrl.h"
@@ -38,13 +40,19 @@ CCheckListCtrl::CCheckListCtrl(QWidget* parent) : base(parent) {
   setHeader(head_);
 
   connect(model(), &QAbstractItemModel::dataChanged, this, &CCheckListCtrl::OnItemChanged);
+  connect(model(), &QAbstractItemModel::rowsInserted, this, &CCheckListCtrl::OnRowsInserted);
+  connect(model(), &QAbstractItemModel::rowsAboutToBeRemoved, this, &CCheckListCtrl::OnRowsAboutToBeRemoved);
+  connect(model(), &QAbstractItemModel::modelReset, this, [this] { unticked_.clear(); });
   connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
           &CCheckListCtrl::OnSelectionChanged);
   connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
           &CCheckListCtrl::OnSelectionChanged);
 }
 
-CCheckListCtrl::~CCheckListCtrl() = default;
+CCheckListCtrl::~CCheckListCtrl() {
+  // The model outlives the members: it empties itself in the base destructor.
+  disconnect(model(), nullptr, this, nullptr);
+}
 
 bool CCheckListCtrl::InitHeaderCheck() {
   if (header_ready_) return true;
@@ -107,32 +115,65 @@ QList<int> CCheckListCtrl::SelectedRows() const {
 
 void CCheckListCtrl::Clear() { clear(); }
 
+bool CCheckListCtrl::viewportEvent(QEvent* event) {
+  if (event->type() != QEvent::ToolTip) return base::viewportEvent(event);
+  // A cell's tip is its own tooltip (a failure's reason, say), else its whole
+  // text; away from the cells, the list's own tip.
+  const auto* help = static_cast<QHelpEvent*>(event);
+  const QModelIndex index = indexAt(help->pos());
+  QString tip;
+  if (index.isValid()) {
+    tip = index.data(Qt::ToolTipRole).toString();
+    if (tip.isEmpty()) tip = index.data(Qt::DisplayRole).toString();
+  }
+  if (tip.isEmpty()) tip = toolTip();
+  if (tip.isEmpty()) {
+    QToolTip::hideText();
+  } else {
+    QToolTip::showText(help->globalPos(), tip, viewport(), index.isValid() ? visualRect(index) : QRect());
+  }
+  return true;
+}
+
 void CCheckListCtrl::SetBackgroundColor(const QColor& color) {
   QPalette colours = palette();
   colours.setColor(QPalette::Base, color);
   setPalette(colours);
 }
 
+void CCheckListCtrl::CountRow(const QTreeWidgetItem* item) {
+  if (row_unticked(item)) {
+    unticked_.insert(item);
+  } else {
+    unticked_.erase(item);
+  }
+}
+
 void CCheckListCtrl::OnItemChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                                    const QList<int>& roles) {
   // Only tick changes count: text and other data leave the header alone.
-  if (roles != QList<int>{Qt::CheckStateRole} || topLeft.column() != 0) return;
-  for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
+  if (roles != QList<int>{Qt::CheckStateRole} || topLeft.column() != 0 || topLeft.parent().isValid()) return;
+  for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
+    CountRow(topLevelItem(row));
     emit RowCheckChanged(row, IsChecked(row));
+  }
   UpdateHeaderCheck();
+}
+
+void CCheckListCtrl::OnRowsInserted(const QModelIndex& parent, int first, int last) {
+  if (parent.isValid()) return;
+  for (int row = first; row <= last; ++row) CountRow(topLevelItem(row));
+}
+
+void CCheckListCtrl::OnRowsAboutToBeRemoved(const QModelIndex& parent, int first, int last) {
+  if (parent.isValid()) return;
+  for (int row = first; row <= last; ++row) unticked_.erase(topLevelItem(row));
 }
 
 void CCheckListCtrl::OnSelectionChanged() { UpdateHeaderCheck(); }
 
 void CCheckListCtrl::UpdateHeaderCheck() {
   if (!header_ready_) return;
-  bool every_row_ticked = true;
-  for (int row = 0; row < RowCount(); ++row) {
-    if (row_unticked(topLevelItem(row))) {
-      every_row_ticked = false;
-      break;
-    }
-  }
-  head_->SetImageIndex(every_row_ticked ? CCheckHeadCtrl::kTickedBoxImage
-                                        : CCheckHeadCtrl::kEmptyBoxImage);
+  const int image = unticked_.empty() ? CCheckHeadCtrl::kTickedBoxImage : CCheckHeadCtrl::kEmptyBoxImage;
+  if (head_->ImageIndex() != image) head_->SetImageIndex(image);
 }

@@ -1,10 +1,13 @@
 #pragma once
 // The file list: a report view of eight columns whose rows each carry a tick
 // box in column 0, with a tick box of its own in the first column's header
-// (CCheckHeadCtrl) that shows whether every row is ticked.
+// (CCheckHeadCtrl) that shows whether every row is ticked. A path too long
+// for its cell gives way in the middle; each cell's tip is its whole text
+// unless the cell has a tooltip of its own.
 #include <QList>
 #include <QStringList>
 #include <QTreeWidget>
+#include <unordered_set>
 
 class CCheckHeadCtrl;
 
@@ -47,12 +50,22 @@ class CCheckListCtrl : public QTreeWidget {
   // A row's tick box changed (by the user, the header or the owner).
   void RowCheckChanged(int row, bool checked);
 
+ protected:
+  bool viewportEvent(QEvent* event) override;
+
  private:
   void OnItemChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                      const QList<int>& roles);
+  void OnRowsInserted(const QModelIndex& parent, int first, int last);
+  void OnRowsAboutToBeRemoved(const QModelIndex& parent, int first, int last);
   void OnSelectionChanged();
+  void CountRow(const QTreeWidgetItem* item);
+  // Shows whether every row is ticked, from the count: no rescan of the rows.
   void UpdateHeaderCheck();
 
+  // Rows whose box is empty; the header is ticked when there are none. Rows
+  // leave it as they go, so it never holds a deleted row.
+  std::unordered_set<const QTreeWidgetItem*> unticked_;
   bool header_ready_ = false;
   CCheckHeadCtrl* head_ = nullptr;
 };

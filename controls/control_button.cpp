@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "controls/focus_frame.h"
 #include "resources/resource_images.h"
 
 CControlButton::CControlButton(QWidget* parent) : base(parent) { PreSubclassWindow(); }
@@ -46,6 +47,7 @@ QSize CControlButton::sizeHint() const {
 void CControlButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   DrawItem(painter, rect(), isDown());
+  draw_focus_frame(painter, *this, rect().adjusted(4, 4, -4, -4));
 }
 
 void CControlButton::enterEvent(QEnterEvent* event) {

@@ -1,7 +1,8 @@
 #pragma once
 // A push button drawn entirely from bitmaps: the normal image, the hover image
-// while the pointer is over it, the pressed image while it is held down. Its
-// text, focus and disabled state are never drawn.
+// while the pointer is over it, the pressed image while it is held down, and
+// a dotted focus frame while it has the keyboard focus. Its text and
+// disabled state are never drawn; the text is what screen readers hear.
 #include <QAbstractButton>
 #include <QPixmap>
 
@@ -14,8 +15,8 @@ class CControlButton : public QAbstractButton {
   // Runs PreSubclassWindow, so the button draws itself from the start.
   explicit CControlButton(QWidget* parent = nullptr);
 
-  // Takes over the drawing: mouse tracking on, no background of its own, no
-  // focus frame. Safe to call again.
+  // Takes over the drawing: mouse tracking on, no background of its own,
+  // reached by Tab. Safe to call again.
   void PreSubclassWindow();
 
   // Loads the four images by resource number (":/bitmaps/<n>"), replacing the

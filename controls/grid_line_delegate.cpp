@@ -16,3 +16,8 @@ void GridLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
   painter->drawLine(r.bottomLeft(), r.bottomRight());
   painter->restore();
 }
+
+void GridLineDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
+  QStyledItemDelegate::initStyleOption(option, index);
+  option->textElideMode = index.column() == 0 ? Qt::ElideMiddle : Qt::ElideRight;
+}

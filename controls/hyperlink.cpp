@@ -1,9 +1,13 @@
 #include "controls/hyperlink.h"
 
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 
+#include "controls/accessible_controls.h"
+#include "controls/focus_frame.h"
 #include "controls/hyperlink_error_text.h"
 #include "platform/desktop_services.h"
 
@@ -16,6 +20,8 @@ CHyperLink::CHyperLink(QWidget* parent) : base(parent) {
   background_ = palette().color(QPalette::Button);
   setMouseTracking(true);
   setCursor(pointer_cursor_);
+  setFocusPolicy(Qt::StrongFocus);
+  install_accessible_controls();
   pointer_watch_.setInterval(kPointerWatchMs);
   connect(&pointer_watch_, &QTimer::timeout, this, &CHyperLink::CheckPointerLeft);
 }
@@ -77,17 +83,23 @@ void CHyperLink::SetBackgroundColor(const QColor& color) {
   update();
 }
 
-int CHyperLink::OpenTarget() {
+void CHyperLink::OpenTarget() {
   pointer_over_ = false;
-  auto& desktop = corvane::platform::desktop_services();
-  const int result = desktop.open_with_default_action(target_.toStdString());
+  update();
+  // The opener answers later; the link may be gone by then.
+  QPointer<CHyperLink> self(this);
+  corvane::platform::desktop_services().open_link(target_.toStdString(), [self](int result) {
+    if (self) self->OnOpened(result);
+  });
+}
+
+void CHyperLink::OnOpened(int result) {
   visited_ = result >= kFirstSuccessCode;
   update();
-  if (!visited_) {
-    desktop.warning_beep();
-    desktop.message_box(hyperlink_error_message(result), corvane::platform::MessageIcon::Warning);
-  }
-  return result;
+  if (visited_) return;
+  auto& desktop = corvane::platform::desktop_services();
+  desktop.warning_beep();
+  desktop.message_box(hyperlink_error_message(result), corvane::platform::MessageIcon::Warning);
 }
 
 void CHyperLink::paintEvent(QPaintEvent*) {
@@ -96,6 +108,20 @@ void CHyperLink::paintEvent(QPaintEvent*) {
   painter.setFont(font());
   painter.setPen(CurrentColor());
   painter.drawText(contentsRect(), static_style::text_flags(style_, text()), text());
+  draw_focus_frame(painter, *this, rect());
+}
+
+void CHyperLink::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+      event->accept();
+      OpenTarget();
+      return;
+    default:
+      base::keyPressEvent(event);
+  }
 }
 
 void CHyperLink::mouseMoveEvent(QMouseEvent* event) {
@@ -112,6 +138,8 @@ void CHyperLink::mouseMoveEvent(QMouseEvent* event) {
 void CHyperLink::mousePressEvent(QMouseEvent* event) {
   pressed_ = event->button() == Qt::LeftButton;
   base::mousePressEvent(event);
+  // The press is the link's: it must not reach the window, which would start a drag.
+  event->accept();
 }
 
 void CHyperLink::mouseReleaseEvent(QMouseEvent* event) {
@@ -119,6 +147,7 @@ void CHyperLink::mouseReleaseEvent(QMouseEvent* event) {
                        rect().contains(event->position().toPoint());
   pressed_ = false;
   base::mouseReleaseEvent(event);
+  event->accept();
   if (clicked) OpenTarget();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // A static text turned into a link: coloured, underlined per its mode, a hand
 // pointer, a tooltip with the address, and opening the address with the
-// desktop's default action when clicked.
+// desktop's default action when clicked, or when Enter or Space is pressed
+// while it has the keyboard focus (shown by a focus frame).
 #include <QColor>
 #include <QCursor>
 #include <QFont>
@@ -56,17 +57,20 @@ class CHyperLink : public QLabel {
   bool IsHovering() const { return pointer_over_; }
   bool IsVisited() const { return visited_; }
 
-  // Opens the target as a click does: visited look on success, otherwise the
-  // warning beep and the reason in a message box. Returns the open's result.
-  int OpenTarget();
+  // Opens the target as a click does. When the opener has answered: visited
+  // look on success, otherwise the warning beep and the reason in a message
+  // box. Returns at once when the desktop services open without blocking.
+  void OpenTarget();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  void OnOpened(int result);
   void FitToText();
   void CheckPointerLeft();
   void UseFont(const QFont& font);

@@ -2,6 +2,7 @@
 // What the program asks of the desktop: message boxes, file and folder
 // pickers, opening a folder or address, the warning beep. Windows use the
 // installed services; tests install their own to see and answer the requests.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,7 +31,15 @@ class DesktopServices {
   // Opens a folder, file or address with the desktop's default action.
   // Above 32 is success; otherwise a code such as 2 (not found) or 31 (no handler).
   virtual int open_with_default_action(const std::string& target) = 0;
+  // Opens target as above and calls done with the result once the opener has
+  // told whether it worked; services that can wait without blocking the
+  // interface return at once. These call done before returning.
+  virtual void open_link(const std::string& target, std::function<void(int)> done) {
+    done(open_with_default_action(target));
+  }
   virtual void warning_beep() = 0;
+  // The caption message boxes carry from now on; services without captions ignore it.
+  virtual void set_message_title(const std::string& title) { (void)title; }
 };
 
 // The services in use: the installed ones, or console ones that print messages

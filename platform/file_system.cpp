@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 
 namespace corvane::platform {
 namespace {
@@ -43,7 +44,26 @@ std::optional<uint64_t> file_size(const std::string& path) {
 std::optional<uint64_t> free_bytes(const std::string& folder) {
   struct statvfs info {};
   if (folder.empty() || ::statvfs(folder.c_str(), &info) != 0) return std::nullopt;
-  return static_cast<uint64_t>(info.f_bfree) * static_cast<uint64_t>(info.f_frsize);
+  return static_cast<uint64_t>(info.f_bavail) * static_cast<uint64_t>(info.f_frsize);
+}
+
+bool file_readable(const std::string& path) {
+  if (path.empty()) return false;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info {};
+  const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  ::close(fd);
+  return regular;
+}
+
+std::string system_locale_name() {
+  // The order the C library reads them in for messages.
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return value;
+  }
+  return {};
 }
 
 bool scratch_write_test(const std::string& folder) {

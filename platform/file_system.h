@@ -20,9 +20,16 @@ bool file_exists(const std::string& path);
 // Size in bytes of a file; nothing when it cannot be read.
 std::optional<uint64_t> file_size(const std::string& path);
 
-// Free bytes of the whole volume that holds folder (not only the part open to
-// this user); nothing when they cannot be read.
+// Bytes of the volume that holds folder that this user may still fill (the
+// blocks kept for the administrator left out); nothing when they cannot be read.
 std::optional<uint64_t> free_bytes(const std::string& folder);
+
+// True when path is a regular file this process can open for reading.
+bool file_readable(const std::string& path);
+
+// The locale the user's messages are in ("zh_CN.UTF-8"): LC_ALL, LC_MESSAGES
+// or LANG, the first one set; empty when none is.
+std::string system_locale_name();
 
 // Opens, or creates, folder + separator + kScratchFileName for writing, then
 // closes it and deletes it if it was created here (a file of that name that

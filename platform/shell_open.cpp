@@ -1,5 +1,6 @@
 #include "platform/shell_open.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -14,10 +15,6 @@ extern char** environ;
 
 namespace corvane::platform {
 namespace {
-
-constexpr int kOpened = 42;
-constexpr int kFileNotFound = 2;
-constexpr int kNoAssociation = 31;
 
 // "scheme:" with a scheme of two or more characters (so "C:" is not one).
 bool has_url_scheme(const std::string& target) {
@@ -125,15 +122,26 @@ bool start_detached(const std::vector<std::string>& argv) {
   posix_spawnattr_t attributes;
   if (posix_spawnattr_init(&attributes) != 0) return false;
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+  // The program gets none of our standard streams: a file manager or browser
+  // holding them would keep whoever reads our output waiting after we end.
+  posix_spawn_file_actions_t streams;
+  if (posix_spawn_file_actions_init(&streams) != 0) {
+    posix_spawnattr_destroy(&attributes);
+    return false;
+  }
+  posix_spawn_file_actions_addopen(&streams, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&streams, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&streams, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
 
   // A short-lived middle process starts the program and exits at once, so the
   // program is adopted by init and never left behind as a zombie of ours.
   const pid_t middle = ::fork();
   if (middle == 0) {
     pid_t program = 0;
-    const int failed = posix_spawnp(&program, args[0], nullptr, &attributes, args.data(), environ);
+    const int failed = posix_spawnp(&program, args[0], &streams, &attributes, args.data(), environ);
     ::_exit(failed ? 1 : 0);
   }
+  posix_spawn_file_actions_destroy(&streams);
   posix_spawnattr_destroy(&attributes);
   if (middle < 0) return false;
   int status = 0;
@@ -143,20 +151,30 @@ bool start_detached(const std::vector<std::string>& argv) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-int shell_open(const std::string& target) {
+std::optional<std::vector<std::vector<std::string>>> opener_commands(const std::string& target) {
   std::string argument = target;
   if (starts_with_www(target)) {
     // The desktop reads "www." names as web addresses; so do we.
     argument = "http://" + target;
   } else if (!has_url_scheme(target)) {
-    if (!path_exists(target)) return kFileNotFound;
+    if (!path_exists(target)) return std::nullopt;
     argument = absolute_path(target);
   }
-  if (start_detached({"xdg-open", argument})) return kOpened;
+  std::vector<std::vector<std::string>> commands{{"xdg-open", argument}};
   for (const std::string& line : browser_command_lines()) {
-    if (start_detached(handler_arguments(line, argument))) return kOpened;
+    std::vector<std::string> argv = handler_arguments(line, argument);
+    if (!argv.empty()) commands.push_back(std::move(argv));
   }
-  return kNoAssociation;
+  return commands;
+}
+
+int shell_open(const std::string& target) {
+  const auto commands = opener_commands(target);
+  if (!commands) return kOpenNotFound;
+  for (const std::vector<std::string>& argv : *commands) {
+    if (start_detached(argv)) return kOpenSucceeded;
+  }
+  return kOpenNoHandler;
 }
 
 }  // namespace corvane::platform

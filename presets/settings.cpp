@@ -1,6 +1,7 @@
 #include "presets/settings.h"
 
 #include <atomic>
+#include <cctype>
 
 #include "platform/file_system.h"
 #include "platform/ini_file.h"
@@ -32,12 +33,24 @@ std::string language_file_name(const std::string& settings_file) {
   return ini_read_string(settings_file, "LANGUAGE", "file", "");
 }
 
+std::string locale_language_file(const std::string& locale) {
+  const auto lower = [&](std::size_t i) { return std::tolower(static_cast<unsigned char>(locale[i])); };
+  return locale.size() >= 2 && lower(0) == 'z' && lower(1) == 'h' ? "Chinese.ini" : "English.ini";
+}
+
 std::string language_path(const std::string& settings_file) {
-  return join_path(settings_location().languages_folder, language_file_name(settings_file));
+  const std::string& folder = settings_location().languages_folder;
+  const std::string name = language_file_name(settings_file);
+  if (!name.empty()) {
+    const std::string named = join_path(folder, name);
+    if (platform::file_readable(named)) return named;
+  }
+  return join_path(folder, locale_language_file(platform::system_locale_name()));
 }
 
 std::string read_language_text(const TextKey& key, const std::string& language_file) {
-  return ini_read_string(language_file, key.section, key.key, "");
+  const std::string text = ini_read_string(language_file, key.section, key.key, "");
+  return text.empty() ? key.fallback : text;
 }
 
 std::string read_output_folder(const std::string& settings_file) {

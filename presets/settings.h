@@ -18,12 +18,16 @@ int failed_settings_writes();
 // LANGUAGE key file, as it stands (default empty).
 std::string language_file_name(const std::string& settings_file = settings_path());
 
-// languages folder + separator + language_file_name().
-// With no name set this is the languages folder itself, where no text is found.
+// languages folder + separator + language_file_name(). With no name set, or a
+// file that cannot be read, the file of the system locale's language
+// (locale_language_file) in that folder.
 std::string language_path(const std::string& settings_file = settings_path());
 
-// One text read afresh from a language file (empty default), for the windows
-// that read their texts each time they open.
+// "Chinese.ini" for a locale name starting with "zh" (any case), else "English.ini".
+std::string locale_language_file(const std::string& locale);
+
+// One text read afresh from a language file, for the windows that read their
+// texts each time they open; the key's fallback when the file has none.
 std::string read_language_text(const TextKey& key, const std::string& language_file = language_path());
 
 // PATH key name: the output folder (default empty).

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "platform/ini_file.h"
+#include "presets/settings.h"
 
 namespace corvane::presets {
 namespace {
@@ -19,8 +19,7 @@ std::pair<std::string, std::string> catalogue_key(const std::string& section, co
 void TextCatalogue::load(const std::string& language_file) {
   texts_.clear();
   for (const TextKey& key : text_keys::kAll) {
-    texts_[catalogue_key(key.section, key.key)] =
-        platform::ini_read_string(language_file, key.section, key.key, "");
+    texts_[catalogue_key(key.section, key.key)] = read_language_text(key, language_file);
   }
 }
 

@@ -13,7 +13,7 @@ namespace corvane::presets {
 class TextCatalogue {
  public:
   // Reads every key of text_keys::kAll from language_file (a missing file or
-  // key leaves that text empty). Replaces what an earlier load held.
+  // key leaves that key's fallback, mostly empty). Replaces what an earlier load held.
   void load(const std::string& language_file);
 
   // The loaded text; empty for a key not loaded or unknown.

@@ -7,6 +7,8 @@ namespace corvane::presets {
 struct TextKey {
   const char* section;
   const char* key;
+  // What a language file without the key gives.
+  const char* fallback = "";
 };
 
 namespace text_keys {
@@ -15,6 +17,9 @@ namespace text_keys {
 inline constexpr TextKey kApplicationName{"APPLICATION", "name"};
 inline constexpr TextKey kApplicationVersion{"APPLICATION", "version"};
 inline constexpr TextKey kHowToUrl{"APPLICATION", "url"};
+// Qt's own dialogs and buttons follow this locale name ("zh_CN", "en"); the
+// system's locale when it is missing.
+inline constexpr TextKey kInterfaceLocale{"APPLICATION", "locale"};
 
 // Section JIEMIAN: window texts.
 inline constexpr TextKey kHowToLinkText{"JIEMIAN", "zysybrj"};
@@ -31,6 +36,23 @@ inline constexpr TextKey kSameAsSource{"JIEMIAN", "ywjyy"};
 inline constexpr TextKey kProgressCurrentFileLabel{"JIEMIAN", "dqwj"};
 inline constexpr TextKey kProgressCountLabel{"JIEMIAN", "zgwj"};
 inline constexpr TextKey kStopButton{"JIEMIAN", "tz"};
+// What screen readers call the controls.
+inline constexpr TextKey kAddFileName{"JIEMIAN", "tjwj", "添加文件"};
+inline constexpr TextKey kRemoveName{"JIEMIAN", "scwj", "删除"};
+inline constexpr TextKey kRemoveAllName{"JIEMIAN", "scsy", "删除所有文件"};
+inline constexpr TextKey kStartName{"JIEMIAN", "ks", "开始"};
+inline constexpr TextKey kBrowseName{"JIEMIAN", "ll", "浏览"};
+inline constexpr TextKey kOpenFolderName{"JIEMIAN", "dkml", "打开目录"};
+inline constexpr TextKey kFileListName{"JIEMIAN", "wjlb", "文件列表"};
+inline constexpr TextKey kTickAllName{"JIEMIAN", "qbgx", "全部勾选"};
+// The lists, called as their labels are (the labels keep one text in every language).
+inline constexpr TextKey kFormatListName{"JIEMIAN", "mcgs", "视频格式"};
+inline constexpr TextKey kVideoQualityListName{"JIEMIAN", "mczl", "视频质量"};
+inline constexpr TextKey kSizeListName{"JIEMIAN", "mcdx", "视频大小"};
+inline constexpr TextKey kFrameRateListName{"JIEMIAN", "mczs", "视频帧率"};
+inline constexpr TextKey kAudioQualityListName{"JIEMIAN", "mcyp", "音频质量"};
+inline constexpr TextKey kSampleRateListName{"JIEMIAN", "mccy", "采样率"};
+inline constexpr TextKey kOutputFolderName{"JIEMIAN", "mcml", "输出目录"};
 
 // Section TISHI: messages and status words.
 inline constexpr TextKey kAddFailedBeforeName{"TISHI", "wj"};
@@ -43,7 +65,11 @@ inline constexpr TextKey kProgressCountSuffix{"TISHI", "wj1"};
 inline constexpr TextKey kStatusFailed{"TISHI", "sb"};
 inline constexpr TextKey kStatusDone{"TISHI", "wc"};
 inline constexpr TextKey kLastFileFailedMessage{"TISHI", "hbsb"};
-inline constexpr TextKey kSettingsNotSavedMessage{"TISHI", "szbcsb"};
+inline constexpr TextKey kSpeedLabel{"TISHI", "sd", "速度"};
+inline constexpr TextKey kTimeLeftLabel{"TISHI", "sy", "剩余"};
+// The desktop notice at the end of a batch; %1 converted, %2 failed.
+inline constexpr TextKey kBatchNotice{"TISHI", "zhwc", "转换完成: %1 个文件成功, %2 个失败"};
+inline constexpr TextKey kSettingsNotSavedMessage{"TISHI", "szbcsb", "设置无法保存 / The settings could not be saved."};
 
 // Section HINT: tooltips.
 inline constexpr TextKey kAddFileTooltip{"HINT", "tjspwj"};
@@ -51,7 +77,7 @@ inline constexpr TextKey kRemoveTooltip{"HINT", "sc"};
 inline constexpr TextKey kStartTooltip{"HINT", "hbcygwj"};
 
 // Every key a language file holds.
-inline constexpr std::array<TextKey, 31> kAll{
+inline constexpr std::array<TextKey, 50> kAll{
     kApplicationName,     kApplicationVersion,   kHowToUrl,
     kHowToLinkText,       kColumnPath,           kColumnExtension,
     kColumnDuration,      kColumnPictureSize,    kColumnFrameRate,
@@ -62,7 +88,13 @@ inline constexpr std::array<TextKey, 31> kAll{
     kProgressFileSuffix,  kProgressCountBetween, kProgressCountSuffix,
     kStatusFailed,        kStatusDone,           kLastFileFailedMessage,
     kAddFileTooltip,      kRemoveTooltip,        kStartTooltip,
-    kSettingsNotSavedMessage,
+    kInterfaceLocale,     kAddFileName,          kRemoveName,
+    kRemoveAllName,       kStartName,            kBrowseName,
+    kOpenFolderName,      kFileListName,         kTickAllName,
+    kSpeedLabel,          kTimeLeftLabel,        kBatchNotice,
+    kFormatListName,      kVideoQualityListName, kSizeListName,
+    kFrameRateListName,   kAudioQualityListName, kSampleRateListName,
+    kOutputFolderName,    kSettingsNotSavedMessage,
 };
 
 }  // namespace text_keys

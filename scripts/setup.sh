@@ -12,7 +12,7 @@ packages=(
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev
-  ffmpeg fonts-noto-cjk
+  ffmpeg fonts-noto-cjk qt6-translations-l10n
   xvfb xdotool python3 desktop-file-utils appstream
 )
 

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDropEvent>
+#include <QGroupBox>
 #include <QMimeData>
 #include <QLabel>
 #include <QPushButton>
@@ -26,6 +27,24 @@ namespace pf = program_folder;
 namespace {
 
 QString fixture(const QString& name) { return QStringLiteral(CORVANE_FIXTURE_DIR) + "/" + name; }
+
+// A drop routed the way Qt routes one from the desktop: to the widget under
+// the point, or its nearest ancestor that takes drops. True when it was taken.
+bool drop_as_qt_does(QWidget& window, const QPoint& at, const QMimeData& mime) {
+  QWidget* target = window.childAt(at);
+  if (!target) target = &window;
+  while (!target->acceptDrops() && !target->isWindow()) target = target->parentWidget();
+  if (!target->acceptDrops()) return false;
+  const QPoint local = target->mapFrom(&window, at);
+  QDragEnterEvent enter(local, Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &enter);
+  if (!enter.isAccepted()) return false;
+  QDragMoveEvent move(local, Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &move);
+  QDropEvent drop(QPointF(local), Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &drop);
+  return drop.isAccepted();
+}
 
 const QString kWaiting = "等待转换";
 const QString kDone = "完成";
@@ -77,17 +96,24 @@ class BatchTest : public QObject {
     QVERIFY(list.IsChecked(0));
   }
 
-  void droppedFilesAreAdded() {
+  // Dropped on the list, the background or the output-folder box, the files
+  // become rows and the folder text stays.
+  void droppedFilesAreAddedWhereverTheyLand() {
+    auto& ui = dlg_->Controls();
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(fixture("h264_aac.mp4")), QUrl::fromLocalFile(fixture("h264_aac.mp4"))});
-    const QPoint at(200, 100);
-    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(dlg_.get(), &enter);
-    QVERIFY(enter.isAccepted());
-    QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(dlg_.get(), &drop);
-    QCOMPARE(list_().RowCount(), 2);  // the same file twice gives two rows
-    QCOMPARE(list_().Text(1, 0), fixture("h264_aac.mp4"));
+    mime.setText(QUrl::fromLocalFile(fixture("h264_aac.mp4")).toString());
+    const QPoint places[] = {ui.fileList->mapTo(dlg_.get(), ui.fileList->rect().center()),
+                             ui.outputFolderBox->mapTo(dlg_.get(), ui.outputFolderBox->rect().center()),
+                             ui.optionsGroup->mapTo(dlg_.get(), QPoint(4, 4))};
+    int rows = 0;
+    for (const QPoint& at : places) {
+      QVERIFY(drop_as_qt_does(*dlg_, at, mime));
+      rows += 2;  // the same file twice gives two rows
+      QCOMPARE(list_().RowCount(), rows);
+      QCOMPARE(list_().Text(rows - 1, 0), fixture("h264_aac.mp4"));
+      QCOMPARE(ui.outputFolderBox->currentText(), out());
+    }
   }
 
   void convertsTheTickedFilesWithUniqueNames() {
@@ -220,6 +246,9 @@ class BatchTest : public QObject {
     const QString reason = list_().topLevelItem(1)->toolTip(6);
     QVERIFY2(reason.startsWith("cannot open the input: "), qPrintable(reason));
     QVERIFY(list_().IsChecked(1));
+    // The file before it converted: it must not wait to be converted again.
+    QCOMPARE(list_().Text(0, 6), kDone);
+    QVERIFY(!list_().IsChecked(0));
   }
 
  private:

@@ -1,23 +1,41 @@
 // The main window without conversions: start-up texts and choices, the
 // closing sequence, the keys, the list commands and the Start checks.
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QSet>
+#include <QTranslator>
 #include <QLineEdit>
 #include <QTest>
 #include <QTreeWidgetItem>
 
+#include "app/interface_language.h"
 #include "app/velmora_dlg.h"
+#include "controls/check_head_ctrl.h"
 #include "controls/check_list_ctrl.h"
 #include "controls/hyperlink.h"
 #include "fake_desktop.h"
 #include "program_folder.h"
+#include "presets/settings.h"
 #include "ui_main_window.h"
+#include "ui_progress_dialog.h"
 
 namespace pf = program_folder;
 
 namespace {
+
+bool has_chinese(const QString& text) {
+  for (const QChar c : text) {
+    if ((c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF) || (c.unicode() >= 0x3000 && c.unicode() <= 0x303F) ||
+        (c.unicode() >= 0xFF00 && c.unicode() <= 0xFFEF))
+      return true;
+  }
+  return false;
+}
 
 const QByteArray kChineseSettings = "[LANGUAGE]\nfile=Chinese.ini\n\n[DIR]\nopen=1\n";
 
@@ -59,13 +77,135 @@ class MainWindowTest : public QObject {
     QCOMPARE(ui.optionsGroup->title(), QString("设置视频参数"));
   }
 
-  void withoutALanguageFileTheTextsAreEmpty() {
-    pf::write_settings("[PATH]\nname=/some/folder\n");
+  void withoutAReadableLanguageFileTheLocalePicksOne_data() {
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QByteArray>("locale");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("none named, Chinese") << QByteArray("[PATH]\nname=/some/folder\n") << QByteArray("zh_CN.UTF-8")
+                                         << QString("Corvane 视频转换器 V1.0");
+    QTest::newRow("none named, German") << QByteArray("[PATH]\nname=/some/folder\n") << QByteArray("de_DE.UTF-8")
+                                        << QString("Corvane Video Converter 1.0");
+    QTest::newRow("missing file") << QByteArray("[LANGUAGE]\nfile=Gone.ini\n[PATH]\nname=/some/folder\n")
+                                  << QByteArray("en_US") << QString("Corvane Video Converter 1.0");
+  }
+  void withoutAReadableLanguageFileTheLocalePicksOne() {
+    QFETCH(QByteArray, settings);
+    QFETCH(QByteArray, locale);
+    QFETCH(QString, title);
+    pf::write_settings(settings);
+    const QByteArray old = qgetenv("LC_ALL");
+    qputenv("LC_ALL", locale);
     CVelmoraDlg dlg;
     dlg.show();
-    QCOMPARE(dlg.windowTitle(), QString(" "));
-    QCOMPARE(dlg.Controls().fileList->ColumnHeading(0), QString());
+    qputenv("LC_ALL", old);
+    QCOMPARE(dlg.windowTitle(), title);
+    QVERIFY(!dlg.Controls().fileList->ColumnHeading(0).isEmpty());
     QCOMPARE(dlg.Controls().outputFolderBox->currentText(), QString("/some/folder"));
+  }
+
+  // Screen readers hear each control by what it does, in the interface language.
+  void controlsHaveNamesAndRolesForScreenReaders() {
+    CVelmoraDlg dlg;
+    dlg.show();
+    auto& ui = dlg.Controls();
+    struct Case {
+      QObject* control;
+      QString name;
+      QAccessible::Role role;
+    };
+    const Case cases[] = {
+        {ui.addFileButton, "添加文件", QAccessible::Button},
+        {ui.removeButton, "删除", QAccessible::Button},
+        {ui.removeAllButton, "删除所有文件", QAccessible::Button},
+        {ui.startButton, "开始", QAccessible::Button},
+        {ui.browseButton, "浏览", QAccessible::Button},
+        {ui.openFolderButton, "打开目录", QAccessible::Button},
+        {ui.howToLink, "使用帮助", QAccessible::Link},
+        {ui.fileList, "文件列表", QAccessible::Tree},
+        {ui.fileList->HeaderCheck(), "全部勾选", QAccessible::CheckBox},
+        {ui.formatList, "视频格式", QAccessible::ComboBox},
+        {ui.videoQualityList, "视频质量", QAccessible::ComboBox},
+        {ui.sizeList, "视频大小", QAccessible::ComboBox},
+        {ui.frameRateList, "视频帧率", QAccessible::ComboBox},
+        {ui.audioQualityList, "音频质量", QAccessible::ComboBox},
+        {ui.sampleRateList, "采样率", QAccessible::ComboBox},
+        {ui.outputFolderBox, "输出目录", QAccessible::ComboBox},
+    };
+    for (const Case& c : cases) {
+      QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(c.control);
+      QVERIFY(reader);
+      QCOMPARE(reader->text(QAccessible::Name), c.name);
+      QCOMPARE(reader->role(), c.role);
+    }
+  }
+
+  // Tab reaches the skinned buttons, which then show a focus frame, and the
+  // header box, which Space toggles.
+  void keyboardReachesTheButtonsAndTheHeaderBox() {
+    CVelmoraDlg dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    auto& ui = dlg.Controls();
+    const QImage plain = ui.startButton->grab().toImage();
+    for (int presses = 0; presses < 30 && !ui.startButton->hasFocus(); ++presses)
+      QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &dlg, Qt::Key_Tab);
+    QVERIFY(ui.startButton->hasFocus());
+    QVERIFY(ui.startButton->grab().toImage() != plain);
+
+    ui.fileList->InsertRow(0, {"/v/a.avi"}, true);
+    ui.fileList->InsertRow(1, {"/v/b.avi"}, false);
+    CCheckHeadCtrl* head = ui.fileList->HeaderCheck();
+    QVERIFY(head->focusPolicy() & Qt::TabFocus);
+    head->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(head->hasFocus());
+    QTest::keyClick(head, Qt::Key_Space);
+    QVERIFY(ui.fileList->IsChecked(0) && ui.fileList->IsChecked(1));
+    QCOMPARE(head->ImageIndex(), CCheckHeadCtrl::kTickedBoxImage);
+    QVERIFY(QAccessible::queryAccessibleInterface(head)->state().checked);
+    QTest::keyClick(head, Qt::Key_Space);
+    QVERIFY(!ui.fileList->IsChecked(0) && !ui.fileList->IsChecked(1));
+  }
+
+  // In English every text a user sees is English, except the skin pictures
+  // and the few texts that stay as they are in every language.
+  void englishWindowsShowNoChinese() {
+    pf::write_settings("[LANGUAGE]\nfile=English.ini\n");
+    QTranslator qt_texts;
+    corvane::install_qt_translations(corvane::presets::language_path(), qt_texts);
+    CVelmoraDlg dlg;
+    dlg.show();
+    auto& ui = dlg.Controls();
+    const QSet<QObject*> fixed = {ui.formatLabel,       ui.videoQualityLabel, ui.sizeLabel,  ui.frameRateLabel,
+                                  ui.audioQualityLabel, ui.sampleRateLabel,   ui.outputFolderLabel,
+                                  ui.optionsGroup};
+    const QStringList fixed_tips = {"拖放文件到这里", "删除所有文件"};
+    QStringList seen = {dlg.windowTitle()};
+    for (QWidget* widget : dlg.findChildren<QWidget*>()) {
+      if (fixed.contains(widget)) continue;
+      if (!fixed_tips.contains(widget->toolTip())) seen << widget->toolTip();
+      seen << widget->accessibleName();
+      if (auto* label = qobject_cast<QLabel*>(widget)) seen << label->text();
+      if (auto* box = qobject_cast<QComboBox*>(widget)) {
+        for (int i = 0; i < box->count(); ++i) seen << box->itemText(i);
+      }
+    }
+    for (int column = 0; column < CCheckListCtrl::kColumnCount; ++column) seen << ui.fileList->ColumnHeading(column);
+    CAVConvertDlg& progress = dlg.ProgressDialog();
+    progress.show();
+    seen << progress.windowTitle() << progress.Controls().currentFileLabel->text()
+         << progress.Controls().countLabel->text() << progress.Controls().stopButton->text();
+    progress.hide();
+    QMessageBox box(QMessageBox::NoIcon, "t", "m", QMessageBox::Ok | QMessageBox::Cancel);
+    seen << box.button(QMessageBox::Ok)->text() << box.button(QMessageBox::Cancel)->text();
+    for (const QString& text : seen) QVERIFY2(!has_chinese(text), qPrintable(text));
+  }
+
+  void chineseBringsQtsOwnTextsInChinese() {
+    QTranslator qt_texts;
+    QVERIFY(corvane::install_qt_translations(pf::folder().toStdString() + "/languages/Chinese.ini", qt_texts));
+    QMessageBox box(QMessageBox::NoIcon, "t", "m", QMessageBox::Ok | QMessageBox::Cancel);
+    QVERIFY2(has_chinese(box.button(QMessageBox::Cancel)->text()), qPrintable(box.button(QMessageBox::Cancel)->text()));
+    QCoreApplication::removeTranslator(&qt_texts);
   }
 
   void savedChoicesAreSelectedAgain() {
@@ -110,7 +250,7 @@ class MainWindowTest : public QObject {
     QVERIFY(!pf::read_settings().contains("[JOIN]"));
   }
 
-  void pressingTheBackgroundOrALabelDragsTheWindow() {
+  void pressingTheBackgroundOrALabelDragsTheWindowButNotTheLink() {
     CVelmoraDlg dlg;
     dlg.move(100, 100);
     dlg.show();
@@ -129,6 +269,9 @@ class MainWindowTest : public QObject {
     QCOMPARE(dlg.pos(), start + QPoint(20, 25));
     // A press on a list does not move the window.
     drag(dlg.Controls().sizeList, QPoint(5, 5), QPoint(40, 40));
+    QCOMPARE(dlg.pos(), start + QPoint(20, 25));
+    // Nor does one on the link.
+    drag(dlg.Controls().howToLink, QPoint(3, 3), QPoint(40, 40));
     QCOMPARE(dlg.pos(), start + QPoint(20, 25));
     QApplication::closeAllWindows();
   }

@@ -2,6 +2,7 @@
 // close request and the open-folder check box.
 #include <QCheckBox>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 
@@ -40,6 +41,22 @@ class ProgressDialogTest : public QObject {
     QCOMPARE(ui.stopButton->text(), ui.stopButton->toolTip());
     QCOMPARE(ui.openFolderCheck->text(), QString("完成后打开文件夹"));
     QVERIFY(!dlg().windowTitle().isEmpty());
+    dlg().hide();
+  }
+
+  void eachOpeningStartsWithEmptyLinesAndBars() {
+    auto& ui = dlg().Controls();
+    dlg().show();
+    ui.fileLine->setText("/v/last.avi   80% done");
+    ui.countLine->setText("3 of 4 files");
+    ui.fileBar->setValue(80);
+    ui.batchBar->setValue(75);
+    dlg().hide();
+    dlg().show();
+    QCOMPARE(ui.fileLine->text(), QString());
+    QCOMPARE(ui.countLine->text(), QString());
+    QCOMPARE(ui.fileBar->value(), 0);
+    QCOMPARE(ui.batchBar->value(), 0);
     dlg().hide();
   }
 

@@ -5,6 +5,8 @@
 #include <map>
 #include <memory>
 
+#include "app/batch_notice.h"
+
 namespace corvane {
 namespace {
 
@@ -39,7 +41,7 @@ class RecordingView : public ProgressView {
   }
 };
 
-const PollTexts kTexts{"done", "of", "files", "FAILED", "OK", "last failed"};
+const PollTexts kTexts{"done", "of", "files", "FAILED", "OK", "last failed", "speed", "left"};
 
 class Poll : public ::testing::Test {
  protected:
@@ -149,19 +151,39 @@ TEST_F(Poll, FirstOfTwoFails) {
   EXPECT_EQ(view_.failed, 1);
 }
 
-TEST_F(Poll, LastFailureShowsTheMessageAndSkipsTheSweep) {
-  start(2);
-  state_.open_folder_when_done = true;
-  job_->file_status[0] = kFileDone;
-  tick(1, 10);
-  view_.status[10] = "changed meanwhile";
-  job_->file_status[1] = kFileFailed;
-  EXPECT_TRUE(tick(2, 100));
-  EXPECT_EQ(view_.messages, std::vector<std::string>{"last failed"});
-  EXPECT_EQ(view_.folder_opens, 0);
-  EXPECT_EQ(view_.status[10], "changed meanwhile");  // no sweep
-  EXPECT_EQ(view_.status[11], "FAILED");
-  EXPECT_EQ(view_.closes, 1);
+// Entries can end between two ticks; whatever the last one did, every finished
+// entry's row shows its outcome when the batch ends or stops.
+TEST_F(Poll, EveryFinishedRowEndsRightWhateverTheLastDid) {
+  struct Case {
+    const char* name;
+    std::vector<int8_t> statuses;  // of the entries at the tick that sees the end
+    int current;                   // current_file at that tick
+    bool cancel;
+    std::vector<std::string> rows;  // status texts afterwards
+    bool message;
+  };
+  const Case cases[] = {
+      {"last fails", {kFileDone, kFileDone, kFileFailed}, 3, false, {"OK", "OK", "FAILED"}, true},
+      {"all done", {kFileDone, kFileFailed, kFileDone}, 3, false, {"OK", "FAILED", "OK"}, false},
+      {"stopped", {kFileDone, kFileDone, kFilePending}, 2, true, {"OK", "OK", "waiting"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    view_ = RecordingView();
+    start(3);
+    state_.open_folder_when_done = true;
+    tick(0, 10);  // the worker then runs through every entry before the next tick
+    for (int e = 0; e < 3; ++e) job_->file_status[e] = c.statuses[e];
+    job_->cancel_requested = c.cancel;
+    EXPECT_TRUE(tick(c.current, 100));
+    for (int e = 0; e < 3; ++e) {
+      EXPECT_EQ(view_.status[10 + e], c.rows[e]) << e;
+      EXPECT_EQ(view_.ticked[10 + e], c.statuses[e] != kFileDone) << e;
+    }
+    EXPECT_EQ(view_.messages.size(), c.message ? 1u : 0u);
+    EXPECT_EQ(view_.folder_opens, c.message || c.cancel ? 0 : 1);
+    EXPECT_GE(view_.closes, 1);
+  }
 }
 
 TEST_F(Poll, CancelClosesTheDialogAndKeepsTheEntryPending) {
@@ -191,12 +213,18 @@ TEST_F(Poll, AppendsSpeedAndTimeLeftOnceMeasured) {
   EXPECT_EQ(view_.file_line, "/v/file10.avi   0% done");
   // 5 s of media in 2.5 s: twice real time; 5 s left of this file, 25 s of the batch.
   tick(0, 50, 102.5);
-  EXPECT_EQ(view_.file_line, "/v/file10.avi   50% done   2.0x  剩余 00:00:03");
-  EXPECT_EQ(view_.count_line, "0 of 3 files  剩余 00:00:13");
+  EXPECT_EQ(view_.file_line, "/v/file10.avi   50% done   speed 2.0x  left 00:00:03");
+  EXPECT_EQ(view_.count_line, "0 of 3 files  left 00:00:13");
   // A new file starts a new measurement.
   job_->file_status[0] = kFileDone;
   tick(1, 0, 105.0);
   EXPECT_EQ(view_.file_line, "/v/file11.avi   0% done");
+}
+
+TEST(BatchNotice, FillsTheCountsIntoTheLanguagesPattern) {
+  EXPECT_EQ(batch_notice("Conversion finished: %1 converted, %2 failed", 12, 3),
+            "Conversion finished: 12 converted, 3 failed");
+  EXPECT_EQ(batch_notice("%2 失败 %1 成功 %3 100%", 1, 0), "0 失败 1 成功 %3 100%");
 }
 
 TEST(TimeLeft, IsWrittenAsHoursMinutesSeconds) {

@@ -64,17 +64,20 @@ class StartUpTest : public QObject {
     // A folder where setting.ini should be: every write fails.
     QFile::remove(pf::settings_file());
     QVERIFY(QDir().mkpath(pf::settings_file()));
+    const QByteArray locale = qgetenv("LC_ALL");
+    qputenv("LC_ALL", "en_US.UTF-8");
     {
       CVelmoraDlg dlg;
       dlg.show();
       QVERIFY(dlg.close());
       dlg.show();
       QVERIFY(dlg.close());
-      // No language file could be named, so the built-in text says it.
+      // No language file could be named, so the locale's language says it.
       QCOMPARE(desktop_.messages.size(), size_t(1));
-      QVERIFY(QString::fromStdString(desktop_.messages[0]).startsWith("设置无法保存 / The settings could not be saved."));
+      QVERIFY(QString::fromStdString(desktop_.messages[0]).startsWith("The settings could not be saved;"));
       QVERIFY(QString::fromStdString(desktop_.messages[0]).endsWith(pf::settings_file()));
     }
+    qputenv("LC_ALL", locale);
     QDir(pf::settings_file()).removeRecursively();
     pf::write_settings("[LANGUAGE]\nfile=Chinese.ini\n");
     desktop_.messages.clear();

@@ -1,10 +1,14 @@
+#include <QApplication>
+#include <QHelpEvent>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTest>
+#include <QToolTip>
 
 #include "controls/check_head_ctrl.h"
 #include "controls/check_list_ctrl.h"
+#include "controls/grid_line_delegate.h"
 
 namespace {
 
@@ -154,6 +158,50 @@ class TestCheckListCtrl : public QObject {
     list_->SetChecked(1, false);
     list_->SetChecked(1, true);
     QCOMPARE(list_->HeaderCheck()->ImageIndex(), kTicked);
+  }
+
+  // The header follows a count of empty boxes: rows removed or cleared away
+  // must leave it.
+  void headerCountFollowsRowsThatGo() {
+    list_->InitHeaderCheck();
+    list_->InsertRow(0, {"a"});
+    list_->InsertRow(1, {"b"}, false);
+    list_->InsertRow(2, {"c"});
+    QCOMPARE(list_->HeaderCheck()->ImageIndex(), kEmpty);
+    list_->RemoveRow(1);  // the one empty box goes
+    list_->SetChecked(0, false);
+    list_->SetChecked(0, true);
+    QCOMPARE(list_->HeaderCheck()->ImageIndex(), kTicked);
+    list_->SetChecked(0, false);
+    list_->Clear();
+    list_->InsertRow(0, {"d"});
+    QCOMPARE(list_->HeaderCheck()->ImageIndex(), kTicked);
+  }
+
+  void cellTipsShowTheWholeTextOrTheCellsOwnTip() {
+    const QString path = "/media/" + QString(200, 'x') + "/holiday.mp4";
+    list_->InsertRow(0, {path, "mp4", "", "", "", "", "Failed"});
+    list_->topLevelItem(0)->setData(6, Qt::ToolTipRole, "No video stream");
+    list_->setToolTip("Drop files here");
+    // The path gives way in its middle, the other columns at their end.
+    struct Options : GridLineDelegate {
+      using GridLineDelegate::GridLineDelegate;
+      using GridLineDelegate::initStyleOption;
+    } options(nullptr);
+    for (int column : {0, 6}) {
+      QStyleOptionViewItem option;
+      options.initStyleOption(&option, list_->model()->index(0, column));
+      QCOMPARE(option.textElideMode, column == 0 ? Qt::ElideMiddle : Qt::ElideRight);
+    }
+    const auto tip_at = [&](const QPoint& at) {
+      QHelpEvent help(QEvent::ToolTip, at, list_->viewport()->mapToGlobal(at));
+      QApplication::sendEvent(list_->viewport(), &help);
+      return QToolTip::text();
+    };
+    const QRect first = list_->visualRect(list_->model()->index(0, 0));
+    QCOMPARE(tip_at(first.center()), path);
+    QCOMPARE(tip_at(list_->visualRect(list_->model()->index(0, 6)).center()), QStringLiteral("No video stream"));
+    QCOMPARE(tip_at(QPoint(first.center().x(), list_->viewport()->height() - 5)), QStringLiteral("Drop files here"));
   }
 
   void rowApiKeepsRowsInOrder() {

@@ -1,6 +1,9 @@
+#include <QAccessible>
 #include <QCursor>
 #include <QFontMetrics>
 #include <QTest>
+#include <functional>
+#include <utility>
 
 #include "controls/hyperlink.h"
 #include "controls/hyperlink_error_text.h"
@@ -27,7 +30,16 @@ class RecordingServices final : public DesktopServices {
     return result;
   }
   void warning_beep() override { ++beeps; }
+  // Keeps the answer back until answer() when deferring, as a real opener does.
+  void open_link(const std::string& target, std::function<void(int)> done) override {
+    if (!defer) return DesktopServices::open_link(target, std::move(done));
+    opened.push_back(target);
+    pending = std::move(done);
+  }
+  void answer(int code) { std::exchange(pending, nullptr)(code); }
 
+  bool defer = false;
+  std::function<void(int)> pending;
   int result = 42;
   std::vector<std::string> opened;
   std::vector<std::string> messages;
@@ -173,6 +185,42 @@ class TestHyperLink : public QObject {
     QCOMPARE(services_.icons, std::vector<MessageIcon>{MessageIcon::Warning});
     QVERIFY(!link_->IsVisited());
     QCOMPARE(link_->CurrentColor(), kLink);
+  }
+
+  // The opener answers after the click returns: no visited look until it
+  // says it worked; a failure gives the message.
+  void linkWaitsForTheOpenersAnswer() {
+    services_.defer = true;
+    link_->PreSubclassWindow();
+    QTest::mouseClick(link_, Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(services_.opened.size(), size_t{1});
+    QVERIFY(!link_->IsVisited());
+    services_.answer(31);
+    QVERIFY(!link_->IsVisited());
+    QCOMPARE(services_.messages,
+             std::vector<std::string>{"Unable to open hyperlink:\n\n" + hyperlink_error_line(31)});
+    QTest::mouseClick(link_, Qt::LeftButton, {}, QPoint(5, 5));
+    services_.answer(42);
+    QVERIFY(link_->IsVisited());
+    QCOMPARE(services_.messages.size(), size_t{1});
+  }
+
+  void keyboardReachesAndOpensTheLink() {
+    link_->PreSubclassWindow();
+    QVERIFY(link_->focusPolicy() & Qt::TabFocus);
+    link_->setFocus();
+    QTRY_VERIFY(link_->hasFocus());
+    QTest::keyClick(link_, Qt::Key_Return);
+    QTest::keyClick(link_, Qt::Key_Space);
+    QCOMPARE(services_.opened.size(), size_t{2});
+    // Screen readers meet a link they can press.
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(link_);
+    QVERIFY(reader);
+    QCOMPARE(reader->role(), QAccessible::Link);
+    QCOMPARE(reader->text(QAccessible::Name), QStringLiteral("How to use"));
+    QVERIFY(reader->state().focusable);
+    reader->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(services_.opened.size(), size_t{3});
   }
 
   void everyCodeHasALine() {

@@ -1,7 +1,10 @@
 // The file-system questions of the windows.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "platform/file_system.h"
@@ -29,11 +32,26 @@ TEST(FileSystem, ExistenceAndSize) {
   EXPECT_EQ(file_size(folder.path()), std::nullopt);
 }
 
-TEST(FileSystem, FreeBytesOfVolume) {
+// What df calls available: the space this user may fill, not the blocks kept for root.
+std::optional<double> df_available(const std::string& folder) {
+  FILE* pipe = ::popen(("df --output=avail -B1 '" + folder + "' 2>/dev/null | tail -n 1").c_str(), "r");
+  if (!pipe) return std::nullopt;
+  char line[64] = {};
+  const bool read = std::fgets(line, sizeof line, pipe) != nullptr;
+  ::pclose(pipe);
+  if (!read) return std::nullopt;
+  return std::strtod(line, nullptr);
+}
+
+TEST(FileSystem, FreeBytesAreWhatTheUserMayFill) {
   TempFolder folder;
   const auto free = free_bytes(folder.path());
   ASSERT_TRUE(free.has_value());
   EXPECT_GT(*free, 0u);
+  const std::optional<double> available = df_available(folder.path());
+  ASSERT_TRUE(available.has_value());
+  // Other programs write meanwhile; the blocks kept for root are far more than this.
+  EXPECT_NEAR(static_cast<double>(*free), *available, 256.0 * 1024 * 1024);
   EXPECT_EQ(free_bytes(folder.file("missing")), std::nullopt);
   EXPECT_EQ(free_bytes(""), std::nullopt);
 }

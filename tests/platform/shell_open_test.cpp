@@ -121,6 +121,19 @@ TEST_F(ShellOpen, WithoutUrlHandlerTheBrowserOpensIt) {
   EXPECT_EQ(recorded(record), "--new-window\nhttp://example.test/\n");
 }
 
+// An opener that lives on (a file manager, a browser) must not hold our
+// standard streams, or whoever reads our output waits for it after we end.
+TEST_F(ShellOpen, OpenerGetsNoneOfOurStandardStreams) {
+  const fs::path record = dir_ / "streams";
+  const fs::path script = dir_ / "xdg-open";
+  std::ofstream(script) << "#!/bin/sh\nstreams=$(/usr/bin/readlink /proc/$$/fd/0 /proc/$$/fd/1 /proc/$$/fd/2)\n"
+                        << "printf '%s\\n' \"$streams\" > " << record.string() << ".tmp && /bin/mv " << record.string()
+                        << ".tmp " << record.string() << "\n";
+  fs::permissions(script, fs::perms::owner_all);
+  EXPECT_GT(shell_open("https://example.test/"), 32);
+  EXPECT_EQ(recorded(record), "/dev/null\n/dev/null\n/dev/null\n");
+}
+
 TEST_F(ShellOpen, NothingToHandleItIsNoAssociation) {
   EXPECT_EQ(shell_open("http://example.test/"), 31);
 }

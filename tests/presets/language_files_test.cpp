@@ -23,6 +23,17 @@ TEST(LanguageFiles, BothHoldEveryKey) {
   }
 }
 
+// Every text of the English file is English: the time left, the speed and the
+// end-of-batch notice included.
+TEST(LanguageFiles, EnglishHasNoChineseText) {
+  const std::string file = kBin + "/languages/English.ini";
+  for (const TextKey& key : text_keys::kAll) {
+    const std::string text = read_language_text(key, file);
+    // English needs nothing beyond ASCII; Chinese characters would.
+    for (unsigned char c : text) EXPECT_LT(c, 0x80) << key.section << "/" << key.key << ": " << text;
+  }
+}
+
 TEST(LanguageFiles, TextsNeedingSpacesKeepThem) {
   // The add-failure message is wj + file name + " " + wx.
   EXPECT_EQ(read_language_text(text_keys::kAddFailedBeforeName, kBin + "/languages/English.ini"), "Cannot add ");

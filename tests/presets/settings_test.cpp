@@ -1,6 +1,7 @@
 // The settings the windows keep in setting.ini, and where the files are.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -26,13 +27,32 @@ TEST(SettingsPaths, BesideTheExecutable) {
   EXPECT_EQ(language_path(settings), platform::executable_folder() + "/languages/English.ini");
 }
 
-TEST(SettingsPaths, MissingLanguageKeyNamesTheLanguagesFolder) {
+TEST(SettingsPaths, LanguageComesFromTheLocaleWhenNoneIsNamed) {
+  struct Case {
+    const char* locale;
+    const char* file;
+  };
+  const Case cases[] = {{"zh_CN.UTF-8", "Chinese.ini"}, {"zh_TW", "Chinese.ini"}, {"ZH", "Chinese.ini"},
+                        {"en_GB.UTF-8", "English.ini"}, {"de_DE", "English.ini"}, {"C", "English.ini"},
+                        {"", "English.ini"}};
+  for (const Case& c : cases) EXPECT_EQ(locale_language_file(c.locale), c.file) << c.locale;
+
+  // No name, a name of a file that is not there, a folder: the locale decides.
   TempFolder folder;
-  const std::string settings = folder.write("setting.ini", "[DIR]\nopen=1\n");
-  EXPECT_EQ(language_file_name(settings), "");
-  const std::string path = language_path(settings);
-  EXPECT_EQ(path, platform::executable_folder() + "/languages/");
-  EXPECT_EQ(read_language_text(text_keys::kApplicationName, path), "");
+  const std::string languages = platform::executable_folder() + "/languages/";
+  const char* old_all = std::getenv("LC_ALL");
+  const std::string saved = old_all ? old_all : "";
+  ::setenv("LC_ALL", "zh_CN.UTF-8", 1);
+  for (const char* content : {"[DIR]\nopen=1\n", "[LANGUAGE]\nfile=Missing.ini\n", "[LANGUAGE]\nfile=.\n"}) {
+    EXPECT_EQ(language_path(folder.write("setting.ini", content)), languages + "Chinese.ini") << content;
+  }
+  ::setenv("LC_ALL", "fr_FR.UTF-8", 1);
+  EXPECT_EQ(language_path(folder.write("setting.ini", "")), languages + "English.ini");
+  if (old_all) {
+    ::setenv("LC_ALL", saved.c_str(), 1);
+  } else {
+    ::unsetenv("LC_ALL");
+  }
 }
 
 TEST(Settings, OpenFolderOnlyForExactlyOne) {

@@ -29,16 +29,17 @@ TEST(TextCatalogue, LoadsEveryKey) {
   EXPECT_EQ(catalogue.text("JIEMIAN", "unknown"), "");
 }
 
-TEST(TextCatalogue, MissingFileOrKeyLeavesTextsEmpty) {
+TEST(TextCatalogue, MissingFileOrKeyGivesTheBuiltInText) {
   TempFolder folder;
   TextCatalogue catalogue;
   catalogue.load(folder.write("Partial.ini", "[APPLICATION]\nname=Corvane\n"));
   EXPECT_EQ(catalogue.text(text_keys::kApplicationName), "Corvane");
   EXPECT_EQ(catalogue.text(text_keys::kApplicationVersion), "");
+  EXPECT_EQ(catalogue.text(text_keys::kTimeLeftLabel), "剩余");
 
   // A later load replaces everything.
   catalogue.load(folder.file("missing.ini"));
-  for (const TextKey& key : text_keys::kAll) EXPECT_EQ(catalogue.text(key), "") << key.key;
+  for (const TextKey& key : text_keys::kAll) EXPECT_EQ(catalogue.text(key), key.fallback) << key.key;
 }
 
 TEST(TextCatalogue, LongTextIsCut) {

@@ -105,7 +105,7 @@ TEST(BadSettingsFiles, TruncatedFileKeepsWhatIsWhole) {
   }
 }
 
-TEST(BadLanguageFiles, CatalogueLoadsAndLeavesTextsEmpty) {
+TEST(BadLanguageFiles, CatalogueLoadsAndGivesTheBuiltInTexts) {
   TempFolder folder;
   std::string language;
   for (const TextKey& key : text_keys::kAll) {
@@ -117,7 +117,7 @@ TEST(BadLanguageFiles, CatalogueLoadsAndLeavesTextsEmpty) {
     SCOPED_TRACE(bad.name);
     TextCatalogue catalogue;
     catalogue.load(folder.write(std::string(bad.name) + ".lng", bad.bytes));
-    for (const TextKey& key : text_keys::kAll) EXPECT_EQ(catalogue.text(key), "") << key.key;
+    for (const TextKey& key : text_keys::kAll) EXPECT_EQ(catalogue.text(key), key.fallback) << key.key;
   }
 }
 

@@ -1,0 +1,112 @@
+#include "controls/accessible_controls.h"
+
+#include <QAccessible>
+#include <QAbstractItemView>
+#include <QAccessibleWidget>
+#include <QComboBox>
+#include <QLineEdit>
+
+#include "controls/check_head_ctrl.h"
+#include "controls/hyperlink.h"
+
+namespace {
+
+class AccessibleLink final : public QAccessibleWidget {
+ public:
+  explicit AccessibleLink(CHyperLink* link) : QAccessibleWidget(link, QAccessible::Link) {}
+
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) return link()->text();
+    if (t == QAccessible::Value) return link()->Target();
+    return QAccessibleWidget::text(t);
+  }
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    s.linked = true;
+    s.traversed = link()->IsVisited();
+    return s;
+  }
+  QStringList actionNames() const override { return {pressAction()}; }
+  void doAction(const QString& name) override {
+    if (name == pressAction()) link()->OpenTarget();
+  }
+
+ private:
+  CHyperLink* link() const { return static_cast<CHyperLink*>(widget()); }
+};
+
+class AccessibleHeaderBox final : public QAccessibleWidget {
+ public:
+  explicit AccessibleHeaderBox(CCheckHeadCtrl* head) : QAccessibleWidget(head, QAccessible::CheckBox) {}
+
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    s.checkable = true;
+    s.checked = head()->ImageIndex() == CCheckHeadCtrl::kTickedBoxImage;
+    return s;
+  }
+  QStringList actionNames() const override { return {toggleAction()}; }
+  void doAction(const QString& name) override {
+    if (name == toggleAction()) head()->Toggle();
+  }
+
+ private:
+  CCheckHeadCtrl* head() const { return static_cast<CCheckHeadCtrl*>(widget()); }
+};
+
+// A list box called by its own accessible name (its label), its entry being
+// its value; Qt's own one on Linux gives the entry as the name. Without an
+// accessible name the entry stays the name.
+class AccessibleListBox final : public QAccessibleWidget {
+ public:
+  explicit AccessibleListBox(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
+
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Value) return box()->isEditable() ? box()->lineEdit()->text() : box()->currentText();
+    if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) return text(QAccessible::Value);
+    return QAccessibleWidget::text(t);
+  }
+  int childCount() const override { return box()->isEditable() ? 2 : 1; }
+  QAccessibleInterface* child(int index) const override {
+    if (index == 0) return QAccessible::queryAccessibleInterface(box()->view());
+    if (index == 1 && box()->isEditable()) return QAccessible::queryAccessibleInterface(box()->lineEdit());
+    return nullptr;
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    if (!child) return -1;
+    if (child->object() == box()->view()) return 0;
+    if (box()->isEditable() && child->object() == box()->lineEdit()) return 1;
+    return -1;
+  }
+  QStringList actionNames() const override { return {showMenuAction(), pressAction()}; }
+  void doAction(const QString& name) override {
+    if (name == showMenuAction() || name == pressAction()) box()->showPopup();
+  }
+
+ private:
+  QComboBox* box() const { return static_cast<QComboBox*>(widget()); }
+};
+
+QAccessibleInterface* make_interface(const QString& class_name, QObject* object) {
+  if (class_name == QLatin1String("QComboBox")) return new AccessibleListBox(static_cast<QComboBox*>(object));
+  if (class_name == QLatin1String(CHyperLink::staticMetaObject.className()))
+    return new AccessibleLink(static_cast<CHyperLink*>(object));
+  if (class_name == QLatin1String(CCheckHeadCtrl::staticMetaObject.className()))
+    return new AccessibleHeaderBox(static_cast<CCheckHeadCtrl*>(object));
+  return nullptr;
+}
+
+}  // namespace
+
+void name_list_box(QComboBox& box, const QString& name) {
+  install_accessible_controls();
+  box.setAccessibleName(name);
+}
+
+void install_accessible_controls() {
+  static const bool installed = [] {
+    QAccessible::installFactory(make_interface);
+    return true;
+  }();
+  (void)installed;
+}
