@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -17,16 +18,23 @@
 #include "controls/check_list_ctrl.h"
 #include "engine/job_record.h"
 #include "engine/worker.h"
-#include "fake_desktop.h"
-#include "program_folder.h"
+#include "support/clips.h"
+#include "support/media_probe.h"
+#include "support/program_folder.h"
+#include "support/window_test.h"
 #include "ui_main_window.h"
 #include "ui_progress_dialog.h"
 
 namespace pf = program_folder;
+using corvane::test::decode_errors;
+using corvane::test::duration_seconds;
+using corvane::test::fixture_path;
+using corvane::test::stream_codecs;
 
 namespace {
 
-QString fixture(const QString& name) { return QStringLiteral(CORVANE_FIXTURE_DIR) + "/" + name; }
+// ffprobe's view of a file named as Qt names it.
+double duration_of(const QString& path) { return duration_seconds(path.toStdString()); }
 
 // A drop routed the way Qt routes one from the desktop: to the widget under
 // the point, or its nearest ancestor that takes drops. True when it was taken.
@@ -52,17 +60,12 @@ const QString kFailed = "失败";
 
 }  // namespace
 
-class BatchTest : public QObject {
+class BatchTest : public corvane::test::WindowTest {
   Q_OBJECT
 
  private slots:
-  void initTestCase() {
-    pf::install_languages();
-    corvane::platform::set_desktop_services(&desktop_);
-  }
   void init() {
-    desktop_ = FakeDesktop();
-    pf::write_settings("[LANGUAGE]\nfile=Chinese.ini\n\n[DIR]\nopen=1\n");
+    start_test();
     work_ = std::make_unique<QTemporaryDir>();
     QDir(work_->path()).mkdir("out");
     dlg_ = std::make_unique<CVelmoraDlg>();
@@ -73,7 +76,6 @@ class BatchTest : public QObject {
     dlg_.reset();
     corvane::wait_worker();
   }
-  void cleanupTestCase() { corvane::platform::set_desktop_services(nullptr); }
 
   void addsProbedFilesAndStopsAtTheFirstThatFails() {
     const QString unreadable = work_->filePath("notes.avi");
@@ -82,12 +84,12 @@ class BatchTest : public QObject {
     file.write("not a video");
     file.close();
     desktop_.file_answers.push_back(
-        {fixture("h264_aac.mp4").toStdString(), unreadable.toStdString(), fixture("mpeg4.avi").toStdString()});
+        {corvane::test::fixture("h264_aac.mp4"), unreadable.toStdString(), corvane::test::fixture("mpeg4.avi")});
     dlg_->OnAddFile();
     CCheckListCtrl& list = list_();
     QCOMPARE(list.RowCount(), 1);
     QCOMPARE(desktop_.messages, std::vector<std::string>{"无法添加文件：notes.avi （文件无法打开或不含视频）"});
-    QCOMPARE(list.Text(0, 0), fixture("h264_aac.mp4"));
+    QCOMPARE(list.Text(0, 0), fixture_path("h264_aac.mp4"));
     QCOMPARE(list.Text(0, 1), QString("mp4"));
     QVERIFY(list.Text(0, 2).startsWith("00:00:02."));
     QCOMPARE(list.Text(0, 3), QString("320*240"));
@@ -101,8 +103,9 @@ class BatchTest : public QObject {
   void droppedFilesAreAddedWhereverTheyLand() {
     auto& ui = dlg_->Controls();
     QMimeData mime;
-    mime.setUrls({QUrl::fromLocalFile(fixture("h264_aac.mp4")), QUrl::fromLocalFile(fixture("h264_aac.mp4"))});
-    mime.setText(QUrl::fromLocalFile(fixture("h264_aac.mp4")).toString());
+    const QUrl clip = QUrl::fromLocalFile(fixture_path("h264_aac.mp4"));
+    mime.setUrls({clip, clip});
+    mime.setText(clip.toString());
     const QPoint places[] = {ui.fileList->mapTo(dlg_.get(), ui.fileList->rect().center()),
                              ui.outputFolderBox->mapTo(dlg_.get(), ui.outputFolderBox->rect().center()),
                              ui.optionsGroup->mapTo(dlg_.get(), QPoint(4, 4))};
@@ -111,7 +114,7 @@ class BatchTest : public QObject {
       QVERIFY(drop_as_qt_does(*dlg_, at, mime));
       rows += 2;  // the same file twice gives two rows
       QCOMPARE(list_().RowCount(), rows);
-      QCOMPARE(list_().Text(rows - 1, 0), fixture("h264_aac.mp4"));
+      QCOMPARE(list_().Text(rows - 1, 0), fixture_path("h264_aac.mp4"));
       QCOMPARE(ui.outputFolderBox->currentText(), out());
     }
   }
@@ -119,12 +122,12 @@ class BatchTest : public QObject {
   void convertsTheTickedFilesWithUniqueNames() {
     // Two inputs named alike and an output already there.
     const QString second = work_->filePath("h264_aac.avi");
-    QVERIFY(QFile::copy(fixture("mpeg4.avi"), second));
+    QVERIFY(QFile::copy(fixture_path("mpeg4.avi"), second));
     QFile existing(out() + "/h264_aac.mp4");
     QVERIFY(existing.open(QIODevice::WriteOnly));
     existing.write("keep me");
     existing.close();
-    dlg_->AddDroppedFiles({fixture("h264_aac.mp4"), fixture("ten_seconds.mp4"), second});
+    dlg_->AddDroppedFiles({fixture_path("h264_aac.mp4"), fixture_path("ten_seconds.mp4"), second});
     QCOMPARE(list_().RowCount(), 3);
     list_().SetChecked(1, false);
 
@@ -136,12 +139,12 @@ class BatchTest : public QObject {
     QVERIFY(!list_().IsChecked(0));
     QVERIFY(!list_().IsChecked(1));  // left out, left alone
     QVERIFY(!list_().IsChecked(2));
-    const std::pair<QString, QString> outputs[] = {{"h264_aac(0).mp4", fixture("h264_aac.mp4")},
+    const std::pair<QString, QString> outputs[] = {{"h264_aac(0).mp4", fixture_path("h264_aac.mp4")},
                                                    {"h264_aac(1).mp4", second}};
     for (const auto& [name, input] : outputs) {
       const QString path = out() + "/" + name;
-      QCOMPARE(pf::probed_codecs(path), (QStringList{"h264", "aac"}));
-      QVERIFY2(qAbs(pf::probed_duration(path) - pf::probed_duration(input)) < 0.2, qPrintable(name));
+      QCOMPARE(stream_codecs(path.toStdString()), (std::vector<std::string>{"h264", "aac"}));
+      QVERIFY2(qAbs(duration_of(path) - duration_of(input)) < 0.2, qPrintable(name));
     }
     QVERIFY(!QFile::exists(out() + "/ten_seconds.mp4"));
     QVERIFY(existing.open(QIODevice::ReadOnly));
@@ -155,7 +158,7 @@ class BatchTest : public QObject {
   void progressLinesShowTheFileItsPercentAndTheCount() {
     const QString long_clip = work_->filePath("long.mp4");
     QVERIFY(make_long_clip(long_clip));
-    dlg_->AddDroppedFiles({long_clip, fixture("h264_aac.mp4")});
+    dlg_->AddDroppedFiles({long_clip, fixture_path("h264_aac.mp4")});
     QString file_line, count_line;
     QTimer watcher;
     connect(&watcher, &QTimer::timeout, [&] {
@@ -174,7 +177,7 @@ class BatchTest : public QObject {
   void stoppingMidFileLeavesAValidShorterFile() {
     const QString long_clip = work_->filePath("long.mp4");
     QVERIFY(make_long_clip(long_clip));
-    dlg_->AddDroppedFiles({long_clip, fixture("h264_aac.mp4")});
+    dlg_->AddDroppedFiles({long_clip, fixture_path("h264_aac.mp4")});
     QCOMPARE(list_().RowCount(), 2);
 
     QTimer stopper;
@@ -190,12 +193,12 @@ class BatchTest : public QObject {
     run_batch();
 
     // Adding a file waits for the stopped worker to close its output.
-    dlg_->AddDroppedFiles({fixture("h264_aac.mp4")});
+    dlg_->AddDroppedFiles({fixture_path("h264_aac.mp4")});
     QVERIFY(!corvane::worker_running());
     const QString output = out() + "/long.mp4";
-    const double seconds = pf::probed_duration(output);
+    const double seconds = duration_of(output);
     QVERIFY2(seconds > 0 && seconds < 29, qPrintable(QString::number(seconds)));
-    QVERIFY(pf::decodes_cleanly(output));
+    QCOMPARE(decode_errors(output.toStdString()), std::string());
     QVERIFY(!QFile::exists(out() + "/h264_aac.mp4"));
     QCOMPARE(list_().Text(0, 6), kWaiting);  // a cancelled entry keeps its status
     QVERIFY(list_().IsChecked(0));
@@ -210,7 +213,7 @@ class BatchTest : public QObject {
     run_batch();
     QVERIFY(dlg_->close());
     QVERIFY(!corvane::worker_running());
-    QVERIFY(pf::decodes_cleanly(out() + "/long.mp4"));
+    QCOMPARE(decode_errors((out() + "/long.mp4").toStdString()), std::string());
     QVERIFY(pf::read_settings().contains("samplerate=0"));
   }
 
@@ -221,15 +224,15 @@ class BatchTest : public QObject {
     QTimer::singleShot(300, [&] { dlg_->ProgressDialog().Controls().stopButton->click(); });
     run_batch();
     run_batch();  // at once: the stopped worker may still be closing long.mp4
-    QVERIFY(pf::decodes_cleanly(out() + "/long.mp4"));
-    QVERIFY(qAbs(pf::probed_duration(out() + "/long(0).mp4") - 30.0) < 0.2);
+    QCOMPARE(decode_errors((out() + "/long.mp4").toStdString()), std::string());
+    QVERIFY(qAbs(duration_of(out() + "/long(0).mp4") - 30.0) < 0.2);
     QCOMPARE(list_().Text(0, 6), kDone);
   }
 
   void lastFileFailingShowsTheMessageAndKeepsTheFolderClosed() {
     const QString doomed = work_->filePath("doomed.mp4");
-    QVERIFY(QFile::copy(fixture("h264_aac.mp4"), doomed));
-    dlg_->AddDroppedFiles({fixture("h264_aac.mp4"), doomed});
+    QVERIFY(QFile::copy(fixture_path("h264_aac.mp4"), doomed));
+    dlg_->AddDroppedFiles({fixture_path("h264_aac.mp4"), doomed});
     QCOMPARE(list_().RowCount(), 2);
     // The file turns unreadable after it was added.
     QFile file(doomed);
@@ -258,7 +261,7 @@ class BatchTest : public QObject {
   // A copy of a 30-second clip, made once per run.
   bool make_long_clip(const QString& path) {
     const QString made = clips_.filePath("long.mp4");
-    if (!QFile::exists(made) && !pf::make_clip(made, 30)) return false;
+    if (!QFile::exists(made) && !corvane::test::make_clip(made.toStdString(), 30, "320x240", 25)) return false;
     return QFile::copy(made, path);
   }
 
@@ -275,7 +278,6 @@ class BatchTest : public QObject {
     QVERIFY(guard.isActive());
   }
 
-  FakeDesktop desktop_;
   QTemporaryDir clips_;
   std::unique_ptr<QTemporaryDir> work_;
   std::unique_ptr<CVelmoraDlg> dlg_;

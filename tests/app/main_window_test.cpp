@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QTranslator>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidgetItem>
 
@@ -18,13 +19,14 @@
 #include "controls/check_head_ctrl.h"
 #include "controls/check_list_ctrl.h"
 #include "controls/hyperlink.h"
-#include "fake_desktop.h"
-#include "program_folder.h"
 #include "presets/settings.h"
+#include "support/program_folder.h"
+#include "support/window_test.h"
 #include "ui_main_window.h"
 #include "ui_progress_dialog.h"
 
 namespace pf = program_folder;
+using corvane::test::kChineseSettings;
 
 namespace {
 
@@ -37,23 +39,12 @@ bool has_chinese(const QString& text) {
   return false;
 }
 
-const QByteArray kChineseSettings = "[LANGUAGE]\nfile=Chinese.ini\n\n[DIR]\nopen=1\n";
-
 }  // namespace
 
-class MainWindowTest : public QObject {
+class MainWindowTest : public corvane::test::WindowTest {
   Q_OBJECT
 
  private slots:
-  void initTestCase() {
-    pf::install_languages();
-    corvane::platform::set_desktop_services(&desktop_);
-  }
-  void init() {
-    desktop_ = FakeDesktop();
-    pf::write_settings(kChineseSettings);
-  }
-  void cleanupTestCase() { corvane::platform::set_desktop_services(nullptr); }
 
   void opensWithTheLanguageTextsAndDefaultChoices() {
     CVelmoraDlg dlg;
@@ -383,7 +374,6 @@ class MainWindowTest : public QObject {
   }
 
  private:
-  FakeDesktop desktop_;
 };
 
 QTEST_MAIN(MainWindowTest)

@@ -8,29 +8,24 @@
 
 #include "app/velmora_dlg.h"
 #include "engine/job_record.h"
-#include "fake_desktop.h"
-#include "program_folder.h"
+#include "support/program_folder.h"
+#include "support/window_test.h"
 #include "ui_progress_dialog.h"
 
 namespace pf = program_folder;
 
-class ProgressDialogTest : public QObject {
+class ProgressDialogTest : public corvane::test::WindowTest {
   Q_OBJECT
 
  private slots:
-  void initTestCase() {
-    pf::install_languages();
-    corvane::platform::set_desktop_services(&desktop_);
-  }
   void init() {
-    pf::write_settings("[LANGUAGE]\nfile=Chinese.ini\n\n[DIR]\nopen=1\n");
+    start_test();
     corvane::job_record().cancel_requested = false;
     main_ = std::make_unique<CVelmoraDlg>();
     main_->show();
     dlg().SetOwner(main_.get());
   }
   void cleanup() { main_.reset(); }
-  void cleanupTestCase() { corvane::platform::set_desktop_services(nullptr); }
 
   void opensWithItsLanguageTextsAndTheSavedChoice() {
     pf::write_settings("[LANGUAGE]\nfile=English.ini\n\n[DIR]\nopen=0\n");
@@ -91,7 +86,6 @@ class ProgressDialogTest : public QObject {
 
  private:
   CAVConvertDlg& dlg() { return main_->ProgressDialog(); }
-  FakeDesktop desktop_;
   std::unique_ptr<CVelmoraDlg> main_;
 };
 

@@ -2,17 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <unistd.h>
 
 #include "engine/output_names.h"
+#include "support/scratch_folder.h"
 
 namespace corvane {
 namespace {
-
-namespace fs = std::filesystem;
 
 // A file system whose answers each case sets.
 class FakeAccess : public FolderAccess {
@@ -126,14 +122,9 @@ TEST(StartChecks, RefusesMoreFilesThanABatchHolds) {
 
 class FillJob : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("corvane-start-" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  void touch(const std::string& name) { std::ofstream(dir_ / name) << "x"; }
+  void touch(const std::string& name) { scratch_.write(name, "x"); }
   std::string out(const std::string& name) const { return folder() + kPathSeparator + name; }
-  std::string folder() const { return dir_.string(); }
+  std::string folder() const { return scratch_.path(); }
 
   StartCheck ticked_all(const std::vector<ListRow>& rows) {
     StartCheck check;
@@ -142,7 +133,7 @@ class FillJob : public ::testing::Test {
     return check;
   }
 
-  fs::path dir_;
+  test::ScratchFolder scratch_;
   JobRecord job_;
 };
 

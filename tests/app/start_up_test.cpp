@@ -8,35 +8,29 @@
 #include "app/velmora_dlg.h"
 #include "controls/check_list_ctrl.h"
 #include "engine/worker.h"
-#include "fake_desktop.h"
 #include "presets/settings.h"
-#include "program_folder.h"
+#include "support/program_folder.h"
+#include "support/window_test.h"
 #include "ui_main_window.h"
 
 namespace pf = program_folder;
+using corvane::test::fixture_path;
 
-namespace {
-QString fixture(const QString& name) { return QStringLiteral(CORVANE_FIXTURE_DIR) + "/" + name; }
-}  // namespace
-
-class StartUpTest : public QObject {
+class StartUpTest : public corvane::test::WindowTest {
   Q_OBJECT
 
+ public:
+  StartUpTest() : WindowTest("[LANGUAGE]\nfile=Chinese.ini\n") {}
+
  private slots:
-  void initTestCase() {
-    pf::install_languages();
-    corvane::platform::set_desktop_services(&desktop_);
-  }
   void init() {
-    desktop_ = FakeDesktop();
     QDir(pf::settings_file()).removeRecursively();
-    pf::write_settings("[LANGUAGE]\nfile=Chinese.ini\n");
+    start_test();
   }
   void cleanup() {
     QDir(pf::settings_file()).removeRecursively();
     corvane::wait_worker();
   }
-  void cleanupTestCase() { corvane::platform::set_desktop_services(nullptr); }
 
   // As a drop: each probed, and the first refused one ends the adding with the usual message.
   void commandLineFilesBecomeRowsOnceTheWindowIsUp() {
@@ -48,12 +42,12 @@ class StartUpTest : public QObject {
     file.close();
 
     CVelmoraDlg dlg;
-    dlg.AddFilesAtStart({fixture("h264_aac.mp4"), fixture("mpeg4.avi"), notes, fixture("hevc.mkv")});
+    dlg.AddFilesAtStart({fixture_path("h264_aac.mp4"), fixture_path("mpeg4.avi"), notes, fixture_path("hevc.mkv")});
     dlg.show();
     CCheckListCtrl& list = *dlg.Controls().fileList;
     QTRY_COMPARE(list.RowCount(), 2);
-    QCOMPARE(list.Text(0, 0), fixture("h264_aac.mp4"));
-    QCOMPARE(list.Text(1, 0), fixture("mpeg4.avi"));
+    QCOMPARE(list.Text(0, 0), fixture_path("h264_aac.mp4"));
+    QCOMPARE(list.Text(1, 0), fixture_path("mpeg4.avi"));
     QCOMPARE(list.Text(1, 6), QString("等待转换"));
     QCOMPARE(desktop_.messages, std::vector<std::string>{"无法添加文件：notes.mkv （文件无法打开或不含视频）"});
     QTest::qWait(50);  // nothing more is added later
@@ -89,7 +83,6 @@ class StartUpTest : public QObject {
   }
 
  private:
-  FakeDesktop desktop_;
 };
 
 QTEST_MAIN(StartUpTest)

@@ -12,27 +12,26 @@
 #include <sstream>
 #include <thread>
 
-#include "media_checks.h"
-#include "run_program.h"
+#include "support/clips.h"
+#include "support/media_expect.h"
+#include "support/media_probe.h"
+#include "support/run_program.h"
+#include "support/scratch_folder.h"
 
 namespace corvane::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kFixture = std::string(CORVANE_FIXTURE_DIR) + "/h264_aac.mp4";  // 2 s, 320x240, 25 fps
+const std::string kFixture = fixture("h264_aac.mp4");  // 2 s, 320x240, 25 fps
 constexpr int kFixtureFrames = 50;
 
 class CliConversion : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() /
-           ("corvane-cli-" + std::to_string(::getpid()) + "-" + info->name());
-    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "in");
     fs::create_directories(out_dir());
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   fs::path out_dir() const { return dir_ / "out"; }
   std::string out(const std::string& name) const { return (out_dir() / name).string(); }
@@ -43,39 +42,22 @@ class CliConversion : public ::testing::Test {
     fs::copy_file(kFixture, path, fs::copy_options::overwrite_existing);
     return path.string();
   }
-  static std::string read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-  static void expect_playable_mp4(const std::string& path, const std::string& width,
-                                  const std::string& height, const std::string& sample_rate) {
-    auto fields = media_fields(path);
-    EXPECT_EQ(fields["video.codec_name"], "h264") << path;
-    EXPECT_EQ(fields["video.width"], width) << path;
-    EXPECT_EQ(fields["video.height"], height) << path;
-    EXPECT_EQ(fields["audio.codec_name"], "aac") << path;
-    EXPECT_EQ(fields["audio.channels"], "2") << path;
-    EXPECT_EQ(fields["audio.sample_rate"], sample_rate) << path;
-    std::string errors;
-    EXPECT_TRUE(decodes_cleanly(path, &errors)) << path << ": " << errors;
-  }
 
-  fs::path dir_;
+  ScratchFolder scratch_;
+  const fs::path dir_{scratch_.path()};
 };
 
 TEST_F(CliConversion, ConvertsWithTheSourceOrTheGivenTargets) {
   struct Case {
     std::vector<std::string> options;
-    std::string width, height, sample_rate;
+    int width, height, sample_rate;
   };
   const Case cases[] = {
-      {{}, "320", "240", "44100"},
+      {{}, 320, 240, 44100},
       {{"--size", "640x480", "--video-bitrate", "500", "--fps", "25", "--sample-rate", "48000",
         "--audio-bitrate", "128"},
-       "640", "480", "48000"},
-      {{"--size=641x361", "--sample-rate=22050"}, "642", "362", "22050"},
+       640, 480, 48000},
+      {{"--size=641x361", "--sample-rate=22050"}, 642, 362, 22050},
   };
   const std::string input = clip_at("in/clip.mp4");
   for (const Case& c : cases) {
@@ -88,22 +70,20 @@ TEST_F(CliConversion, ConvertsWithTheSourceOrTheGivenTargets) {
     EXPECT_NE(result.err.find("file 1 of 1: " + input + " -> " + out("clip.mp4") + ": done"),
               std::string::npos)
         << result.err;
-    expect_playable_mp4(out("clip.mp4"), c.width, c.height, c.sample_rate);
+    expect_h264_aac(out("clip.mp4"), c.width, c.height, c.sample_rate);
     EXPECT_EQ(video_frame_count(out("clip.mp4")), kFixtureFrames);
   }
 }
 
 TEST_F(CliConversion, ConvertsSourcesOfManyKindsKeepingEveryFrame) {
-  const std::string names[] = {"h264_aac.mp4", "mpeg2.ts", "mpeg4.avi", "vp9.webm", "hevc.mkv", "theora.ogg"};
   std::vector<std::string> args = {"-o", out_dir().string()};
-  for (const std::string& name : names) args.push_back(std::string(CORVANE_FIXTURE_DIR) + "/" + name);
+  for (const std::string& name : source_kinds()) args.push_back(fixture(name));
   const ProgramResult result = run_cli(args);
   EXPECT_EQ(result.exit_code, 0) << result.err;
-  for (const std::string& name : names) {
-    const std::string source = std::string(CORVANE_FIXTURE_DIR) + "/" + name;
+  for (const std::string& name : source_kinds()) {
+    const std::string source = fixture(name);
     const std::string output = out(name.substr(0, name.rfind('.')) + ".mp4");
-    std::string errors;
-    EXPECT_TRUE(decodes_cleanly(output, &errors)) << output << ": " << errors;
+    EXPECT_EQ(decode_errors(output), "") << output;
     EXPECT_EQ(media_fields(output)["video.codec_name"], "h264") << output;
     EXPECT_EQ(video_frame_count(output), video_frame_count(source)) << output;
   }
@@ -112,7 +92,6 @@ TEST_F(CliConversion, ConvertsSourcesOfManyKindsKeepingEveryFrame) {
 TEST_F(CliConversion, ShowsOneUpdatingLineOnATerminal) {
   // Long enough to be polled while it runs.
   const std::string input = (dir_ / "in" / "clip.mp4").string();
-  fs::create_directories(dir_ / "in");
   ASSERT_TRUE(make_clip(input, 8, "640x360", 30));
   const ProgramResult result =
       run_in_terminal(cli_path(), {"--size", "1280x720", "-o", out_dir().string(), input, input});
@@ -130,7 +109,6 @@ TEST_F(CliConversion, ShowsOneUpdatingLineOnATerminal) {
 
 TEST_F(CliConversion, ADumbTerminalGetsItsLineRedrawnWithoutEscapeCodes) {
   const std::string input = (dir_ / "in" / "clip.mp4").string();
-  fs::create_directories(dir_ / "in");
   ASSERT_TRUE(make_clip(input, 8, "640x360", 30));
   const char* term = std::getenv("TERM");
   const std::string saved = term ? term : "";
@@ -151,18 +129,18 @@ TEST_F(CliConversion, NamesOutputsUniquelyAndNeverOverwrites) {
 
   const ProgramResult result = run_cli({"-o", out_dir().string(), first, second});
   ASSERT_EQ(result.exit_code, 0) << result.err;
-  EXPECT_EQ(read(out("clip.mp4")), "an earlier file");
-  expect_playable_mp4(out("clip(0).mp4"), "320", "240", "44100");
-  expect_playable_mp4(out("clip(1).mp4"), "320", "240", "44100");
+  EXPECT_EQ(read_bytes(out("clip.mp4")), "an earlier file");
+  expect_h264_aac(out("clip(0).mp4"), 320, 240, 44100);
+  expect_h264_aac(out("clip(1).mp4"), 320, 240, 44100);
   EXPECT_NE(result.err.find(first + " -> " + out("clip(0).mp4")), std::string::npos) << result.err;
   EXPECT_NE(result.err.find(second + " -> " + out("clip(1).mp4")), std::string::npos) << result.err;
 
   // The same input converted into its own folder gets a new name too.
-  const std::string original = read(first);
+  const std::string original = read_bytes(first);
   const ProgramResult again = run_cli({"-o", (dir_ / "a").string(), first});
   ASSERT_EQ(again.exit_code, 0) << again.err;
-  EXPECT_EQ(read(first), original);
-  expect_playable_mp4((dir_ / "a" / "clip(0).mp4").string(), "320", "240", "44100");
+  EXPECT_EQ(read_bytes(first), original);
+  expect_h264_aac((dir_ / "a" / "clip(0).mp4").string(), 320, 240, 44100);
 }
 
 TEST_F(CliConversion, RefusedFilesAreReportedAndTheOthersConverted) {
@@ -181,8 +159,8 @@ TEST_F(CliConversion, RefusedFilesAreReportedAndTheOthersConverted) {
   EXPECT_NE(result.err.find(no_extension + ": refused: its file name has no extension"), std::string::npos)
       << result.err;
   EXPECT_NE(result.err.find("file 2 of 2: " + two), std::string::npos) << result.err;
-  expect_playable_mp4(out("one.mp4"), "320", "240", "44100");
-  expect_playable_mp4(out("two.mp4"), "320", "240", "44100");
+  expect_h264_aac(out("one.mp4"), 320, 240, 44100);
+  expect_h264_aac(out("two.mp4"), 320, 240, 44100);
   int files = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(out_dir())) ++files;
   EXPECT_EQ(files, 2);
@@ -191,7 +169,6 @@ TEST_F(CliConversion, RefusedFilesAreReportedAndTheOthersConverted) {
 // An input that vanishes after it was probed fails in the worker; the batch goes on.
 TEST_F(CliConversion, AFileThatFailsWhileConvertingGivesExitOne) {
   const std::string first = (dir_ / "in" / "first.mp4").string();
-  fs::create_directories(dir_ / "in");
   ASSERT_TRUE(make_clip(first, 8, "640x360", 30));
   const std::string vanishing = clip_at("in/vanishing.mp4");
   const std::string last = clip_at("in/last.mp4");
@@ -209,8 +186,8 @@ TEST_F(CliConversion, AFileThatFailsWhileConvertingGivesExitOne) {
                             ": FAILED (cannot open the input: No such file or directory)"),
             std::string::npos)
       << result.err;
-  expect_playable_mp4(out("first.mp4"), "1280", "720", "44100");
-  expect_playable_mp4(out("last.mp4"), "1280", "720", "44100");
+  expect_h264_aac(out("first.mp4"), 1280, 720, 44100);
+  expect_h264_aac(out("last.mp4"), 1280, 720, 44100);
 }
 
 TEST_F(CliConversion, ProbePrintsTheFileListTextsAndConvertsNothing) {
@@ -237,7 +214,6 @@ TEST_F(CliConversion, ProbePrintsTheFileListTextsAndConvertsNothing) {
 // Several files at once: names reserved up front stay unique, a file that
 // fails does not stop the others, and the exit status covers the batch.
 TEST_F(CliConversion, JobsConvertSeveralFilesAtOnceWithUniqueNames) {
-  fs::create_directories(dir_ / "in");
   const std::string first = (dir_ / "in" / "first.mp4").string();
   ASSERT_TRUE(make_clip(first, 8, "640x360", 30));
   const std::string second = clip_at("in/second/first.mkv");
@@ -259,15 +235,16 @@ TEST_F(CliConversion, JobsConvertSeveralFilesAtOnceWithUniqueNames) {
             std::string::npos)
       << result.err;
   struct Converted {
-    std::string input, name, width, height;
+    std::string input, name;
+    int width, height;
   };
-  const Converted converted[] = {{first, "first.mp4", "640", "360"},
-                                 {second, "first(0).mp4", "640", "360"},
-                                 {a, "clip.mp4", "320", "240"},
-                                 {b, "clip(0).mp4", "320", "240"}};
+  const Converted converted[] = {{first, "first.mp4", 640, 360},
+                                 {second, "first(0).mp4", 640, 360},
+                                 {a, "clip.mp4", 320, 240},
+                                 {b, "clip(0).mp4", 320, 240}};
   for (const auto& [input, name, width, height] : converted) {
     EXPECT_NE(result.err.find(input + " -> " + out(name) + ": done"), std::string::npos) << result.err;
-    expect_playable_mp4(out(name), width, height, "44100");
+    expect_h264_aac(out(name), width, height, 44100);
     EXPECT_EQ(video_frame_count(out(name)), video_frame_count(input)) << name;
     const double seconds = std::atof(media_fields(out(name))["format.duration"].c_str());
     const double source = std::atof(media_fields(input)["format.duration"].c_str());
@@ -278,7 +255,6 @@ TEST_F(CliConversion, JobsConvertSeveralFilesAtOnceWithUniqueNames) {
 
 TEST_F(CliConversion, JobsShowOneLineForTheWholeBatchOnATerminal) {
   const std::string input = (dir_ / "in" / "clip.mp4").string();
-  fs::create_directories(dir_ / "in");
   ASSERT_TRUE(make_clip(input, 8, "640x360", 30));
   const ProgramResult result =
       run_in_terminal(cli_path(), {"--jobs", "2", "-o", out_dir().string(), input, input});
@@ -290,7 +266,6 @@ TEST_F(CliConversion, JobsShowOneLineForTheWholeBatchOnATerminal) {
 
 TEST_F(CliConversion, CtrlCEndsEveryRunningFileWithItsTrailerAndBeginsNoOther) {
   const std::string long_clip = (dir_ / "in" / "long.mp4").string();
-  fs::create_directories(dir_ / "in");
   ASSERT_TRUE(make_clip(long_clip, 60, "640x360", 30));
   const std::string next = clip_at("in/next.mp4");
 
@@ -316,7 +291,7 @@ TEST_F(CliConversion, CtrlCEndsEveryRunningFileWithItsTrailerAndBeginsNoOther) {
   EXPECT_EQ(result.exit_code, 130) << result.err;
   for (const std::string name : {"long.mp4", "long(0).mp4"}) {
     EXPECT_NE(result.err.find(out(name) + ": cancelled"), std::string::npos) << result.err;
-    expect_playable_mp4(out(name), "1280", "720", "44100");
+    expect_h264_aac(out(name), 1280, 720, 44100);
     const double seconds = std::atof(media_fields(out(name))["format.duration"].c_str());
     EXPECT_GT(seconds, 0.0) << name;
     EXPECT_LT(seconds, 55.0) << name;

@@ -17,32 +17,27 @@
 #include <set>
 #include <thread>
 
-#include "media_checks.h"
-#include "run_program.h"
+#include "support/clips.h"
+#include "support/media_probe.h"
+#include "support/run_program.h"
+#include "support/scratch_folder.h"
 
 namespace corvane::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kFixtures = CORVANE_FIXTURE_DIR;
-const std::string kClip = kFixtures + "/h264_aac.mp4";  // 2 s, 320x240, 25 fps
+const std::string kClip = fixture("h264_aac.mp4");  // 2 s, 320x240, 25 fps
 constexpr int kClipFrames = 50;
 
 class CliFaults : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->name());
-    for (char& c : name) c = c == '/' ? '-' : c;
-    dir_ = fs::temp_directory_path() / ("corvane-cli-faults-" + std::to_string(::getpid()) + "-" + name);
-    fs::remove_all(dir_);
     fs::create_directories(dir_ / "in");
     fs::create_directories(dir_ / "out");
   }
   void TearDown() override {
     if (mounted_) ::umount2(mounted_path_.c_str(), MNT_DETACH);
-    fs::remove_all(dir_);
   }
 
   std::string in(const std::string& name) const { return (dir_ / "in" / name).string(); }
@@ -60,8 +55,7 @@ class CliFaults : public ::testing::Test {
   static void expect_whole(const std::string& path, int frames = kClipFrames) {
     EXPECT_EQ(video_frame_count(path), frames) << path;
     EXPECT_EQ(media_fields(path)["audio.channels"], "2") << path;
-    std::string errors;
-    EXPECT_TRUE(decodes_cleanly(path, &errors)) << path << ": " << errors;
+    EXPECT_EQ(decode_errors(path), "") << path;
   }
   // A small file system of its own at path (root only); false where none can be had.
   bool mount_small_disk(const fs::path& path, const char* options) {
@@ -72,7 +66,8 @@ class CliFaults : public ::testing::Test {
     return true;
   }
 
-  fs::path dir_;
+  ScratchFolder scratch_;
+  const fs::path dir_{scratch_.path()};
   bool mounted_ = false;
   std::string mounted_path_;
 };
@@ -91,7 +86,7 @@ constexpr std::chrono::seconds kLimit{120};
 
 TEST_F(CliFaults, ClosedStandardDescriptorsNeverBecomeOutputs) {
   const std::vector<std::vector<int>> cases = {{1, 2}, {0, 2}, {0, 1, 2}};
-  const std::string clip = kFixtures + "/mpeg2.ts";  // 1 s, 25 pictures
+  const std::string clip = fixture("mpeg2.ts");  // 1 s, 25 pictures
   const std::string inputs[] = {copy_of(clip, "a.ts"), copy_of(clip, "b.ts"), copy_of(clip, "c.ts")};
   for (const auto& closed : cases) {
     std::string label;
@@ -123,18 +118,15 @@ TEST_F(CliFaults, ALogReaderThatQuitsStopsNothing) {
 class CliStops : public CliFaults, public ::testing::WithParamInterface<int> {
  protected:
   static void SetUpTestSuite() {
-    const fs::path path = fs::temp_directory_path() / ("corvane-stop-" + std::to_string(::getpid()) + ".mp4");
-    long_clip_ = new std::string(path.string());
-    ASSERT_TRUE(make_clip(*long_clip_, 30, "640x360", 30));
+    clips_ = std::make_unique<ScratchFolder>();
+    ASSERT_TRUE(make_clip(long_clip(), 30, "640x360", 30));
   }
-  static void TearDownTestSuite() {
-    fs::remove(*long_clip_);
-    delete long_clip_;
-  }
+  static void TearDownTestSuite() { clips_.reset(); }
+  static std::string long_clip() { return clips_->file("long.mp4"); }
   // Starts converting the long clip and then the short one; returns once the
   // first output is well under way (false when it never got going).
   bool start_and_get_going(std::unique_ptr<RunningProgram>& cli) {
-    const std::string long_input = copy_of(*long_clip_, "long.mp4");
+    const std::string long_input = copy_of(long_clip(), "long.mp4");
     const std::string next = copy_of(kClip, "next.mp4");
     cli = std::make_unique<RunningProgram>(
         cli_path(), std::vector<std::string>{"--size", "1280x720", "-o", (dir_ / "out").string(), long_input, next});
@@ -148,9 +140,8 @@ class CliStops : public CliFaults, public ::testing::WithParamInterface<int> {
     }
     return false;
   }
-  static std::string* long_clip_;
+  static inline std::unique_ptr<ScratchFolder> clips_;
 };
-std::string* CliStops::long_clip_ = nullptr;
 
 TEST_P(CliStops, StopSignalEndsTheCurrentFileWithItsTrailer) {
   std::unique_ptr<RunningProgram> cli;
@@ -167,8 +158,7 @@ TEST_P(CliStops, StopSignalEndsTheCurrentFileWithItsTrailer) {
   const double seconds = std::atof(fields.at("format.duration").c_str());
   EXPECT_GT(seconds, 0.0);
   EXPECT_LT(seconds, 28.0);
-  std::string errors;
-  EXPECT_TRUE(decodes_cleanly(out("long.mp4"), &errors)) << errors;
+  EXPECT_EQ(decode_errors(out("long.mp4")), "") << out("long.mp4");
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, CliStops, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
@@ -197,8 +187,7 @@ TEST_F(CliStops, SecondStopSignalQuitsLeavingNoBrokenFile) {
   wait_within(*cli, kLimit);
   for (const std::string& name : names_in(dir_ / "out")) {
     EXPECT_EQ(name, "long.mp4");  // finished before the second signal came
-    std::string errors;
-    EXPECT_TRUE(decodes_cleanly(out(name), &errors)) << errors;
+    EXPECT_EQ(decode_errors(out(name)), "") << out(name);
   }
 }
 
@@ -236,7 +225,7 @@ TEST_F(CliFaults, FifosAndDevicesAreRefusedAtOnce) {
 // A disk that fills up or cannot be written: the entry fails naming the
 // cause, leaves nothing behind, and the next file is converted when it can be.
 TEST_F(CliFaults, FullOrReadOnlyDiskSaysWhyAndLeavesNothing) {
-  const std::string long_input = copy_of(kFixtures + "/ten_seconds.mp4", "long.mp4");  // about 260 KB converted
+  const std::string long_input = copy_of(fixture("ten_seconds.mp4"), "long.mp4");  // about 260 KB converted
   const std::string short_input = copy_of(kClip, "short.mp4");                          // about 35 KB
   struct Case {
     const char* mount_options;
@@ -352,7 +341,7 @@ TEST_F(CliFaults, SpeedFiguresCountFromEachFilesStart) {
   constexpr int kFiles = 8;
   std::vector<std::string> args = {"--size", "160x120", "-o", (dir_ / "out").string()};
   for (int i = 0; i < kFiles; ++i) {
-    args.push_back(copy_of(kFixtures + "/mpeg2.ts", std::to_string(i) + ".ts"));  // 1 s each
+    args.push_back(copy_of(fixture("mpeg2.ts"), std::to_string(i) + ".ts"));  // 1 s each
   }
   RunningProgram cli(cli_path(), args);
   const ProgramResult result = wait_within(cli, kLimit);
@@ -370,7 +359,7 @@ TEST_F(CliFaults, SpeedFiguresCountFromEachFilesStart) {
 }
 
 TEST_F(CliFaults, BitRatesBeyondTheFieldSaturate) {
-  const std::string input = kFixtures + "/huge_rate.mkv";  // about 2.9 Gbit/s
+  const std::string input = fixture("huge_rate.mkv");  // about 2.9 Gbit/s
   RunningProgram cli(cli_path(), {"--probe", input});
   const ProgramResult result = wait_within(cli, kLimit);
   ASSERT_EQ(result.exit_code, 0) << result.err;

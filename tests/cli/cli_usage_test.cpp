@@ -2,13 +2,13 @@
 // refused before anything is converted.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 
-#include "run_program.h"
+#include "support/run_program.h"
+#include "support/scratch_folder.h"
 
 namespace corvane::test {
 namespace {
@@ -83,8 +83,8 @@ TEST(CliUsage, VersionNamesTheProgram) {
 
 // "-" reads the names from standard input; an empty list is a usage error.
 TEST(CliUsage, DashReadsTheFileNamesFromStandardInput) {
-  const fs::path dir = fs::temp_directory_path() / ("corvane-cli-names-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  const ScratchFolder scratch;
+  const fs::path dir = scratch.path();
   std::ofstream(dir / "a b.txt") << "not a video\n";
   const std::string pipe = "printf \"$1\" | \"$0\" --probe -";
   const ProgramResult listed =
@@ -99,12 +99,12 @@ TEST(CliUsage, DashReadsTheFileNamesFromStandardInput) {
   const ProgramResult none = run_program("/bin/sh", {"-c", pipe, cli_path(), "\n"});
   EXPECT_EQ(none.exit_code, 2);
   EXPECT_NE(none.err.find("no file names on standard input"), std::string::npos) << none.err;
-  fs::remove_all(dir);
 }
 
 // A file that is no video is refused as the file list refuses it, and nothing is written.
 TEST(CliUsage, RefusesAFileThatIsNoVideo) {
-  const fs::path dir = fs::temp_directory_path() / ("corvane-cli-refuse-" + std::to_string(::getpid()));
+  const ScratchFolder scratch;
+  const fs::path dir = scratch.path();
   fs::create_directories(dir / "out");
   std::ofstream(dir / "notes.txt") << "not a video\n";
   const std::string input = (dir / "notes.txt").string();
@@ -120,7 +120,6 @@ TEST(CliUsage, RefusesAFileThatIsNoVideo) {
   EXPECT_EQ(probed.exit_code, 1);
   EXPECT_NE(probed.err.find(input + ": refused"), std::string::npos) << probed.err;
   EXPECT_TRUE(probed.out.empty());
-  fs::remove_all(dir);
 }
 
 }  // namespace

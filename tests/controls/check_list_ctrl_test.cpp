@@ -5,6 +5,7 @@
 #include <QStyleOptionViewItem>
 #include <QTest>
 #include <QToolTip>
+#include <memory>
 
 #include "controls/check_head_ctrl.h"
 #include "controls/check_list_ctrl.h"
@@ -51,14 +52,14 @@ class TestCheckListCtrl : public QObject {
 
  private slots:
   void init() {
-    list_ = new CCheckListCtrl;
+    list_ = std::make_unique<CCheckListCtrl>();
     list_->resize(600, 300);
     for (int column = 0; column < CCheckListCtrl::kColumnCount; ++column)
       list_->SetColumnHeading(column, QStringLiteral("c%1").arg(column));
     list_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(list_));
+    QVERIFY(QTest::qWaitForWindowExposed(list_.get()));
   }
-  void cleanup() { delete list_; }
+  void cleanup() { list_.reset(); }
 
   void rowChangesBeforeInstallLeaveTheHeaderAlone() {
     list_->InsertRow(0, {"a"});
@@ -104,7 +105,7 @@ class TestCheckListCtrl : public QObject {
     list_->InitHeaderCheck();
     for (int row = 0; row < 3; ++row) list_->InsertRow(row, {QString::number(row)}, row == 1);
     QCOMPARE(list_->HeaderCheck()->ImageIndex(), kEmpty);
-    QSignalSpy changes(list_, &CCheckListCtrl::RowCheckChanged);
+    QSignalSpy changes(list_.get(), &CCheckListCtrl::RowCheckChanged);
 
     click_header(*list_, 0);
     QCOMPARE(ticks(*list_), (QList<bool>{true, true, true}));
@@ -225,7 +226,7 @@ class TestCheckListCtrl : public QObject {
   }
 
  private:
-  CCheckListCtrl* list_ = nullptr;
+  std::unique_ptr<CCheckListCtrl> list_;
 };
 
 QTEST_MAIN(TestCheckListCtrl)

@@ -1,5 +1,6 @@
 #include <QSignalSpy>
 #include <QTest>
+#include <memory>
 
 #include "controls/control_button.h"
 #include "resources/resource_images.h"
@@ -27,16 +28,16 @@ class TestControlButton : public QObject {
 
  private slots:
   void init() {
-    window_ = new QWidget;
+    window_ = std::make_unique<QWidget>();
     window_->resize(300, 200);
-    button_ = new CControlButton(window_);
+    button_ = new CControlButton(window_.get());
     button_->setText(QStringLiteral("never drawn"));
     button_->setGeometry(10, 10, 115, 52);
     QVERIFY(button_->SetStateBitmaps(kHover, kNormal, kPressed, kSpare));
     window_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window_));
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
   }
-  void cleanup() { delete window_; }
+  void cleanup() { window_.reset(); }
 
   void eachLookShowsItsImageOneToOne() {
     QCOMPARE(shown(*button_), picture(kNormal));
@@ -50,7 +51,7 @@ class TestControlButton : public QObject {
     QTest::mouseRelease(button_, Qt::LeftButton, {}, QPoint(50, 20));
     QCOMPARE(shown(*button_), picture(kHover));
 
-    QTest::mouseMove(window_, QPoint(250, 150));
+    QTest::mouseMove(window_.get(), QPoint(250, 150));
     QTRY_VERIFY(!button_->IsHovering());
     QCOMPARE(shown(*button_), picture(kNormal));
   }
@@ -86,7 +87,7 @@ class TestControlButton : public QObject {
   }
 
  private:
-  QWidget* window_ = nullptr;
+  std::unique_ptr<QWidget> window_;
   CControlButton* button_ = nullptr;
 };
 

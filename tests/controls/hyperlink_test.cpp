@@ -2,50 +2,15 @@
 #include <QCursor>
 #include <QFontMetrics>
 #include <QTest>
-#include <functional>
-#include <utility>
+#include <memory>
 
 #include "controls/hyperlink.h"
 #include "controls/hyperlink_error_text.h"
-#include "platform/desktop_services.h"
+#include "support/fake_desktop.h"
 
 namespace {
 
-using corvane::platform::DesktopServices;
 using corvane::platform::MessageIcon;
-
-// Answers every open with a set result and records what the link asked for.
-class RecordingServices final : public DesktopServices {
- public:
-  void message_box(const std::string& text, MessageIcon icon) override {
-    messages.push_back(text);
-    icons.push_back(icon);
-  }
-  std::vector<std::string> open_files(const std::vector<corvane::platform::FileFilter>&) override {
-    return {};
-  }
-  std::optional<std::string> pick_folder(const std::string&) override { return std::nullopt; }
-  int open_with_default_action(const std::string& target) override {
-    opened.push_back(target);
-    return result;
-  }
-  void warning_beep() override { ++beeps; }
-  // Keeps the answer back until answer() when deferring, as a real opener does.
-  void open_link(const std::string& target, std::function<void(int)> done) override {
-    if (!defer) return DesktopServices::open_link(target, std::move(done));
-    opened.push_back(target);
-    pending = std::move(done);
-  }
-  void answer(int code) { std::exchange(pending, nullptr)(code); }
-
-  bool defer = false;
-  std::function<void(int)> pending;
-  int result = 42;
-  std::vector<std::string> opened;
-  std::vector<std::string> messages;
-  std::vector<MessageIcon> icons;
-  int beeps = 0;
-};
 
 const QColor kLink(0, 0, 238);
 const QColor kVisited(85, 26, 139);
@@ -66,22 +31,20 @@ class TestHyperLink : public QObject {
 
  private slots:
   void init() {
-    corvane::platform::set_desktop_services(&services_);
-    services_ = RecordingServices();
-    window_ = new QWidget;
+    services_.clear();
+    window_ = std::make_unique<QWidget>();
     window_->resize(400, 200);
-    link_ = new CHyperLink(window_);
+    link_ = new CHyperLink(window_.get());
     link_->setGeometry(20, 20, 200, 60);
     QFont font(QStringLiteral("Noto Sans CJK SC"));
     font.setPixelSize(16);
     link_->setFont(font);
     link_->setText(QStringLiteral("How to use"));
     window_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window_));
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
   }
   void cleanup() {
-    delete window_;
-    corvane::platform::set_desktop_services(nullptr);
+    window_.reset();
   }
 
   void attachFitsTextAndSetsTooltipAndCursor() {
@@ -239,8 +202,8 @@ class TestHyperLink : public QObject {
     QTRY_VERIFY(link_->IsHovering());
   }
 
-  RecordingServices services_;
-  QWidget* window_ = nullptr;
+  corvane::test::FakeDesktop services_;
+  std::unique_ptr<QWidget> window_;
   CHyperLink* link_ = nullptr;
 };
 

@@ -1,4 +1,5 @@
 #include <QTest>
+#include <memory>
 
 #include "controls/label.h"
 #include "controls/static_style.h"
@@ -25,7 +26,7 @@ class TestLabel : public QObject {
 
  private slots:
   void init() {
-    label_ = new CLabel;
+    label_ = std::make_unique<CLabel>();
     label_->resize(300, 60);
     QFont font(QStringLiteral("Noto Sans CJK SC"));
     font.setPixelSize(14);
@@ -33,9 +34,9 @@ class TestLabel : public QObject {
     label_->SetBackgroundColor(kBackground);
     label_->SetTextColor(kText);
     label_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(label_));
+    QVERIFY(QTest::qWaitForWindowExposed(label_.get()));
   }
-  void cleanup() { delete label_; }
+  void cleanup() { label_.reset(); }
 
   void formatFollowsTheStyle_data() {
     using namespace static_style;
@@ -99,7 +100,7 @@ class TestLabel : public QObject {
   }
 
  private:
-  CLabel* label_ = nullptr;
+  std::unique_ptr<CLabel> label_;
 };
 
 QTEST_MAIN(TestLabel)

@@ -1,6 +1,8 @@
 // Encoder parameters, letterbox geometry and the small rules of the loop.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "engine/encoder_params.h"
 #include "engine/entry_loop.h"
 #include "engine/letterbox.h"
@@ -17,7 +19,8 @@ struct VideoSource {
   AVFormatContext* format = avformat_alloc_context();
   AVStream* stream = avformat_new_stream(format, nullptr);
   const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_H264);
-  JobRecord& job = *new JobRecord();
+  const std::unique_ptr<JobRecord> owned = std::make_unique<JobRecord>();  // too large for the stack
+  JobRecord& job = *owned;
 
   VideoSource() {
     dec->width = 1920;
@@ -31,10 +34,7 @@ struct VideoSource {
     job.video_height = 480;
     job.video_bit_rate = 1000000;
   }
-  ~VideoSource() {
-    avformat_free_context(format);
-    delete &job;
-  }
+  ~VideoSource() { avformat_free_context(format); }
   AVRational time_base() {
     corvane::set_video_encoder_params(enc.get(), dec.get(), stream, codec, job);
     return enc->time_base;
@@ -139,7 +139,8 @@ TEST(VideoEncoderParams, ZeroBitRateKeepsTheSourceBitRate) {
 }
 
 TEST(AudioEncoderParams, AacGetsPlanarFloatStereoAtTheTargetRate) {
-  JobRecord& job = *new JobRecord();
+  const auto owned = std::make_unique<JobRecord>();
+  JobRecord& job = *owned;
   job.audio_sample_rate = 48000;
   job.audio_bit_rate = 128000;
   job.audio_channels = 2;
@@ -151,7 +152,6 @@ TEST(AudioEncoderParams, AacGetsPlanarFloatStereoAtTheTargetRate) {
   EXPECT_EQ(enc->bit_rate, 128000);
   AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
   EXPECT_EQ(av_channel_layout_compare(&enc->ch_layout, &stereo), 0);
-  delete &job;
 }
 
 TEST(Letterbox, FitsTheSourceInsideTheTarget) {

@@ -2,25 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <unistd.h>
+#include "support/scratch_folder.h"
 
 namespace corvane {
 namespace {
 
-namespace fs = std::filesystem;
-
 class OutputNames : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("corvane-names-" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  void touch(const std::string& name) { std::ofstream(dir_ / name) << "x"; }
-  std::string folder() const { return dir_.string(); }
-  fs::path dir_;
+  void touch(const std::string& name) { scratch_.write(name, "x"); }
+  std::string folder() const { return scratch_.path(); }
+  test::ScratchFolder scratch_;
 };
 
 TEST_F(OutputNames, DropsOnlyTheLastExtension) {

@@ -1,13 +1,16 @@
 // The media probe on real clips.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "engine/engine_globals.h"
 #include "engine/probe.h"
-#include "media_check.h"
+#include "support/clips.h"
 
 namespace {
 
 using corvane::JobRecord;
+using corvane::test::fixture;
 
 constexpr int kConstrainedBaseline = 66 | 512;  // H.264 profile number
 constexpr int kJpegBaseline = 0xc0;             // baseline Huffman JPEG
@@ -24,9 +27,10 @@ class ProbeTest : public ::testing::Test {
     // Nothing stays open after a probe, whatever its result.
     EXPECT_FALSE(corvane::engine_globals().input_context);
     EXPECT_TRUE(corvane::engine_globals().stream_slots.empty());
-    delete &job;
   }
-  JobRecord& job = *new JobRecord();
+  // Too large for the stack.
+  const std::unique_ptr<JobRecord> owned = std::make_unique<JobRecord>();
+  JobRecord& job = *owned;
 };
 
 TEST_F(ProbeTest, VideoWithSoundFillsPictureAndSoundFields) {

@@ -10,16 +10,22 @@
 #include <sstream>
 
 #include "engine/worker.h"
-#include "media_check.h"
+#include "support/clips.h"
+#include "support/media_probe.h"
+#include "support/run_program.h"
+#include "support/scratch_folder.h"
 #include "worker_job.h"
 
 namespace {
 
+using namespace corvane::test;
+
 // Time of the first bright picture (the flash); -1 when there is none.
 double flash_seconds(const std::string& path) {
-  std::istringstream lines(run_command("ffmpeg -nostdin -v error -i " + quoted(path) +
-                                       " -an -vf signalstats,metadata=mode=print:key=lavfi.signalstats.YAVG:file=-"
-                                       " -f null -"));
+  std::istringstream lines(
+      run_program("ffmpeg", {"-nostdin", "-v", "error", "-i", path, "-an", "-vf",
+                             "signalstats,metadata=mode=print:key=lavfi.signalstats.YAVG:file=-", "-f", "null", "-"})
+          .out);
   std::string line;
   double time = -1;
   while (std::getline(lines, line)) {
@@ -33,21 +39,21 @@ double flash_seconds(const std::string& path) {
 
 // Onset of the beep: where the first silence ends; -1 when it never does.
 double beep_seconds(const std::string& path) {
-  const std::string out = run_command("ffmpeg -nostdin -i " + quoted(path) +
-                                      " -vn -af silencedetect=noise=-30dB:d=0.1 -f null - 2>&1");
+  const std::string out =
+      run_program("ffmpeg", {"-nostdin", "-i", path, "-vn", "-af", "silencedetect=noise=-30dB:d=0.1", "-f", "null", "-"})
+          .err;
   const size_t at = out.find("silence_end: ");
   return at == std::string::npos ? -1 : std::atof(out.c_str() + at + 13);
 }
 
 double video_seconds(const std::string& path) {
-  return std::atof(run_command("ffprobe -v error -select_streams v:0 -show_entries stream=duration -of csv=p=0 " +
-                               quoted(path)).c_str());
+  return std::atof(probe_value({"-select_streams", "v:0", "-show_entries", "stream=duration"}, path).c_str());
 }
 
 // Times of the decoded pictures, from the file's start.
 std::vector<double> picture_times(const std::string& path) {
-  std::istringstream lines(run_command("ffprobe -v error -select_streams v:0 -show_entries "
-                                       "frame=best_effort_timestamp_time -of csv=p=0 " + quoted(path)));
+  std::istringstream lines(
+      probe_value({"-select_streams", "v:0", "-show_entries", "frame=best_effort_timestamp_time"}, path));
   const double start = start_seconds(path);
   std::vector<double> times;
   std::string line;
@@ -90,14 +96,9 @@ double output_rate(double choice) { return choice == 23.975 ? 24000.0 / 1001 : c
 
 class Timing : public ::testing::TestWithParam<TimingCase> {
  protected:
-  void SetUp() override {
-    av_log_set_level(AV_LOG_ERROR);
-    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::replace(name.begin(), name.end(), '/', '-');
-    folder_ = scratch_folder(name);
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-  std::filesystem::path folder_;
+  void SetUp() override { av_log_set_level(AV_LOG_ERROR); }
+  ScratchFolder scratch_;
+  const std::filesystem::path folder_{scratch_.path()};
 };
 
 TEST_P(Timing, PictureAndSoundStayTogetherAndLastAsLong) {

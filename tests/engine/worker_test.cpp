@@ -7,44 +7,28 @@
 
 #include "engine/job_record.h"
 #include "engine/worker.h"
-#include "media_check.h"
+#include "support/clips.h"
+#include "support/media_expect.h"
+#include "support/media_probe.h"
+#include "support/run_program.h"
+#include "support/scratch_folder.h"
 #include "worker_job.h"
 
 namespace {
 
 using corvane::JobRecord;
+using namespace corvane::test;
 
 // Encoder and resampler edges move a few samples; a lost frame is 1024.
 constexpr double kSampleSlack = 32;
 
-int status_of(int entry) { return corvane::job_record().file_status[entry].load(); }
-
 class WorkerTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    av_log_set_level(AV_LOG_ERROR);
-    folder_ = scratch_folder(::testing::UnitTest::GetInstance()->current_test_info()->name());
-  }
-  void TearDown() override {
-    corvane::wait_worker();
-    std::filesystem::remove_all(folder_);
-  }
-  std::filesystem::path folder_;
+  void SetUp() override { av_log_set_level(AV_LOG_ERROR); }
+  void TearDown() override { corvane::wait_worker(); }
+  ScratchFolder scratch_;
+  const std::filesystem::path folder_{scratch_.path()};
 };
-
-void expect_h264_aac(const std::string& path, int width, int height, int sample_rate) {
-  const auto video = streams_of_type(path, "video");
-  const auto audio = streams_of_type(path, "audio");
-  ASSERT_EQ(video.size(), 1u);
-  ASSERT_GE(audio.size(), 1u);
-  EXPECT_EQ(video[0].at("codec_name"), "h264");
-  EXPECT_EQ(video[0].at("width"), std::to_string(width));
-  EXPECT_EQ(video[0].at("height"), std::to_string(height));
-  EXPECT_EQ(audio[0].at("codec_name"), "aac");
-  EXPECT_EQ(audio[0].at("channels"), "2");
-  EXPECT_EQ(audio[0].at("sample_rate"), std::to_string(sample_rate));
-  EXPECT_EQ(decode_errors(path), "");
-}
 
 TEST_F(WorkerTest, ConvertsEverySourceKindKeepingEveryFrame) {
   struct Source {
@@ -282,8 +266,9 @@ TEST_F(WorkerTest, MoreEntriesThanTheRecordHoldsAreRefused) {
 
 // What ffprobe lists of every packet, in file order.
 std::string packet_list(const std::string& path) {
-  return run_command("ffprobe -v error -show_entries packet=stream_index,pts,dts,duration,size,flags -of csv=p=0 " +
-                     quoted(path));
+  return run_program("ffprobe", {"-v", "error", "-show_entries", "packet=stream_index,pts,dts,duration,size,flags",
+                                 "-of", "csv=p=0", path})
+      .out;
 }
 
 // The stages on their own threads write the same packets, in the same order

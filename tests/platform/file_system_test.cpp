@@ -8,20 +8,20 @@
 #include <string>
 
 #include "platform/file_system.h"
-#include "tests/platform/temp_folder.h"
+#include "support/scratch_folder.h"
 
 namespace corvane::platform {
 namespace {
 
-using corvane::testing::read_bytes;
-using corvane::testing::TempFolder;
+using corvane::test::read_bytes;
+using corvane::test::ScratchFolder;
 
 TEST(FileSystem, ExecutableFolderIsTheBinFolder) {
   EXPECT_EQ(std::filesystem::canonical(executable_folder()), std::filesystem::canonical(CORVANE_BIN_DIR));
 }
 
 TEST(FileSystem, ExistenceAndSize) {
-  TempFolder folder;
+  ScratchFolder folder;
   const std::string file = folder.write("clip.avi", std::string(1234, 'x'));
   EXPECT_TRUE(file_exists(file));
   EXPECT_TRUE(file_exists(folder.path()));
@@ -44,7 +44,7 @@ std::optional<double> df_available(const std::string& folder) {
 }
 
 TEST(FileSystem, FreeBytesAreWhatTheUserMayFill) {
-  TempFolder folder;
+  ScratchFolder folder;
   const auto free = free_bytes(folder.path());
   ASSERT_TRUE(free.has_value());
   EXPECT_GT(*free, 0u);
@@ -57,7 +57,7 @@ TEST(FileSystem, FreeBytesAreWhatTheUserMayFill) {
 }
 
 TEST(FileSystem, ScratchWriteTestLeavesNothingBehind) {
-  TempFolder folder;
+  ScratchFolder folder;
   EXPECT_TRUE(scratch_write_test(folder.path()));
   EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
   EXPECT_FALSE(scratch_write_test(folder.file("missing")));
@@ -66,7 +66,7 @@ TEST(FileSystem, ScratchWriteTestLeavesNothingBehind) {
 }
 
 TEST(FileSystem, ScratchWriteTestKeepsAFileOfThatName) {
-  TempFolder folder;
+  ScratchFolder folder;
   const std::string existing = folder.write(kScratchFileName, "user data");
   EXPECT_TRUE(scratch_write_test(folder.path()));
   EXPECT_EQ(read_bytes(existing), "user data");

@@ -7,12 +7,12 @@
 #include <string>
 
 #include "platform/ini_file.h"
-#include "tests/platform/temp_folder.h"
+#include "support/scratch_folder.h"
 
 namespace corvane::platform {
 namespace {
 
-using corvane::testing::TempFolder;
+using corvane::test::ScratchFolder;
 
 struct ReadCase {
   const char* name;
@@ -57,7 +57,7 @@ class IniReadCases : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(IniReadCases, ReadsValueOrFallback) {
   const ReadCase& c = GetParam();
-  TempFolder folder;
+  ScratchFolder folder;
   const std::string path = folder.write("case.ini", c.content);
   EXPECT_EQ(ini_read_string(path, c.section, c.key, "<fallback>"), c.expected);
 }
@@ -89,7 +89,7 @@ TEST(IniReadInt, ReadsLeadingDecimalNumber) {
       {nullptr, 0, 0},
       {nullptr, 5, 5},
   };
-  TempFolder folder;
+  ScratchFolder folder;
   for (const IntCase& c : cases) {
     const std::string content =
         c.value_line ? std::string("[JOIN]\nquality=") + c.value_line + "\n" : std::string("[JOIN]\n");
@@ -100,7 +100,7 @@ TEST(IniReadInt, ReadsLeadingDecimalNumber) {
 }
 
 TEST(IniRead, MissingFileOrFolderGivesFallback) {
-  TempFolder folder;
+  ScratchFolder folder;
   EXPECT_EQ(ini_read_string(folder.file("none.ini"), "A", "k", "d"), "d");
   EXPECT_EQ(ini_read_string(folder.path(), "A", "k", "d"), "d");
   EXPECT_EQ(ini_read_int(folder.file("none.ini"), "A", "k"), 0);
@@ -108,7 +108,7 @@ TEST(IniRead, MissingFileOrFolderGivesFallback) {
 }
 
 TEST(IniRead, LongTextIsCutTo999Characters) {
-  TempFolder folder;
+  ScratchFolder folder;
   const std::string ascii(1200, 'x');
   std::string chinese;
   for (int i = 0; i < 1200; ++i) chinese += "文";
@@ -122,7 +122,7 @@ TEST(IniRead, LongTextIsCutTo999Characters) {
 }
 
 TEST(IniRead, CutNeverSplitsACharacter) {
-  TempFolder folder;
+  ScratchFolder folder;
   // 998 letters, then a character outside the basic plane (two UTF-16 units).
   const std::string value = std::string(998, 'a') + "\xF0\x9F\x8E\xAC" + "b";
   const std::string path = folder.write("emoji.ini", "[A]\nk=" + value + "\n");
@@ -130,7 +130,7 @@ TEST(IniRead, CutNeverSplitsACharacter) {
 }
 
 TEST(IniRead, Utf16LittleEndianFile) {
-  TempFolder folder;
+  ScratchFolder folder;
   // "\uFEFF[JIEMIAN]\r\nywjyy=与源文件相同\r\nname=\"🎬 x\"\r\n" in UTF-16LE.
   const std::u16string text = u"\uFEFF[JIEMIAN]\r\nywjyy=与源文件相同\r\nname=\"\U0001F3AC x\"\r\n";
   std::string bytes;
@@ -147,7 +147,7 @@ TEST(IniRead, Utf16LittleEndianFile) {
 }
 
 TEST(IniRead, BadInputGivesDefaults) {
-  TempFolder folder;
+  ScratchFolder folder;
   std::string binary;
   for (int i = 0; i < 65536; ++i) binary += static_cast<char>((i * 7919 + 13) & 0xFF);
   const std::string binary_path = folder.write("binary.ini", binary);

@@ -11,13 +11,13 @@
 #include <string>
 
 #include "platform/ini_file.h"
-#include "tests/platform/temp_folder.h"
+#include "support/scratch_folder.h"
 
 namespace corvane::platform {
 namespace {
 
-using corvane::testing::read_bytes;
-using corvane::testing::TempFolder;
+using corvane::test::read_bytes;
+using corvane::test::ScratchFolder;
 
 std::string utf16le(const std::u16string& text) {
   std::string bytes;
@@ -82,7 +82,7 @@ class IniWriteCases : public ::testing::TestWithParam<WriteCase> {};
 
 TEST_P(IniWriteCases, KeepsEveryOtherLine) {
   const WriteCase& c = GetParam();
-  TempFolder folder;
+  ScratchFolder folder;
   const std::string path = folder.write("setting.ini", c.before);
   ASSERT_TRUE(ini_write_string(path, c.section, c.key, c.value));
   EXPECT_EQ(read_bytes(path), c.after);
@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(Rules, IniWriteCases, ::testing::ValuesIn(kWriteCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(IniWrite, CreatesNewFileAsUtf8) {
-  TempFolder folder;
+  ScratchFolder folder;
   const std::string path = folder.file("setting.ini");
   ASSERT_TRUE(ini_write_string(path, "PATH", "name", "/视频/输出"));
   ASSERT_TRUE(ini_write_string(path, "DIR", "open", "0"));
@@ -102,7 +102,7 @@ TEST(IniWrite, CreatesNewFileAsUtf8) {
 }
 
 TEST(IniWrite, RoundTripOfManyKeysKeepsOrder) {
-  TempFolder folder;
+  ScratchFolder folder;
   const std::string path = folder.write("setting.ini", kSettings);
   const char* const keys[] = {"quality", "size", "framerate", "audioquality", "samplerate"};
   for (int round = 0; round < 3; ++round) {
@@ -115,7 +115,7 @@ TEST(IniWrite, RoundTripOfManyKeysKeepsOrder) {
 }
 
 TEST(IniWrite, Utf16FileStaysUtf16) {
-  TempFolder folder;
+  ScratchFolder folder;
   const std::string path =
       folder.write("wide.ini", utf16le(u"\uFEFF; 设置\r\n[PATH]\r\nname=C:\\视频\r\n[DIR]\r\nopen=1\r\n"));
   ASSERT_TRUE(ini_write_string(path, "PATH", "name", "D:\\输出"));
@@ -126,7 +126,7 @@ TEST(IniWrite, Utf16FileStaysUtf16) {
 }
 
 TEST(IniWrite, UnwritableTextIsRefusedAndFileKept) {
-  TempFolder folder;
+  ScratchFolder folder;
   const std::string path = folder.write("setting.ini", kSettings);
   EXPECT_FALSE(ini_write_string(path, "PATH", "name", "a\nb"));
   EXPECT_FALSE(ini_write_string(path, "PATH", "na=me", "x"));
@@ -137,7 +137,7 @@ TEST(IniWrite, UnwritableTextIsRefusedAndFileKept) {
 }
 
 TEST(IniWrite, LeavesNoTemporaryFileAndKeepsMode) {
-  TempFolder folder;
+  ScratchFolder folder;
   const std::string path = folder.write("setting.ini", "[A]\nk=1\n");
   ::chmod(path.c_str(), 0640);
   ASSERT_TRUE(ini_write_string(path, "A", "k", "2"));
@@ -153,7 +153,7 @@ TEST(IniWrite, LeavesNoTemporaryFileAndKeepsMode) {
 }
 
 TEST(IniWrite, LinkStaysALink) {
-  TempFolder folder;
+  ScratchFolder folder;
   const std::string real = folder.write("real.ini", "[A]\nk=1\n");
   const std::string link = folder.file("link.ini");
   ASSERT_EQ(::symlink(real.c_str(), link.c_str()), 0);
@@ -163,7 +163,7 @@ TEST(IniWrite, LinkStaysALink) {
 }
 
 TEST(IniWrite, FailsWhereNoFileCanBeMade) {
-  TempFolder folder;
+  ScratchFolder folder;
   const std::string not_a_folder = folder.write("plain-file", "x");
   EXPECT_FALSE(ini_write_string(not_a_folder + "/setting.ini", "PATH", "name", "x"));
   EXPECT_FALSE(ini_write_string(folder.path(), "PATH", "name", "x"));  // a folder, not a file
@@ -173,7 +173,7 @@ TEST(IniWrite, FailsWhereNoFileCanBeMade) {
 
 TEST(IniWrite, ReadOnlyFolderKeepsOldFile) {
   if (::geteuid() == 0) GTEST_SKIP() << "running as root: folder permissions do not stop writes";
-  TempFolder folder;
+  ScratchFolder folder;
   const std::string path = folder.write("setting.ini", kSettings);
   ASSERT_EQ(::chmod(folder.path().c_str(), 0555), 0);
   EXPECT_FALSE(ini_write_string(path, "JOIN", "quality", "9"));

@@ -8,8 +8,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <thread>
+
+#include "support/scratch_folder.h"
 
 namespace fs = std::filesystem;
 using corvane::platform::cut_handler_command;
@@ -50,8 +51,6 @@ TEST(HandlerArguments, TargetIsOneArgumentOfItsOwn) {
 class ShellOpen : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("corvane_shell_open_" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
     saved_path_ = std::getenv("PATH") ? std::getenv("PATH") : "";
     if (const char* browser = std::getenv("BROWSER")) saved_browser_ = browser;
     ::setenv("PATH", dir_.c_str(), 1);
@@ -61,7 +60,6 @@ class ShellOpen : public ::testing::Test {
     ::setenv("PATH", saved_path_.c_str(), 1);
     if (saved_browser_.empty()) ::unsetenv("BROWSER");
     else ::setenv("BROWSER", saved_browser_.c_str(), 1);
-    fs::remove_all(dir_);
   }
 
   fs::path fake_handler(const std::string& name) {
@@ -78,13 +76,11 @@ class ShellOpen : public ::testing::Test {
   static std::string recorded(const fs::path& record) {
     for (int i = 0; i < 500 && !fs::exists(record); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::ifstream in(record);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return corvane::test::read_bytes(record.string());
   }
 
-  fs::path dir_;
+  corvane::test::ScratchFolder scratch_;
+  const fs::path dir_{scratch_.path()};
   std::string saved_path_;
   std::string saved_browser_;
 };

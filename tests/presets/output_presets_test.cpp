@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "presets/output_presets.h"
-#include "tests/presets/recording_services.h"
+#include "support/fake_desktop.h"
 
 namespace corvane::presets {
 namespace {
 
-using corvane::testing::RecordingServices;
+using corvane::test::FakeDesktop;
 using Entries = std::vector<std::string>;
 
 TEST(PresetLists, EntriesInDisplayOrder) {
@@ -85,7 +85,7 @@ TEST(PresetConversions, EveryVideoQualityEntry) {
 }
 
 TEST(PresetConversions, EveryPictureSizeEntry) {
-  RecordingServices services;
+  FakeDesktop services;
   const Entries entries = preset_entries(PresetList::PictureSize, "");
   const int32_t sizes[][2] = {{640, 480},   {720, 480},   {720, 576},   {960, 540},  {1024, 768},
                               {1280, 720},  {1920, 1080}, {2880, 1440}, {3840, 2160}, {480, 720},
@@ -112,7 +112,7 @@ TEST(PresetConversions, PortraitSizeIsWidthFirst) {
 }
 
 TEST(PresetConversions, BadSizeTextShowsMessageAndKeepsLastSize) {
-  RecordingServices services;
+  FakeDesktop services;
   PictureSizeMemory memory;
   // Before any good split the kept size is 0 by 0.
   PictureSizeChoice choice = picture_size_from(3, "", memory);
@@ -170,7 +170,7 @@ PresetChoices default_choices(const std::string& same_as_source) {
 }
 
 TEST(JobTargets, DefaultChoicesKeepTheSourceAndEncodeStereoAac) {
-  RecordingServices services;
+  FakeDesktop services;
   JobRecord job;
   job.video_width = 99;
   PictureSizeMemory memory;
@@ -189,7 +189,7 @@ TEST(JobTargets, DefaultChoicesKeepTheSourceAndEncodeStereoAac) {
 }
 
 TEST(JobTargets, ChosenEntries) {
-  RecordingServices services;
+  FakeDesktop services;
   JobRecord job;
   PictureSizeMemory memory;
   const PresetChoices choices{{19, "100000 kbps"}, {10, "480*720"}, {5, "23.975 fps"}, {3, "32000 Hz"},

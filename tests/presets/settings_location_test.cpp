@@ -3,21 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "presets/settings_location.h"
-#include "tests/platform/temp_folder.h"
+#include "support/scratch_folder.h"
 
 namespace corvane::presets {
 namespace {
 
 namespace fs = std::filesystem;
-using corvane::testing::read_bytes;
-using corvane::testing::TempFolder;
+using corvane::test::read_bytes;
+using corvane::test::ScratchFolder;
 
 // prefix/bin beside prefix/share/corvane with its languages and default settings.
 struct InstalledLayout {
-  TempFolder root;
+  ScratchFolder root;
   std::string bin = root.file("usr/bin");
   std::string data = root.file("usr/share/corvane");
   InstalledLayout() {
@@ -31,13 +32,13 @@ TEST(SettingsLocation, AProgramFolderThatKeepsItsSettingsUsesThem) {
   InstalledLayout layout;  // an installed data folder too, which the program folder wins over
   const UserFolders user{layout.root.file("config"), layout.root.file("home")};
 
-  TempFolder with_settings;
+  ScratchFolder with_settings;
   with_settings.write("setting.ini", "");
   fs::create_directory(with_settings.file("languages"));
-  TempFolder with_languages;  // a fresh portable folder: its first write makes setting.ini
+  ScratchFolder with_languages;  // a fresh portable folder: its first write makes setting.ini
   fs::create_directory(with_languages.file("languages"));
 
-  for (const TempFolder* folder : {&with_settings, &with_languages}) {
+  for (const ScratchFolder* folder : {&with_settings, &with_languages}) {
     const SettingsLocation location = locate_settings(folder->path(), layout.data, user);
     EXPECT_EQ(location.settings_file, folder->file("setting.ini"));
     EXPECT_EQ(location.languages_folder, folder->file("languages"));

@@ -8,20 +8,20 @@
 #include "platform/file_system.h"
 #include "presets/output_presets.h"
 #include "presets/settings.h"
-#include "tests/platform/temp_folder.h"
+#include "support/scratch_folder.h"
 
 namespace corvane::presets {
 namespace {
 
-using corvane::testing::read_bytes;
-using corvane::testing::TempFolder;
+using corvane::test::read_bytes;
+using corvane::test::ScratchFolder;
 
 TEST(SettingsPaths, BesideTheExecutable) {
   const std::filesystem::path bin = std::filesystem::canonical(CORVANE_BIN_DIR);
   EXPECT_EQ(std::filesystem::path(settings_path()), std::filesystem::path(platform::executable_folder()) / "setting.ini");
   EXPECT_EQ(std::filesystem::canonical(settings_path()), bin / "setting.ini");
 
-  TempFolder folder;
+  ScratchFolder folder;
   const std::string settings = folder.write("setting.ini", "[LANGUAGE]\nfile=English.ini\n");
   EXPECT_EQ(language_file_name(settings), "English.ini");
   EXPECT_EQ(language_path(settings), platform::executable_folder() + "/languages/English.ini");
@@ -38,7 +38,7 @@ TEST(SettingsPaths, LanguageComesFromTheLocaleWhenNoneIsNamed) {
   for (const Case& c : cases) EXPECT_EQ(locale_language_file(c.locale), c.file) << c.locale;
 
   // No name, a name of a file that is not there, a folder: the locale decides.
-  TempFolder folder;
+  ScratchFolder folder;
   const std::string languages = platform::executable_folder() + "/languages/";
   const char* old_all = std::getenv("LC_ALL");
   const std::string saved = old_all ? old_all : "";
@@ -65,7 +65,7 @@ TEST(Settings, OpenFolderOnlyForExactlyOne) {
       {"[DIR]\nopen=0\n", false},  {"[DIR]\nopen=yes\n", false},            {"[DIR]\nopen=01\n", false},
       {"[DIR]\nopen=\n", false},   {"[DIR]\nopen=1.0\n", false},
   };
-  TempFolder folder;
+  ScratchFolder folder;
   for (const Case& c : cases) {
     const std::string settings = folder.write("setting.ini", c.content);
     EXPECT_EQ(read_open_folder_when_done(settings), c.expected) << c.content;
@@ -74,7 +74,7 @@ TEST(Settings, OpenFolderOnlyForExactlyOne) {
 }
 
 TEST(Settings, PresetIndexes) {
-  TempFolder folder;
+  ScratchFolder folder;
   const std::string settings =
       folder.write("setting.ini", "[JOIN]\nquality=abc\nsize=99\nframerate=-1\nsamplerate=3\n");
   EXPECT_EQ(read_preset_index("quality", settings), 0);  // selects the first entry
@@ -87,7 +87,7 @@ TEST(Settings, PresetIndexes) {
 }
 
 TEST(Settings, PresetSelectionsAtStartUp) {
-  TempFolder folder;
+  ScratchFolder folder;
   const std::string settings = folder.write(
       "setting.ini", "[JOIN]\nformat=1\nquality=abc\nsize=13\nframerate=12\nsamplerate=3\naudioquality=-1\n");
   EXPECT_EQ(read_preset_selection(PresetList::Format, settings), -1);
@@ -109,7 +109,7 @@ TEST(Settings, PresetSelectionsAtStartUp) {
 }
 
 TEST(Settings, ClosingWritesFiveKeysAndLeavesFormat) {
-  TempFolder folder;
+  ScratchFolder folder;
   const std::string settings = folder.write("setting.ini", "[LANGUAGE]\nfile=Chinese.ini\n[JOIN]\nformat=2\n");
   const int indexes[] = {0, 10, -1, 2, 3};
   int i = 0;
@@ -126,7 +126,7 @@ TEST(Settings, ClosingWritesFiveKeysAndLeavesFormat) {
 }
 
 TEST(Settings, OutputFolderAndOpenChoiceRoundTrip) {
-  TempFolder folder;
+  ScratchFolder folder;
   const std::string settings = folder.file("setting.ini");
   EXPECT_EQ(read_output_folder(settings), "");
   ASSERT_TRUE(write_output_folder("/home/用户/视频 输出", settings));
@@ -138,7 +138,7 @@ TEST(Settings, OutputFolderAndOpenChoiceRoundTrip) {
 }
 
 TEST(Settings, FailedWriteIsReported) {
-  TempFolder folder;
+  ScratchFolder folder;
   const std::string parent_is_file = folder.write("plain", "x") + "/setting.ini";
   EXPECT_FALSE(write_output_folder("/out", parent_is_file));
   EXPECT_FALSE(write_preset_index("quality", 1, parent_is_file));

@@ -4,15 +4,15 @@
 #include <string>
 
 #include "presets/text_catalogue.h"
-#include "tests/platform/temp_folder.h"
+#include "support/scratch_folder.h"
 
 namespace corvane::presets {
 namespace {
 
-using corvane::testing::TempFolder;
+using corvane::test::ScratchFolder;
 
 TEST(TextCatalogue, LoadsEveryKey) {
-  TempFolder folder;
+  ScratchFolder folder;
   std::string content;
   const char* section = "";
   for (const TextKey& key : text_keys::kAll) {
@@ -30,7 +30,7 @@ TEST(TextCatalogue, LoadsEveryKey) {
 }
 
 TEST(TextCatalogue, MissingFileOrKeyGivesTheBuiltInText) {
-  TempFolder folder;
+  ScratchFolder folder;
   TextCatalogue catalogue;
   catalogue.load(folder.write("Partial.ini", "[APPLICATION]\nname=Corvane\n"));
   EXPECT_EQ(catalogue.text(text_keys::kApplicationName), "Corvane");
@@ -43,7 +43,7 @@ TEST(TextCatalogue, MissingFileOrKeyGivesTheBuiltInText) {
 }
 
 TEST(TextCatalogue, LongTextIsCut) {
-  TempFolder folder;
+  ScratchFolder folder;
   TextCatalogue catalogue;
   catalogue.load(folder.write("Long.ini", "[TISHI]\nqxtjsp=" + std::string(1200, 'z') + "\n"));
   EXPECT_EQ(catalogue.text(text_keys::kEmptyListMessage), std::string(999, 'z'));

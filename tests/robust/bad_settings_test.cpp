@@ -3,18 +3,19 @@
 // the catalogue loads, never a crash.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 
 #include "platform/text_encoding.h"
 #include "presets/output_presets.h"
 #include "presets/settings.h"
 #include "presets/text_catalogue.h"
-#include "tests/platform/temp_folder.h"
+#include "support/scratch_folder.h"
 
 namespace corvane::presets {
 namespace {
 
-using corvane::testing::TempFolder;
+using corvane::test::ScratchFolder;
 
 std::string binary_bytes() {
   std::mt19937 random(7);
@@ -73,7 +74,7 @@ void expect_default_settings(const std::string& settings) {
 }
 
 TEST(BadSettingsFiles, GiveTheDefaults) {
-  TempFolder folder;
+  ScratchFolder folder;
   for (const BadFile& bad : unreadable_files()) {
     SCOPED_TRACE(bad.name);
     expect_default_settings(folder.write(std::string(bad.name) + ".ini", bad.bytes));
@@ -87,7 +88,7 @@ TEST(BadSettingsFiles, GiveTheDefaults) {
 // A file cut anywhere keeps the keys before the cut and gives the defaults
 // after it, in both encodings the reader knows.
 TEST(BadSettingsFiles, TruncatedFileKeepsWhatIsWhole) {
-  TempFolder folder;
+  ScratchFolder folder;
   const std::string utf16 = platform::byte_order_mark(platform::TextEncoding::Utf16LeWithBom) +
                             platform::utf8_to_utf16le(kSettings);
   for (const std::string& whole : {kSettings, utf16}) {
@@ -106,7 +107,7 @@ TEST(BadSettingsFiles, TruncatedFileKeepsWhatIsWhole) {
 }
 
 TEST(BadLanguageFiles, CatalogueLoadsAndGivesTheBuiltInTexts) {
-  TempFolder folder;
+  ScratchFolder folder;
   std::string language;
   for (const TextKey& key : text_keys::kAll) {
     language += std::string("[") + key.section + "]\n" + key.key + "=text\n";
@@ -124,7 +125,7 @@ TEST(BadLanguageFiles, CatalogueLoadsAndGivesTheBuiltInTexts) {
 // Texts in a legacy encoding (GBK, Latin-1) are not UTF-8: they are read as
 // they stand, cut to the usual length, and nothing else goes wrong.
 TEST(BadLanguageFiles, LegacyEncodingsStillLoad) {
-  TempFolder folder;
+  ScratchFolder folder;
   const std::string gbk_text = "\xCA\xD3\xC6\xB5\xD7\xAA\xBB\xBB";  // "视频转换" in GBK
   const std::string latin1_long(1500, '\xE9');
   const std::string file = folder.write(

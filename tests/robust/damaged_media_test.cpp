@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <random>
 
 #include "engine/probe.h"
 #include "robust_support.h"
@@ -54,7 +55,7 @@ class DamagedMedia : public ::testing::Test {
  protected:
   void SetUp() override {
     av_log_set_level(AV_LOG_QUIET);
-    for (const std::string& kind : clip_kinds()) {
+    for (const std::string& kind : source_kinds()) {
       const std::string good = fixture(kind);
       const std::string bytes = read_bytes(good);
       ASSERT_FALSE(bytes.empty()) << good;
@@ -94,7 +95,7 @@ TEST_F(DamagedMedia, ProbeEndsOnEveryFileAndAcceptsTheGoodOnes) {
 }
 
 TEST_F(DamagedMedia, BatchEndsEveryEntryAndConvertsTheGoodFiles) {
-  std::vector<Entry> entries;
+  std::vector<BatchEntry> entries;
   for (size_t i = 0; i < samples_.size(); ++i) {
     const std::string name = fs::u8path(samples_[i].path).stem().string() + "-" + std::to_string(i) + ".mp4";
     entries.push_back({samples_[i].path, outputs_.file(name), 2});
@@ -128,9 +129,9 @@ TEST_F(DamagedMedia, BatchEndsEveryEntryAndConvertsTheGoodFiles) {
     if (!sample.source.empty()) {
       auto known = source_durations.find(sample.source);
       if (known == source_durations.end()) {
-        known = source_durations.emplace(sample.source, media_duration(sample.source)).first;
+        known = source_durations.emplace(sample.source, duration_seconds(sample.source)).first;
       }
-      EXPECT_LE(media_duration(out), known->second + 0.25);
+      EXPECT_LE(duration_seconds(out), known->second + 0.25);
     }
   }
 }

@@ -2,6 +2,8 @@
 // failed, nothing crashes, and the rest of the batch is converted.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 
@@ -21,7 +23,7 @@ class DiskFaults : public ::testing::Test {
 // A full disk: in a child process no file may grow beyond a limit. The long
 // clip's output passes it, the short clip's stays below.
 TEST_F(DiskFaults, OutputThatStopsBeingWritableFailsOnlyThatEntry) {
-  const std::vector<Entry> entries = {
+  const std::vector<BatchEntry> entries = {
       {fixture("ten_seconds.mp4"), scratch_.file("long.mp4"), 10},
       {fixture("h264_aac.mp4"), scratch_.file("short.mp4"), 2},
   };
@@ -62,7 +64,7 @@ TEST_F(DiskFaults, OutputThatStopsBeingWritableFailsOnlyThatEntry) {
 TEST_F(DiskFaults, OutputFolderRemovedDuringTheBatch) {
   const std::string doomed = scratch_.folder("doomed");
   const std::string kept = scratch_.folder("kept");
-  const std::vector<Entry> entries = {
+  const std::vector<BatchEntry> entries = {
       {fixture("ten_seconds.mp4"), doomed + "/first.mp4", 10},
       {fixture("h264_aac.mp4"), doomed + "/second.mp4", 2},
       {fixture("h264_aac.mp4"), kept + "/third.mp4", 2},

@@ -31,17 +31,10 @@ class MediaChoices : public ::testing::Test {
   ScratchFolder scratch_;
 };
 
-std::string probe_value(const std::vector<std::string>& selection, const std::string& path) {
-  std::vector<std::string> args = {"ffprobe", "-v", "error"};
-  args.insert(args.end(), selection.begin(), selection.end());
-  args.insert(args.end(), {"-of", "csv=p=0", path});
-  return trimmed(run_program(args));
-}
-
 // The loudest sample of the file's sound in dB (-91 for silence).
 double max_volume(const std::string& path) {
   const std::string log =
-      run_program({"ffmpeg", "-nostdin", "-i", path, "-map", "0:a:0", "-af", "volumedetect", "-f", "null", "-"}, true);
+      run_program("ffmpeg", {"-nostdin", "-i", path, "-map", "0:a:0", "-af", "volumedetect", "-f", "null", "-"}).err;
   const size_t at = log.find("max_volume:");
   return at == std::string::npos ? -1000 : std::atof(log.c_str() + at + 11);
 }
@@ -73,7 +66,7 @@ TEST_F(MediaChoices, StillOfATinyBitRateConvertsAtTheSourceQuality) {
   ASSERT_EQ(status_of(0), corvane::kFileDone) << corvane::job_record().failure_reasons[0];
   EXPECT_EQ(probe_value({"-count_frames", "-select_streams", "v", "-show_entries", "stream=nb_read_frames"}, output),
             "20");
-  EXPECT_NEAR(media_duration(output), 20.0, 0.1);
+  EXPECT_NEAR(duration_seconds(output), 20.0, 0.1);
 }
 
 TEST_F(MediaChoices, TheFilesPictureIsConvertedNotItsAlphaPlaneOrTheSoundAlone) {
@@ -92,8 +85,7 @@ TEST_F(MediaChoices, TheFilesPictureIsConvertedNotItsAlphaPlaneOrTheSoundAlone) 
 }
 
 TEST_F(MediaChoices, VideoWithoutADecoderFailsAndSaysWhy) {
-  const std::string input =
-      std::string(CORVANE_SOURCE_DIR) + "/tests/fixtures/regressions/unknown-video-and-silent-sound.mp4";
+  const std::string input = regressions_folder() + "/unknown-video-and-silent-sound.mp4";
   ASSERT_EQ(stream_codecs(input, "video"), std::vector<std::string>{"unknown"});
   const std::string output = convert(input);
   EXPECT_EQ(status_of(0), corvane::kFileFailed);

@@ -24,7 +24,7 @@ const char* const kNames[] = {
 TEST(Paths, AwkwardNamesConvert) {
   av_log_set_level(AV_LOG_QUIET);
   ScratchFolder scratch;
-  std::vector<Entry> entries;
+  std::vector<BatchEntry> entries;
   std::set<std::string> taken;
   corvane::JobRecord& job = corvane::job_record();
   for (const char* name : kNames) {

@@ -14,7 +14,7 @@ using namespace robust;
 
 std::vector<std::string> regression_files() {
   std::vector<std::string> files;
-  for (const auto& item : fs::directory_iterator(std::string(CORVANE_SOURCE_DIR) + "/tests/fixtures/regressions")) {
+  for (const auto& item : fs::directory_iterator(regressions_folder())) {
     if (item.is_regular_file()) files.push_back(item.path().string());
   }
   std::sort(files.begin(), files.end());
@@ -26,7 +26,7 @@ TEST(Regressions, EveryFileIsProbedAndEndsDoneWithContentOrFailed) {
   const std::vector<std::string> files = regression_files();
   ASSERT_FALSE(files.empty());
   ScratchFolder outputs;
-  std::vector<Entry> entries;
+  std::vector<BatchEntry> entries;
   {
     Watchdog watchdog(kEntryLimit);
     corvane::JobRecord& job = corvane::job_record();
@@ -41,7 +41,7 @@ TEST(Regressions, EveryFileIsProbedAndEndsDoneWithContentOrFailed) {
   // encoder then sees whatever size the damage left).
   for (const bool keep_source_size : {false, true}) {
     SCOPED_TRACE(keep_source_size ? "source size" : "target size");
-    for (Entry& entry : entries) {
+    for (BatchEntry& entry : entries) {
       const std::string prefix = keep_source_size ? "source-" : "target-";
       entry.output = outputs.file(prefix + fs::path(entry.input).stem().string() + ".mp4");
     }

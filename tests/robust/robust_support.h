@@ -1,141 +1,32 @@
 #pragma once
-// Helpers of the robustness tests: damaged copies of the clips, programs run
-// without a shell (names may hold quotes and dashes), checksums, batches run
-// under a watchdog.
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <atomic>
+// Helpers of the robustness tests: checksums, and batches run under a
+// watchdog; with them what every test program shares.
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <mutex>
-#include <random>
-#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/job_record.h"
 #include "engine/worker.h"
+#include "support/batch_job.h"
+#include "support/clips.h"
+#include "support/media_probe.h"
+#include "support/run_program.h"
+#include "support/scratch_folder.h"
 
 namespace robust {
 
+using namespace corvane::test;
 namespace fs = std::filesystem;
-
-inline std::string fixture(const std::string& name) { return std::string(CORVANE_FIXTURE_DIR) + "/" + name; }
-
-// The clips of every source kind the fixtures hold.
-inline const std::vector<std::string>& clip_kinds() {
-  static const std::vector<std::string> kinds = {"h264_aac.mp4", "mpeg2.ts", "mpeg4.avi",
-                                                 "vp9.webm",     "hevc.mkv", "theora.ogg"};
-  return kinds;
-}
-
-inline std::string read_bytes(const std::string& path) {
-  std::ifstream in(fs::u8path(path), std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void write_bytes(const std::string& path, const std::string& bytes) {
-  std::ofstream(fs::u8path(path), std::ios::binary | std::ios::trunc) << bytes;
-}
-
-// A fresh folder under the temporary folder, removed at the end of the test.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    std::string pattern = (fs::temp_directory_path() / "corvane-robust-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    if (!std::getenv("KEEP_OUT")) fs::remove_all(fs::u8path(path_), ignored);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-  const std::string& path() const { return path_; }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-  std::string folder(const std::string& name) const {
-    fs::create_directories(fs::u8path(file(name)));
-    return file(name);
-  }
-
- private:
-  std::string path_;
-};
-
-// Standard output of a program run with these arguments; standard error too
-// when asked. No shell is involved.
-inline std::string run_program(const std::vector<std::string>& args, bool with_errors = false) {
-  int out[2];
-  if (::pipe(out) != 0) return {};
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::dup2(out[1], STDOUT_FILENO);
-    if (with_errors) {
-      ::dup2(out[1], STDERR_FILENO);
-    } else {
-      std::freopen("/dev/null", "w", stderr);
-    }
-    ::close(out[0]);
-    ::close(out[1]);
-    std::vector<char*> argv;
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    ::execvp(argv[0], argv.data());
-    ::_exit(127);
-  }
-  ::close(out[1]);
-  std::string text;
-  char chunk[4096];
-  ssize_t got = 0;
-  while ((got = ::read(out[0], chunk, sizeof chunk)) > 0) text.append(chunk, static_cast<size_t>(got));
-  ::close(out[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return text;
-}
-
-inline std::string trimmed(std::string text) {
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
-  return text;
-}
-
-// What the ffmpeg program reports while decoding the whole file; empty when clean.
-inline std::string decode_errors(const std::string& path) {
-  return trimmed(run_program({"ffmpeg", "-nostdin", "-v", "error", "-i", path, "-f", "null", "-"}, true));
-}
-
-// Codec names of the file's streams of one type, as ffprobe sees them.
-inline std::vector<std::string> stream_codecs(const std::string& path, const std::string& type) {
-  const std::string out = run_program({"ffprobe", "-v", "error", "-select_streams", type == "video" ? "v" : "a",
-                                       "-show_entries", "stream=codec_name", "-of", "csv=p=0", path});
-  std::vector<std::string> codecs;
-  size_t start = 0;
-  while (start < out.size()) {
-    size_t end = out.find('\n', start);
-    if (end == std::string::npos) end = out.size();
-    if (end > start) codecs.push_back(out.substr(start, end - start));
-    start = end + 1;
-  }
-  return codecs;
-}
-
-inline double media_duration(const std::string& path) {
-  return std::atof(
-      run_program({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", path}).c_str());
-}
 
 // SHA-256 of a file's bytes, by the sha256sum program.
 inline std::string sha256_of(const std::string& path) {
-  const std::string out = run_program({"sha256sum", "--", path});
+  const std::string out = run_program("sha256sum", {"--", path}).out;
   return out.substr(0, out.find(' '));
 }
 
@@ -187,37 +78,10 @@ class Watchdog {
 // Generous: a small clip takes well under a second, also under the sanitizers.
 inline constexpr std::chrono::seconds kEntryLimit{120};
 
-struct Entry {
-  std::string input;
-  std::string output;
-  double duration_seconds = 2;
-};
+// The batches here convert to a small picture.
+inline constexpr Targets kSmallTargets{160, 120, false, 300000};
 
-// Fills the record as the Start command does, with a small target picture.
-inline void fill_job(const std::vector<Entry>& entries) {
-  corvane::JobRecord& job = corvane::job_record();
-  job.percent = -1;
-  job.file_count = job.total_files = static_cast<int>(entries.size());
-  for (size_t i = 0; i < entries.size(); ++i) {
-    job.input_paths[i] = entries[i].input;
-    job.output_paths[i] = entries[i].output;
-    job.duration_seconds[i] = entries[i].duration_seconds;
-    job.file_status[i] = corvane::kFileUntouched;
-  }
-  job.keep_source_size = false;
-  job.video_codec_id = AV_CODEC_ID_H264;
-  job.audio_codec_id = AV_CODEC_ID_AAC;
-  job.video_width = 160;
-  job.video_height = 120;
-  job.video_bit_rate = 300000;
-  job.frame_rate = 0;
-  job.audio_sample_rate = 44100;
-  job.audio_bit_rate = 64000;
-  job.audio_channels = 2;
-  job.current_file = -1;
-  job.cancel_requested = false;
-  job.percent = 0;
-}
+inline void fill_job(const std::vector<BatchEntry>& entries) { load_batch(entries, kSmallTargets); }
 
 // Runs the filled batch to its end; each entry must end within kEntryLimit.
 // on_tick runs on this thread every few milliseconds while the batch runs.
@@ -246,7 +110,5 @@ void run_batch(Tick on_tick) {
 inline void run_batch() {
   run_batch([](int) {});
 }
-
-inline int status_of(int entry) { return corvane::job_record().file_status[entry].load(); }
 
 }  // namespace robust

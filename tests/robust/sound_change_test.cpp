@@ -15,10 +15,10 @@ std::string make_channel_change(const ScratchFolder& folder) {
   const char* channels[] = {"2", "1"};
   std::string joined;
   for (int i = 0; i < 2; ++i) {
-    run_program({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
-                 "testsrc=size=160x120:rate=25:duration=1", "-f", "lavfi", "-i",
-                 "sine=frequency=440:sample_rate=48000:duration=1", "-ac", channels[i], "-c:v", "mpeg2video",
-                 "-c:a", "mp2", parts[i]});
+    run_program("ffmpeg", {"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                           "testsrc=size=160x120:rate=25:duration=1", "-f", "lavfi", "-i",
+                           "sine=frequency=440:sample_rate=48000:duration=1", "-ac", channels[i], "-c:v",
+                           "mpeg2video", "-c:a", "mp2", parts[i]});
     joined += read_bytes(parts[i]);
   }
   const std::string path = folder.file("channel_change.ts");
@@ -39,9 +39,8 @@ TEST(SoundChange, ChannelCountChangeMidStreamKeepsAllTheSound) {
     run_batch();
     EXPECT_EQ(status_of(0), corvane::kFileDone);
     EXPECT_EQ(decode_errors(output), "");
-    const std::string audio = trimmed(run_program({"ffprobe", "-v", "error", "-select_streams", "a",
-                                                   "-show_entries", "stream=channels,sample_rate,duration", "-of",
-                                                   "csv=p=0", output}));
+    const std::string audio =
+        probe_value({"-select_streams", "a", "-show_entries", "stream=channels,sample_rate,duration"}, output);
     EXPECT_EQ(audio.substr(0, audio.rfind(',')), std::to_string(rate) + ",2");
     EXPECT_GT(std::atof(audio.substr(audio.rfind(',') + 1).c_str()), 1.95) << audio;
   }

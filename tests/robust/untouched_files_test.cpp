@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <map>
 #include <set>
@@ -46,7 +47,7 @@ TEST(UntouchedFiles, InputsAndExistingFilesKeepTheirBytes) {
 
   const std::string chosen = corvane::unique_output_path(*corvane::plain_output_path(out, clip), {});
   ASSERT_EQ(chosen, out + "/clip(1).mp4");
-  const std::vector<Entry> entries = {
+  const std::vector<BatchEntry> entries = {
       {clip, chosen, 2},
       {avi, out + "/other.mp4", 1},
       {broken, out + "/broken.mp4", 2},
@@ -118,7 +119,7 @@ TEST(UntouchedFiles, ANameTakenJustBeforeTheOutputClaimsItIsKept) {
   const std::string taken = corvane::job_record().output_paths[0];
   EXPECT_EQ(taken, scratch.file("raced(0).mp4"));
   EXPECT_EQ(decode_errors(taken), "");
-  EXPECT_NEAR(media_duration(taken), 2.0, 0.1);
+  EXPECT_NEAR(duration_seconds(taken), 2.0, 0.1);
 }
 
 }  // namespace

@@ -3,9 +3,10 @@
 // exit status and output.
 #include <sys/types.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "scratch_folder.h"
 
 namespace corvane::test {
 
@@ -42,7 +43,7 @@ class RunningProgram {
   bool waited_ = false;
   bool ended_ = false;
   int status_ = 0;
-  std::filesystem::path scratch_;
+  ScratchFolder scratch_;
 };
 
 ProgramResult run_program(const std::string& program, const std::vector<std::string>& args);

@@ -6,38 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <csignal>
-#include <fstream>
-#include <sstream>
 
 namespace corvane::test {
-namespace {
-
-namespace fs = std::filesystem;
-
-std::string read_all(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-fs::path new_scratch_folder() {
-  static std::atomic<int> counter{0};
-  fs::path dir = fs::temp_directory_path() /
-                 ("corvane-run-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-  fs::create_directories(dir);
-  return dir;
-}
-
-}  // namespace
 
 RunningProgram::RunningProgram(const std::string& program, const std::vector<std::string>& args,
-                               const ChildSetup& setup)
-    : scratch_(new_scratch_folder()) {
-  const std::string out = (scratch_ / "out").string();
-  const std::string err = (scratch_ / "err").string();
+                               const ChildSetup& setup) {
+  const std::string out = scratch_.file("out");
+  const std::string err = scratch_.file("err");
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
@@ -70,8 +46,6 @@ RunningProgram::RunningProgram(const std::string& program, const std::vector<std
 
 RunningProgram::~RunningProgram() {
   if (!waited_) wait();
-  std::error_code ec;
-  fs::remove_all(scratch_, ec);
 }
 
 bool RunningProgram::has_ended() {
@@ -84,8 +58,8 @@ ProgramResult RunningProgram::wait() {
   if (!ended_ && pid_ > 0 && ::waitpid(pid_, &status_, 0) == pid_) ended_ = true;
   if (ended_) result.exit_code = WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
   waited_ = true;
-  result.out = read_all(scratch_ / "out");
-  result.err = read_all(scratch_ / "err");
+  result.out = read_bytes(scratch_.file("out"));
+  result.err = read_bytes(scratch_.file("err"));
   return result;
 }
 
