@@ -161,9 +161,7 @@ TEST_F(CliConversion, RefusedFilesAreReportedAndTheOthersConverted) {
   EXPECT_NE(result.err.find("file 2 of 2: " + two), std::string::npos) << result.err;
   expect_h264_aac(out("one.mp4"), 320, 240, 44100);
   expect_h264_aac(out("two.mp4"), 320, 240, 44100);
-  int files = 0;
-  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(out_dir())) ++files;
-  EXPECT_EQ(files, 2);
+  EXPECT_EQ(names_in(out_dir()).size(), 2u);
 }
 
 // An input that vanishes after it was probed fails in the worker; the batch goes on.
@@ -296,10 +294,7 @@ TEST_F(CliConversion, CtrlCEndsEveryRunningFileWithItsTrailerAndBeginsNoOther) {
     EXPECT_GT(seconds, 0.0) << name;
     EXPECT_LT(seconds, 55.0) << name;
   }
-  std::vector<std::string> names;
-  for (const auto& item : fs::directory_iterator(out_dir())) names.push_back(item.path().filename().string());
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"long(0).mp4", "long.mp4"}));
+  EXPECT_EQ(names_in(out_dir()), (std::vector<std::string>{"long(0).mp4", "long.mp4"}));
   EXPECT_NE(result.err.find("1 file(s) not converted"), std::string::npos) << result.err;
 }
 

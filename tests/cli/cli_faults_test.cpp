@@ -46,12 +46,6 @@ class CliFaults : public ::testing::Test {
     fs::copy_file(source, in(name), fs::copy_options::overwrite_existing);
     return in(name);
   }
-  static std::vector<std::string> names_in(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& item : fs::directory_iterator(folder)) names.push_back(item.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
   static void expect_whole(const std::string& path, int frames = kClipFrames) {
     EXPECT_EQ(video_frame_count(path), frames) << path;
     EXPECT_EQ(media_fields(path)["audio.channels"], "2") << path;

@@ -2,6 +2,7 @@
 // A fresh folder under the system's temporary folder, removed with everything
 // in it when the test ends (kept when KEEP_OUT is set, to look at).
 #include <string>
+#include <vector>
 
 namespace corvane::test {
 
@@ -27,5 +28,7 @@ class ScratchFolder {
 std::string read_bytes(const std::string& path);
 // Replaces a file's bytes.
 void write_bytes(const std::string& path, const std::string& bytes);
+// Names of what a folder holds, sorted; throws when it cannot be read.
+std::vector<std::string> names_in(const std::string& folder);
 
 }  // namespace corvane::test
