@@ -24,19 +24,39 @@ std::optional<double> current_speed(const JobRecord& job, PollState& state, int 
   return media / wall;
 }
 
+// Where the worker stands at one tick.
+struct WorkerPosition {
+  int entry = -1;   // -1 before the worker starts, total once the batch has run to its end
+  int total = 0;
+  int percent = 0;  // of the current entry; -1 while it is being prepared
+};
+
+WorkerPosition read_position(const JobRecord& job) {
+  return {job.current_file.load(std::memory_order_relaxed), job.total_files,
+          job.percent.load(std::memory_order_relaxed)};
+}
+
+// The worker writes an entry's failure reason before its status.
+int8_t status_of(const JobRecord& job, int entry) { return job.file_status[entry].load(std::memory_order_acquire); }
+
+void mark_failed(const JobRecord& job, const PollState& state, const PollTexts& texts, ProgressView& view,
+                 int entry) {
+  view.set_row_status(state.ticked_rows[entry], texts.failed);
+  view.set_row_failure_reason(state.ticked_rows[entry], job.failure_reasons[entry]);
+}
+
 // Done entries read done and lose their tick, failed ones read failed; only
 // entries below end are looked at.
 void mark_finished_rows(const JobRecord& job, const PollState& state, const PollTexts& texts, ProgressView& view,
                         int end) {
   for (int e = 0; e < end; ++e) {
     const int row = state.ticked_rows[e];
-    const int8_t status = job.file_status[e].load(std::memory_order_acquire);
+    const int8_t status = status_of(job, e);
     if (status == kFileDone) {
       if (view.row_status(row) != texts.finished) view.set_row_status(row, texts.finished);
       view.untick_row(row);
     } else if (status == kFileFailed && view.row_status(row) != texts.finished) {
-      view.set_row_status(row, texts.failed);
-      view.set_row_failure_reason(row, job.failure_reasons[e]);
+      mark_failed(job, state, texts, view, e);
     }
   }
 }
@@ -45,6 +65,71 @@ std::string speed_text(double speed) {
   char text[32];
   std::snprintf(text, sizeof text, "%.1fx", speed);
   return text;
+}
+
+// The current file's line and the count line, each with its time left once
+// the speed is known; the bars.
+void show_lines_and_bars(const JobRecord& job, PollState& state, const PollTexts& texts, ProgressView& view,
+                         const WorkerPosition& at, double now) {
+  std::string batch_left;
+  if (at.percent >= 0 && at.entry >= 0 && at.entry < at.total) {
+    std::string tail = "   " + std::to_string(at.percent) + "% " + texts.file_done;
+    if (const std::optional<double> speed = current_speed(job, state, at.entry, at.percent, now)) {
+      const double file_left = (100 - at.percent) / 100.0 * job.duration_seconds[at.entry];
+      double later = 0;
+      for (int e = at.entry + 1; e < at.total; ++e) later += job.duration_seconds[e];
+      tail += "   " + texts.speed + " " + speed_text(*speed) + "  " + texts.time_left + " " +
+              format_time_left(file_left / *speed);
+      batch_left = "  " + texts.time_left + " " + format_time_left((file_left + later) / *speed);
+    }
+    view.set_file_line(view.row_path(state.ticked_rows[at.entry]), tail);
+  }
+
+  view.set_count_line(std::to_string(state.finished_files) + " " + texts.count_between + " " +
+                      std::to_string(at.total) + " " + texts.count_after + batch_left);
+  if (at.total > 0) view.set_batch_bar(state.finished_files * 100 / at.total);
+  if (at.percent >= 0 && at.percent <= 100) view.set_file_bar(at.percent);
+}
+
+void end_display(ProgressView& view) {
+  view.stop_timer();
+  view.close_dialog();
+}
+
+// The entry before the current one has ended: its row shows how.
+void mark_previous_entry(const JobRecord& job, PollState& state, const PollTexts& texts, ProgressView& view,
+                         const WorkerPosition& at) {
+  if (at.entry <= 0 || at.entry > at.total) return;
+  const int previous = at.entry - 1;
+  const int8_t status = status_of(job, previous);
+  if (status == kFileFailed) {
+    mark_failed(job, state, texts, view, previous);
+  } else if (status == kFileDone) {
+    state.finished_files = at.entry;
+    view.set_row_status(state.ticked_rows[previous], texts.finished);
+    view.untick_row(state.ticked_rows[previous]);
+  }
+}
+
+// The batch ran to its end: the display closes, every row shows its outcome
+// (several entries may end between two ticks), the notice, then the message
+// for a failed last file or else the output folder.
+void end_batch(const JobRecord& job, const PollState& state, const PollTexts& texts, ProgressView& view,
+               int total) {
+  end_display(view);
+  int converted = 0;
+  int failed = 0;
+  for (int e = 0; e < total; ++e) {
+    converted += status_of(job, e) == kFileDone ? 1 : 0;
+    failed += status_of(job, e) == kFileFailed ? 1 : 0;
+  }
+  mark_finished_rows(job, state, texts, view, total);
+  view.batch_ended(converted, failed);
+  if (status_of(job, total - 1) == kFileFailed) {
+    view.message_box(texts.last_failed);
+  } else if (state.open_folder_when_done) {
+    view.open_output_folder();
+  }
 }
 
 }  // namespace
@@ -58,77 +143,22 @@ std::string format_time_left(double seconds) {
 
 bool poll_progress(const JobRecord& job, PollState& state, const PollTexts& texts, ProgressView& view,
                    double now_seconds) {
-  const int c = job.current_file.load(std::memory_order_relaxed);
-  const int total = job.total_files;
-  const int p = job.percent.load(std::memory_order_relaxed);
-  // The worker writes an entry's failure reason before its status.
-  auto status_of = [&](int entry) { return job.file_status[entry].load(std::memory_order_acquire); };
-  auto row_of = [&](int entry) { return state.ticked_rows[entry]; };
-  auto mark_failed = [&](int entry) {
-    view.set_row_status(row_of(entry), texts.failed);
-    view.set_row_failure_reason(row_of(entry), job.failure_reasons[entry]);
-  };
-
-  std::string batch_left;
-  if (p >= 0 && c >= 0 && c < total) {
-    std::string tail = "   " + std::to_string(p) + "% " + texts.file_done;
-    if (const std::optional<double> speed = current_speed(job, state, c, p, now_seconds)) {
-      const double file_left = (100 - p) / 100.0 * job.duration_seconds[c];
-      double later = 0;
-      for (int e = c + 1; e < total; ++e) later += job.duration_seconds[e];
-      tail += "   " + texts.speed + " " + speed_text(*speed) + "  " + texts.time_left + " " +
-              format_time_left(file_left / *speed);
-      batch_left = "  " + texts.time_left + " " + format_time_left((file_left + later) / *speed);
-    }
-    view.set_file_line(view.row_path(row_of(c)), tail);
-  }
-
-  view.set_count_line(std::to_string(state.finished_files) + " " + texts.count_between + " " +
-                      std::to_string(total) + " " + texts.count_after + batch_left);
-  if (total > 0) view.set_batch_bar(state.finished_files * 100 / total);
-  if (p >= 0 && p <= 100) view.set_file_bar(p);
+  const WorkerPosition at = read_position(job);
+  show_lines_and_bars(job, state, texts, view, at, now_seconds);
 
   const bool cancelled = job.cancel_requested.load(std::memory_order_relaxed);
-  if (cancelled) {
-    view.stop_timer();
-    view.close_dialog();
-  }
+  if (cancelled) end_display(view);
+  mark_previous_entry(job, state, texts, view, at);
 
-  if (c > 0 && c <= total) {
-    const int row = row_of(c - 1);
-    const int8_t status = status_of(c - 1);
-    if (status == kFileFailed) {
-      mark_failed(c - 1);
-    } else if (status == kFileDone) {
-      state.finished_files = c;
-      view.set_row_status(row, texts.finished);
-      view.untick_row(row);
-    }
-  }
-
-  if (c == total && total > 0) {
-    view.stop_timer();
-    view.close_dialog();
-    int converted = 0;
-    int failed = 0;
-    for (int e = 0; e < total; ++e) {
-      converted += status_of(e) == kFileDone ? 1 : 0;
-      failed += status_of(e) == kFileFailed ? 1 : 0;
-    }
-    // Several entries may end between two ticks: every row shows its outcome.
-    mark_finished_rows(job, state, texts, view, total);
-    view.batch_ended(converted, failed);
-    if (status_of(total - 1) == kFileFailed) {
-      view.message_box(texts.last_failed);
-      return true;
-    }
-    if (state.open_folder_when_done) view.open_output_folder();
+  if (at.entry == at.total && at.total > 0) {
+    end_batch(job, state, texts, view, at.total);
     return true;
   }
-  if (cancelled) mark_finished_rows(job, state, texts, view, std::min(total, std::max(c, 0)));
+  if (cancelled) mark_finished_rows(job, state, texts, view, std::min(at.total, std::max(at.entry, 0)));
 
-  if (c >= 0 && c < total && status_of(c) == kFileFailed && view.row_status(row_of(c)) != texts.failed) {
-    mark_failed(c);
+  const bool current_failed = at.entry >= 0 && at.entry < at.total && status_of(job, at.entry) == kFileFailed;
+  if (current_failed && view.row_status(state.ticked_rows[at.entry]) != texts.failed) {
+    mark_failed(job, state, texts, view, at.entry);
   }
   return job.cancel_requested.load(std::memory_order_relaxed);
 }

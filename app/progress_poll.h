@@ -63,7 +63,7 @@ struct PollState {
 bool poll_progress(const JobRecord& job, PollState& state, const PollTexts& texts, ProgressView& view,
                    double now_seconds);
 
-// "00:01:05" for 65.4 s.
+// Hours, minutes and seconds, the seconds rounded up: "00:01:06" for 65.4 s.
 std::string format_time_left(double seconds);
 
 }  // namespace corvane

@@ -44,9 +44,6 @@ struct SwsDeleter {
 struct SwrDeleter {
   void operator()(SwrContext* ctx) const { swr_free(&ctx); }
 };
-struct AvFreeDeleter {
-  void operator()(void* p) const { av_free(p); }
-};
 // Sample planes from av_samples_alloc: one block for the data, one for the pointers.
 struct SamplePlanesDeleter {
   void operator()(uint8_t** planes) const {
@@ -67,7 +64,6 @@ using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
 using AudioFifoPtr = std::unique_ptr<AVAudioFifo, AudioFifoDeleter>;
 using SwsPtr = std::unique_ptr<SwsContext, SwsDeleter>;
 using SwrPtr = std::unique_ptr<SwrContext, SwrDeleter>;
-using BufferPtr = std::unique_ptr<uint8_t, AvFreeDeleter>;
 using SamplePlanesPtr = std::unique_ptr<uint8_t*, SamplePlanesDeleter>;
 using DictionaryPtr = std::unique_ptr<AVDictionary, DictionaryDeleter>;
 

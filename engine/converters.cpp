@@ -59,10 +59,7 @@ av::SwrPtr make_resampler(const AVChannelLayout& layout, int sample_rate, AVSamp
 int make_scaler(JobRecord& job, int width, int height, AVPixelFormat format, int threads) {
   Letterbox box;
   if (!compute_letterbox(width, height, job.video_width, job.video_height, box)) return AVERROR(EINVAL);
-  job.scaled_width = box.scaled_width;
-  job.scaled_height = box.scaled_height;
-  job.pad_left = box.pad_left;
-  job.pad_top = box.pad_top;
+  job.letterbox = box;
   job.scaler.reset();
   av::SwsPtr scaler(sws_alloc_context());
   if (!scaler) return AVERROR(ENOMEM);

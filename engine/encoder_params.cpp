@@ -54,15 +54,24 @@ bool table_time_base(double frame_rate, AVRational& time_base) {
   return false;
 }
 
-AVPixelFormat first_pixel_format(const AVCodec* codec) {
 #if LIBAVCODEC_VERSION_INT >= AV_VERSION_INT(61, 13, 100)
+namespace {
+// The first entry of the codec's supported list of config; none when it has no list.
+template <typename Format>
+Format first_supported(const AVCodec* codec, AVCodecConfig config, Format none) {
   const void* formats = nullptr;
   int count = 0;
-  if (avcodec_get_supported_config(nullptr, codec, AV_CODEC_CONFIG_PIX_FORMAT, 0, &formats, &count) >= 0 &&
-      formats && count > 0) {
-    return static_cast<const AVPixelFormat*>(formats)[0];
+  if (avcodec_get_supported_config(nullptr, codec, config, 0, &formats, &count) >= 0 && formats && count > 0) {
+    return static_cast<const Format*>(formats)[0];
   }
-  return AV_PIX_FMT_NONE;
+  return none;
+}
+}  // namespace
+#endif
+
+AVPixelFormat first_pixel_format(const AVCodec* codec) {
+#if LIBAVCODEC_VERSION_INT >= AV_VERSION_INT(61, 13, 100)
+  return first_supported(codec, AV_CODEC_CONFIG_PIX_FORMAT, AV_PIX_FMT_NONE);
 #else
   return codec->pix_fmts ? codec->pix_fmts[0] : AV_PIX_FMT_NONE;
 #endif
@@ -70,13 +79,7 @@ AVPixelFormat first_pixel_format(const AVCodec* codec) {
 
 AVSampleFormat first_sample_format(const AVCodec* codec) {
 #if LIBAVCODEC_VERSION_INT >= AV_VERSION_INT(61, 13, 100)
-  const void* formats = nullptr;
-  int count = 0;
-  if (avcodec_get_supported_config(nullptr, codec, AV_CODEC_CONFIG_SAMPLE_FORMAT, 0, &formats, &count) >= 0 &&
-      formats && count > 0) {
-    return static_cast<const AVSampleFormat*>(formats)[0];
-  }
-  return AV_SAMPLE_FMT_NONE;
+  return first_supported(codec, AV_CODEC_CONFIG_SAMPLE_FORMAT, AV_SAMPLE_FMT_NONE);
 #else
   return codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_NONE;
 #endif

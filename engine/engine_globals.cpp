@@ -19,7 +19,6 @@ void release_entry(JobRecord& job, EngineGlobals& globals) {
   job.scaler.reset();
   job.resampler.reset();
   job.decoded_frame.reset();
-  job.scaled_frame.reset();
   for (StreamSlot& slot : globals.stream_slots) {
     slot.decoder.reset();
     slot.fifo.reset();
@@ -27,7 +26,6 @@ void release_entry(JobRecord& job, EngineGlobals& globals) {
   }
   globals.stream_slots.clear();
   job.resample_buffer.reset();
-  globals.picture_buffer.reset();
   globals.input_context.reset();
   globals.output_context.reset();
   remove_temp_output(globals.output_temp_path);

@@ -28,7 +28,6 @@ struct EngineGlobals {
   // has its final name.
   std::string output_temp_path;
   std::vector<StreamSlot> stream_slots;
-  av::BufferPtr picture_buffer;
   Timeline timeline;  // of the current entry's output
   int32_t rotation_degrees = 0;
   int32_t video_stream_index = -1;
@@ -48,9 +47,10 @@ EngineGlobals& engine_globals();
 // Allocates one empty slot per stream of the open input.
 void allocate_stream_slots(EngineGlobals& globals);
 
-// Frees what an entry took, in this order: scaler and resampler, frames,
-// the slots' codecs and FIFOs, the buffers, then the input and the output;
-// an output still under its temporary name is removed.
+// Frees what an entry or the probe took, in this order: scaler and
+// resampler, the decoded frame, the slots' codecs and FIFOs, the resampler's
+// buffer, then the input and the output; an output still under its temporary
+// name is removed.
 void release_entry(JobRecord& job, EngineGlobals& globals);
 
 }  // namespace corvane

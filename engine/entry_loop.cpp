@@ -99,7 +99,7 @@ class EncodeStages {
 
 // Hands every frame the packet yields (null: what the decoder still holds) to
 // the encoding side.
-int decode_into(EngineGlobals& globals, JobRecord& job, EncodeStages& stages, int index, const AVPacket* packet) {
+int decode_into(JobRecord& job, EngineGlobals& globals, EncodeStages& stages, int index, const AVPacket* packet) {
   return decode_packet(globals.stream_slots[index].decoder.get(), packet, job.decoded_frame.get(),
                        [&](AVFrame* frame) { return stages.put(index, frame); });
 }
@@ -121,14 +121,14 @@ int read_and_decode(JobRecord& job, EngineGlobals& globals, EncodeStages& stages
     if (converted_stream(globals, index)) {
       job.packet_stream = index;
       continuity.adjust(packet, input->streams[index]);
-      result = decode_into(globals, job, stages, index, packet);
+      result = decode_into(job, globals, stages, index, packet);
     }
     av_packet_unref(packet);
     if (result < 0) return result;
   }
   for (const int index : {globals.video_stream_index, globals.audio_stream_index}) {
     if (!converted_stream(globals, index)) continue;
-    const int ret = decode_into(globals, job, stages, index, nullptr);
+    const int ret = decode_into(job, globals, stages, index, nullptr);
     if (ret < 0) return ret;
   }
   return 0;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/av_ptr.h"
+#include "engine/letterbox.h"
 
 namespace corvane {
 
@@ -24,7 +25,6 @@ enum FileStatus : int8_t {
 struct JobRecord {
   // Worker state: owned by the worker thread while a job runs.
   av::FramePtr decoded_frame;
-  av::FramePtr scaled_frame;
   av::SamplePlanesPtr resample_buffer;
   int32_t video_codec_id = 0;  // AVCodecID
   int32_t audio_codec_id = 0;  // AVCodecID
@@ -70,10 +70,7 @@ struct JobRecord {
   int32_t source_width = 0;
 
   // Letterbox geometry of the current file (worker).
-  int32_t scaled_width = 0;
-  int32_t scaled_height = 0;
-  int32_t pad_left = 0;
-  int32_t pad_top = 0;
+  Letterbox letterbox;
 
   double frame_rate = 0;  // 0 keeps the source rate
   int32_t source_frame_rate_den = 0;

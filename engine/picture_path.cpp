@@ -15,23 +15,24 @@ constexpr uint8_t kBlackChroma = 128;
 // holding on to many would otherwise grow it without end.
 constexpr size_t kMaxPooledTargets = 16;
 
-int make_target_frame(const JobRecord& job, av::FramePtr& made) {
+// A black YUV 4:2:0 frame of width x height.
+int make_target_frame(int width, int height, av::FramePtr& made) {
   av::FramePtr target = av::make_frame();
   if (!target) return AVERROR(ENOMEM);
-  target->width = job.video_width;
-  target->height = job.video_height;
+  target->width = width;
+  target->height = height;
   target->format = AV_PIX_FMT_YUV420P;
   int ret = av_frame_get_buffer(target.get(), 0);
   if (ret < 0) return ret;
-  std::memset(target->data[0], kBlackLuma, static_cast<size_t>(target->linesize[0]) * job.video_height);
-  std::memset(target->data[1], kBlackChroma, static_cast<size_t>(target->linesize[1]) * job.video_height / 2);
-  std::memset(target->data[2], kBlackChroma, static_cast<size_t>(target->linesize[2]) * job.video_height / 2);
+  std::memset(target->data[0], kBlackLuma, static_cast<size_t>(target->linesize[0]) * height);
+  std::memset(target->data[1], kBlackChroma, static_cast<size_t>(target->linesize[1]) * height / 2);
+  std::memset(target->data[2], kBlackChroma, static_cast<size_t>(target->linesize[2]) * height / 2);
   made = std::move(target);
   return 0;
 }
 
-// A target frame nobody else holds: one from the pool, or a new one.
-int pooled_target(const JobRecord& job, PictureState& state, AVFrame*& target) {
+// A target frame of width x height nobody else holds: one from the pool, or a new one.
+int pooled_target(PictureState& state, int width, int height, AVFrame*& target) {
   for (const av::FramePtr& frame : state.targets) {
     if (av_frame_is_writable(frame.get())) {
       target = frame.get();
@@ -39,7 +40,7 @@ int pooled_target(const JobRecord& job, PictureState& state, AVFrame*& target) {
     }
   }
   av::FramePtr made;
-  const int ret = make_target_frame(job, made);
+  const int ret = make_target_frame(width, height, made);
   if (ret < 0) return ret;
   if (state.targets.size() >= kMaxPooledTargets) state.targets.erase(state.targets.begin());
   state.targets.push_back(std::move(made));
@@ -48,18 +49,18 @@ int pooled_target(const JobRecord& job, PictureState& state, AVFrame*& target) {
 }
 
 // Scales the picture straight into the target's picture area, between the bars.
-int scale_into_target(const JobRecord& job, const AVFrame* decoded, AVFrame* target) {
+int scale_into_target(SwsContext* scaler, const Letterbox& box, const AVFrame* decoded, AVFrame* target) {
   av::FramePtr area = av::make_frame();
   if (!area) return AVERROR(ENOMEM);
   int ret = av_frame_ref(area.get(), target);
   if (ret < 0) return ret;
-  area->data[0] += static_cast<ptrdiff_t>(job.pad_top) * area->linesize[0] + job.pad_left;
+  area->data[0] += static_cast<ptrdiff_t>(box.pad_top) * area->linesize[0] + box.pad_left;
   for (int plane = 1; plane <= 2; ++plane) {
-    area->data[plane] += static_cast<ptrdiff_t>(job.pad_top / 2) * area->linesize[plane] + job.pad_left / 2;
+    area->data[plane] += static_cast<ptrdiff_t>(box.pad_top / 2) * area->linesize[plane] + box.pad_left / 2;
   }
-  area->width = job.scaled_width;
-  area->height = job.scaled_height;
-  return sws_scale_frame(job.scaler.get(), area.get(), decoded);
+  area->width = box.scaled_width;
+  area->height = box.scaled_height;
+  return sws_scale_frame(scaler, area.get(), decoded);
 }
 
 // A picture of another size or format than the scaler was made for.
@@ -87,9 +88,9 @@ int convert_picture(JobRecord& job, PictureState& state, AVFrame* decoded, AVFra
     return 0;
   }
   AVFrame* target = nullptr;
-  int ret = pooled_target(job, state, target);
+  int ret = pooled_target(state, job.video_width, job.video_height, target);
   if (ret < 0) return ret;
-  ret = scale_into_target(job, decoded, target);
+  ret = scale_into_target(job.scaler.get(), job.letterbox, decoded, target);
   if (ret < 0) return ret;
   to_encode = target;
   return 0;

@@ -12,11 +12,9 @@ namespace {
 
 // Frees the probe's decoders and closes its input on every way out.
 struct ProbeRelease {
+  JobRecord& job;
   EngineGlobals& globals;
-  ~ProbeRelease() {
-    globals.stream_slots.clear();
-    globals.input_context.reset();
-  }
+  ~ProbeRelease() { release_entry(job, globals); }
 };
 
 // Bit rates beyond the field's range show as its largest value, never wrapped.
@@ -43,7 +41,7 @@ void record_audio(JobRecord& job, const AVCodecContext* dec) {
 
 int probe_media(JobRecord& job) {
   EngineGlobals& globals = engine_globals();
-  ProbeRelease release{globals};
+  ProbeRelease release{job, globals};
   if (open_local_input(job.probe_path, globals.input_context) < 0) return kProbeNoVideo;
   AVFormatContext* input = globals.input_context.get();
   if (avformat_find_stream_info(input, nullptr) < 0) return kProbeNoStreamInfo;

@@ -12,10 +12,6 @@
 #include "engine/stream_rules.h"
 #include "engine/timeline.h"
 
-extern "C" {
-#include <libavutil/imgutils.h>
-}
-
 namespace corvane {
 namespace {
 
@@ -206,15 +202,7 @@ int prepare_entry_conversion(JobRecord& job, EngineGlobals& globals) {
   globals.timeline = entry_timeline(globals.input_context.get(), globals.video_stream_index,
                                     globals.audio_stream_index);
   job.decoded_frame = av::make_frame();
-  job.scaled_frame = av::make_frame();
-  if (!job.decoded_frame || !job.scaled_frame) return AVERROR(ENOMEM);
-  // Room for a scaled picture up to the target size, rows aligned for the scaler.
-  const int size = av_image_get_buffer_size(AV_PIX_FMT_YUV420P, job.video_width, job.video_height, 32);
-  if (size > 0) {
-    globals.picture_buffer.reset(static_cast<uint8_t*>(av_malloc(size)));
-    if (!globals.picture_buffer) return AVERROR(ENOMEM);
-  }
-  return 0;
+  return job.decoded_frame ? 0 : AVERROR(ENOMEM);
 }
 
 }  // namespace corvane

@@ -31,7 +31,7 @@ int open_output_file(JobRecord& job, EngineGlobals& globals, int entry);
 // output path then changes to it).
 int finish_output_file(JobRecord& job, EngineGlobals& globals, int entry);
 
-// Resampler, scaler, frames and the picture buffer for the packet loop.
+// Resampler, scaler, the entry's timeline and the decoded frame for the packet loop.
 int prepare_entry_conversion(JobRecord& job, EngineGlobals& globals);
 
 }  // namespace corvane

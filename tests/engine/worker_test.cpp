@@ -61,10 +61,10 @@ TEST_F(WorkerTest, LetterboxesIntoTallerTargetWithBlackBarsTopAndBottom) {
   corvane::convert_worker(corvane::job_record());
   ASSERT_EQ(status_of(0), corvane::kFileDone);
   const JobRecord& job = corvane::job_record();
-  EXPECT_EQ(job.scaled_width, 320);
-  EXPECT_EQ(job.scaled_height, 240);
-  EXPECT_EQ(job.pad_left, 0);
-  EXPECT_EQ(job.pad_top, 40);
+  EXPECT_EQ(job.letterbox.scaled_width, 320);
+  EXPECT_EQ(job.letterbox.scaled_height, 240);
+  EXPECT_EQ(job.letterbox.pad_left, 0);
+  EXPECT_EQ(job.letterbox.pad_top, 40);
   expect_h264_aac(outputs[0], 320, 320, 44100);
   const auto luma = first_picture_luma(outputs[0]);
   ASSERT_EQ(luma.size(), 320u * 320u);
