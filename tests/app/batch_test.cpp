@@ -21,6 +21,7 @@
 #include "support/clips.h"
 #include "support/media_probe.h"
 #include "support/program_folder.h"
+#include "support/scratch_folder.h"
 #include "support/window_test.h"
 #include "ui_main_window.h"
 #include "ui_progress_dialog.h"
@@ -30,6 +31,7 @@ using corvane::test::decode_errors;
 using corvane::test::duration_seconds;
 using corvane::test::fixture_path;
 using corvane::test::stream_codecs;
+using corvane::test::write_bytes;
 
 namespace {
 
@@ -79,10 +81,7 @@ class BatchTest : public corvane::test::WindowTest {
 
   void addsProbedFilesAndStopsAtTheFirstThatFails() {
     const QString unreadable = work_->filePath("notes.avi");
-    QFile file(unreadable);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("not a video");
-    file.close();
+    QVERIFY(write_bytes(unreadable.toStdString(), "not a video"));
     desktop_.file_answers.push_back(
         {corvane::test::fixture("h264_aac.mp4"), unreadable.toStdString(), corvane::test::fixture("mpeg4.avi")});
     dlg_->OnAddFile();
@@ -235,10 +234,7 @@ class BatchTest : public corvane::test::WindowTest {
     dlg_->AddDroppedFiles({fixture_path("h264_aac.mp4"), doomed});
     QCOMPARE(list_().RowCount(), 2);
     // The file turns unreadable after it was added.
-    QFile file(doomed);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write("gone");
-    file.close();
+    QVERIFY(write_bytes(doomed.toStdString(), "gone"));
 
     run_batch();
 

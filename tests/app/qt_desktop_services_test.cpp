@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include "platform/qt/qt_desktop_services.h"
+#include "support/scratch_folder.h"
 
 class QtDesktopServicesTest : public QObject {
   Q_OBJECT
@@ -28,8 +29,7 @@ class QtDesktopServicesTest : public QObject {
   void openFilesMatchesPatternsRegardlessOfCase() {
     QTemporaryDir dir;
     for (const char* name : {"camera.MP4", "phone.mov", "notes.txt"}) {
-      QFile file(dir.filePath(name));
-      QVERIFY(file.open(QIODevice::WriteOnly));
+      QVERIFY(corvane::test::write_bytes(dir.filePath(name).toStdString(), ""));
     }
     QStringList shown;
     QTimer::singleShot(0, [&] {
@@ -57,8 +57,7 @@ class QtDesktopServicesTest : public QObject {
   void allFilesShowsEveryFileAndTheNextDialogStartsWhereTheLastEnded() {
     QTemporaryDir dir;
     for (const char* name : {"README", "clip.mp4"}) {
-      QFile file(dir.filePath(name));
-      QVERIFY(file.open(QIODevice::WriteOnly));
+      QVERIFY(corvane::test::write_bytes(dir.filePath(name).toStdString(), ""));
     }
     corvane::platform::QtDesktopServices services;
     QStringList shown;

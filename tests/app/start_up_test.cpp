@@ -10,6 +10,7 @@
 #include "engine/worker.h"
 #include "presets/settings.h"
 #include "support/program_folder.h"
+#include "support/scratch_folder.h"
 #include "support/window_test.h"
 #include "ui_main_window.h"
 
@@ -36,10 +37,7 @@ class StartUpTest : public corvane::test::WindowTest {
   void commandLineFilesBecomeRowsOnceTheWindowIsUp() {
     QTemporaryDir work;
     const QString notes = work.filePath("notes.mkv");
-    QFile file(notes);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("not a video");
-    file.close();
+    QVERIFY(corvane::test::write_bytes(notes.toStdString(), "not a video"));
 
     CVelmoraDlg dlg;
     dlg.AddFilesAtStart({fixture_path("h264_aac.mp4"), fixture_path("mpeg4.avi"), notes, fixture_path("hevc.mkv")});

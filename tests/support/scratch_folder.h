@@ -26,8 +26,8 @@ class ScratchFolder {
 
 // A file's bytes; empty when it cannot be read. Paths are UTF-8.
 std::string read_bytes(const std::string& path);
-// Replaces a file's bytes.
-void write_bytes(const std::string& path, const std::string& bytes);
+// Replaces a file's bytes (makes it when it is not there); false when that fails.
+bool write_bytes(const std::string& path, const std::string& bytes);
 // Names of what a folder holds, sorted; throws when it cannot be read.
 std::vector<std::string> names_in(const std::string& folder);
 
