@@ -35,7 +35,6 @@ inline constexpr int kDefaultPresetIndex = 0;
 inline constexpr AVCodecID kVideoCodecId = AV_CODEC_ID_H264;
 inline constexpr AVCodecID kAudioCodecId = AV_CODEC_ID_AAC;
 inline constexpr int32_t kAudioChannels = 2;
-inline constexpr const char* kOutputExtension = ".mp4";
 
 // Shown when a picture size text does not split into width and height.
 inline constexpr const char* kSizeSplitFailedMessage = "转化失败!";
