@@ -6,7 +6,6 @@
 #include <QShowEvent>
 #include <QThread>
 
-#include "app/velmora_dlg.h"
 #include "presets/settings.h"
 #include "presets/text_keys.h"
 #include "ui_progress_dialog.h"
@@ -24,7 +23,7 @@ CAVConvertDlg::CAVConvertDlg(QWidget* parent) : QDialog(parent), ui_(std::make_u
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                  Qt::MSWindowsFixedSizeDialogHint);
   connect(ui_->stopButton, &QPushButton::clicked, this, &CAVConvertDlg::OnStop);
-  connect(ui_->openFolderCheck, &QCheckBox::clicked, this, &CAVConvertDlg::OnOpenFolderClicked);
+  connect(ui_->openFolderCheck, &QCheckBox::clicked, this, &CAVConvertDlg::OpenFolderToggled);
 }
 
 CAVConvertDlg::~CAVConvertDlg() = default;
@@ -68,9 +67,8 @@ void CAVConvertDlg::keyPressEvent(QKeyEvent* event) {
 }
 
 void CAVConvertDlg::EndBatchDisplay() {
-  if (owner_) owner_->RequestCancel();
+  emit StopRequested();
   QThread::msleep(100);
-  if (owner_) owner_->KillProgressTimer();
   accept();
 }
 
@@ -84,8 +82,4 @@ void CAVConvertDlg::OnClose() {
 void CAVConvertDlg::closeEvent(QCloseEvent* event) {
   if (isVisible()) OnClose();
   event->accept();
-}
-
-void CAVConvertDlg::OnOpenFolderClicked(bool checked) {
-  if (owner_) owner_->SetOpenFolderWhenDone(checked);
 }

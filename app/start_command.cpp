@@ -3,7 +3,6 @@
 #include <set>
 
 #include "engine/duration_text.h"
-#include "engine/output_names.h"
 
 namespace corvane {
 
@@ -53,28 +52,17 @@ StartCheck check_start(const std::vector<ListRow>& rows, const std::string& fold
   return check;
 }
 
-bool fill_job_entries(JobRecord& job, const std::vector<ListRow>& rows, const StartCheck& check,
-                      const std::string& folder) {
-  job.total_files = check.count;
-  job.file_count = check.count;
-  job.percent = -1;
+std::optional<std::vector<BatchEntry>> batch_entries(const std::vector<ListRow>& rows, const StartCheck& check,
+                                                     const std::string& folder) {
+  std::vector<BatchEntry> entries;
   std::set<std::string> taken;
   for (int i = 0; i < check.count; ++i) {
     const ListRow& row = rows[check.ticked_rows[i]];
-    job.input_paths[i] = row.path;
-    job.duration_seconds[i] = parse_duration_ms(row.duration) / 1000.0;
-    const std::optional<std::string> plain = plain_output_path(folder, row.path);
-    if (!plain) return false;
-    job.output_paths[i] = unique_output_path(*plain, taken);
-    taken.insert(job.output_paths[i]);
+    std::string output = choose_output_path(folder, row.path, taken);
+    if (output.empty()) return std::nullopt;
+    entries.push_back({row.path, std::move(output), parse_duration_ms(row.duration) / 1000.0});
   }
-  return true;
-}
-
-void arm_job(JobRecord& job) {
-  job.current_file = -1;
-  job.cancel_requested = false;
-  job.percent = 0;
+  return entries;
 }
 
 }  // namespace corvane

@@ -1,13 +1,14 @@
 #pragma once
 // The Start command's rules, kept apart from the window: the checks on the
-// list and the output folder, the ticked-row table, and the filling of the
-// job's entries with their unique output names.
+// list and the output folder, the ticked-row table, and the batch's entries
+// with their unique output names.
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/batch.h"
 #include "engine/job_record.h"
 
 namespace corvane {
@@ -63,14 +64,11 @@ struct StartCheck {
 StartCheck check_start(const std::vector<ListRow>& rows, const std::string& folder,
                        const StartTexts& texts, FolderAccess& access);
 
-// Fills entries 0 to count - 1 of job: input path, duration in seconds and an
-// output path in folder that is unique against existing files and the other
-// entries. Also sets total_files, file_count and percent = -1. False, with
-// nothing to start, when a ticked file name has no extension.
-bool fill_job_entries(JobRecord& job, const std::vector<ListRow>& rows, const StartCheck& check,
-                      const std::string& folder);
-
-// The last step before the worker starts.
-void arm_job(JobRecord& job);
+// The batch of the ticked rows, in their order: input path, duration in
+// seconds and an output path in folder that is unique against existing files
+// and the other entries. Nothing, with nothing to start, when a ticked file
+// name has no extension.
+std::optional<std::vector<BatchEntry>> batch_entries(const std::vector<ListRow>& rows, const StartCheck& check,
+                                                     const std::string& folder);
 
 }  // namespace corvane

@@ -31,5 +31,3 @@ bool CVelmoraApp::InitInstance(const QStringList& files) {
   corvane::platform::set_desktop_services(nullptr);
   return false;
 }
-
-int CVelmoraApp::ExitInstance() { return 0; }

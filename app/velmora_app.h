@@ -12,5 +12,4 @@ class CVelmoraApp {
   // once it is up it adds files (named on the command line) as a drop would.
   // Returns false: there is nothing more to run once the window has closed.
   bool InitInstance(const QStringList& files = {});
-  int ExitInstance();
 };

@@ -13,8 +13,10 @@
 #include <QTreeWidgetItem>
 #include <QUrl>
 #include <QWindow>
+#include <optional>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "app/batch_notice.h"
 #include "controls/accessible_controls.h"
@@ -22,6 +24,7 @@
 #include "controls/check_list_ctrl.h"
 #include "controls/control_button.h"
 #include "controls/hyperlink.h"
+#include "engine/batch.h"
 #include "engine/output_names.h"
 #include "engine/probe.h"
 #include "engine/probe_text.h"
@@ -41,7 +44,6 @@ using corvane::presets::PresetList;
 
 namespace {
 
-constexpr quint16 kAppIcon = 266;
 constexpr int kPollPeriodMs = 500;
 const QColor kBackground(187, 222, 251);
 const QColor kListBackground(241, 250, 233);
@@ -131,12 +133,15 @@ CVelmoraDlg::CVelmoraDlg(QWidget* parent)
   poll_view_ = std::make_unique<PollView>(*this);
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-  setWindowIcon(corvane::resources::load_icon(kAppIcon));
+  setWindowIcon(corvane::resources::load_icon(corvane::resources::kProgramIcon));
   poll_state_.ticked_rows.fill(-1);
   failed_writes_at_start_ = corvane::presets::failed_settings_writes();
-  timer1_.setInterval(kPollPeriodMs);
-  connect(&timer1_, &QTimer::timeout, this, &CVelmoraDlg::OnTimer);
+  poll_timer_.setInterval(kPollPeriodMs);
+  connect(&poll_timer_, &QTimer::timeout, this, &CVelmoraDlg::OnTimer);
   clock_.start();
+  connect(&progress_dlg_, &CAVConvertDlg::StopRequested, this, &CVelmoraDlg::OnProgressStop);
+  connect(&progress_dlg_, &CAVConvertDlg::OpenFolderToggled, this,
+          [this](bool open) { poll_state_.open_folder_when_done = open; });
 
   connect(ui_->addFileButton, &QAbstractButton::clicked, this, &CVelmoraDlg::OnAddFile);
   connect(ui_->removeButton, &QAbstractButton::clicked, this, &CVelmoraDlg::OnRemove);
@@ -228,12 +233,16 @@ void CVelmoraDlg::SetUpLink() {
 }
 
 void CVelmoraDlg::SkinButtons() {
-  ui_->addFileButton->SetStateBitmaps(336, 178, 178, 336);
-  ui_->removeButton->SetStateBitmaps(339, 331, 331, 339);
-  ui_->removeAllButton->SetStateBitmaps(340, 214, 214, 340);
-  ui_->startButton->SetStateBitmaps(338, 295, 295, 338);
-  ui_->browseButton->SetStateBitmaps(337, 335, 335, 337);
-  ui_->openFolderButton->SetStateBitmaps(341, 268, 268, 341);
+  namespace res = corvane::resources;
+  const auto skin = [](CControlButton& button, const res::ButtonBitmaps& looks) {
+    button.SetStateBitmaps(looks.hover, looks.normal, looks.normal, looks.hover);
+  };
+  skin(*ui_->addFileButton, res::kAddFileBitmaps);
+  skin(*ui_->removeButton, res::kRemoveBitmaps);
+  skin(*ui_->removeAllButton, res::kRemoveAllBitmaps);
+  skin(*ui_->startButton, res::kStartBitmaps);
+  skin(*ui_->browseButton, res::kBrowseBitmaps);
+  skin(*ui_->openFolderButton, res::kOpenFolderBitmaps);
 }
 
 void CVelmoraDlg::SetUpTooltips() {
@@ -293,9 +302,8 @@ void CVelmoraDlg::FillPresetLists(const QString& same_as_source) {
     box->clear();
     for (const std::string& entry : corvane::presets::preset_entries(list, same_as_source.toStdString()))
       box->addItem(QString::fromStdString(entry));
-    const int index = corvane::presets::read_preset_index(corvane::presets::preset_settings_key(list));
     // An index that names no entry leaves the list without a selection.
-    box->setCurrentIndex(index >= 0 && index < box->count() ? index : -1);
+    box->setCurrentIndex(corvane::presets::read_preset_selection(list));
   }
 }
 
@@ -306,8 +314,7 @@ corvane::presets::PresetChoice CVelmoraDlg::Choice(PresetList list) const {
 
 void CVelmoraDlg::SaveChoices() {
   for (PresetList list : corvane::presets::kSavedPresetLists) {
-    corvane::presets::write_preset_index(corvane::presets::preset_settings_key(list),
-                                         list_box(*ui_, list)->currentIndex());
+    corvane::presets::write_preset_selection(list, list_box(*ui_, list)->currentIndex());
   }
 }
 
@@ -449,18 +456,16 @@ void CVelmoraDlg::OnStart() {
   choices.frame_rate = Choice(PresetList::FrameRate);
   choices.sample_rate = Choice(PresetList::SampleRate);
   choices.audio_quality = Choice(PresetList::AudioQuality);
-  corvane::presets::fill_job_targets(choices, size_memory_, job);
+  const corvane::BatchTargets targets = corvane::presets::batch_targets(choices, size_memory_);
 
   poll_state_.finished_files = 0;
   poll_state_.timed_entry = -1;
-  if (!corvane::fill_job_entries(job, rows, check, folder)) return;
-  corvane::arm_job(job);
+  const std::optional<std::vector<corvane::BatchEntry>> entries = corvane::batch_entries(rows, check, folder);
+  if (!entries) return;
+  corvane::load_batch(job, *entries, targets);
   if (!corvane::start_worker(job)) return;
-  timer1_.start();
-  if (!progress_dlg_.isVisible()) {
-    progress_dlg_.SetOwner(this);
-    progress_dlg_.exec();
-  }
+  poll_timer_.start();
+  if (!progress_dlg_.isVisible()) progress_dlg_.exec();
 }
 
 void CVelmoraDlg::OnTimer() {
@@ -473,9 +478,12 @@ void CVelmoraDlg::OnTimer() {
 
 void CVelmoraDlg::RequestCancel() { corvane::job_record().cancel_requested = true; }
 
-void CVelmoraDlg::KillProgressTimer() { timer1_.stop(); }
+void CVelmoraDlg::OnProgressStop() {
+  RequestCancel();
+  KillProgressTimer();
+}
 
-void CVelmoraDlg::SetOpenFolderWhenDone(bool open) { poll_state_.open_folder_when_done = open; }
+void CVelmoraDlg::KillProgressTimer() { poll_timer_.stop(); }
 
 // ---- Window events ----
 

@@ -40,13 +40,11 @@ class CVelmoraDlg : public QDialog {
   void OnStart();
   void OnBrowse();
   void OnOpenFolder();
-  // Timer 1.
+  // A tick of the poll timer: the batch's progress is shown.
   void OnTimer();
 
-  // For the progress dialog.
+  // Asks a running batch to stop once its current file is closed.
   void RequestCancel();
-  void KillProgressTimer();
-  void SetOpenFolderWhenDone(bool open);
   bool OpenFolderWhenDone() const { return poll_state_.open_folder_when_done; }
 
   CAVConvertDlg& ProgressDialog() { return progress_dlg_; }
@@ -68,6 +66,9 @@ class CVelmoraDlg : public QDialog {
  private:
   class PollView;
 
+  // The progress dialog's stop: the worker is asked to stop and the poll timer ends.
+  void OnProgressStop();
+  void KillProgressTimer();
   // Probes path and adds its row at index; false (after the message) when refused.
   bool AddFile(const QString& path, int index);
   void SetUpFileList();
@@ -84,7 +85,7 @@ class CVelmoraDlg : public QDialog {
   std::unique_ptr<Ui::CVelmoraDlg> ui_;
   CAVConvertDlg progress_dlg_;
   std::unique_ptr<PollView> poll_view_;
-  QTimer timer1_;
+  QTimer poll_timer_;
   QElapsedTimer clock_;
   corvane::PollState poll_state_;
   corvane::presets::PictureSizeMemory size_memory_;

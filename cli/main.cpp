@@ -21,6 +21,7 @@ extern "C" {
 #include "cli/options.h"
 #include "cli/parallel_batch.h"
 #include "cli/progress.h"
+#include "engine/batch.h"
 #include "engine/output_names.h"
 #include "engine/thread_plan.h"
 #include "engine/worker.h"
@@ -180,7 +181,7 @@ int main(int argc, char** argv) {
     return any_refused || converted < static_cast<int>(batch.size()) ? kExitFailed : kExitConverted;
   }
 
-  fill_job_record(options, batch, job);
+  load_batch(job, batch, batch_targets(options));
   // A conversion handed over by a parent shares the machine with the others.
   if (!options.exact_output.empty()) job.parallel_jobs = std::max(1, options.jobs);
   // A Ctrl-C from before the record was filled stops here; a later one

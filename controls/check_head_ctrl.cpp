@@ -12,13 +12,12 @@
 
 namespace {
 
-constexpr quint16 kHeaderBitmap = 292;
 constexpr int kCellSize = 16;
 const QRgb kTransparentColor = qRgb(255, 0, 255);
 
 std::array<QPixmap, 3> load_header_images() {
   std::array<QPixmap, 3> cells;
-  const QImage strip = corvane::resources::load_bitmap(kHeaderBitmap).toImage();
+  const QImage strip = corvane::resources::load_bitmap(corvane::resources::kHeaderCheckBitmap).toImage();
   if (strip.isNull()) return cells;
   for (int i = 0; i < 3; ++i) {
     QImage cell = strip.copy(i * kCellSize, 0, kCellSize, kCellSize)

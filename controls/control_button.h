@@ -29,9 +29,7 @@ class CControlButton : public QAbstractButton {
   void DrawItem(QPainter& painter, const QRect& rect, bool pressed) const;
 
   bool IsHovering() const { return hover_; }
-  const QPixmap& NormalImage() const { return normal_; }
   const QPixmap& HoverImage() const { return hover_image_; }
-  const QPixmap& PressedImage() const { return pressed_; }
   const QPixmap& SpareImage() const { return spare_; }
 
   // The normal image's size, so layouts give the button its picture's size.

@@ -66,13 +66,6 @@ void CHyperLink::SetStaticStyle(unsigned style) {
   update();
 }
 
-void CHyperLink::SetColors(const QColor& link, const QColor& visited, const QColor& hover) {
-  link_color_ = link;
-  visited_color_ = visited;
-  hover_color_ = hover;
-  update();
-}
-
 QColor CHyperLink::CurrentColor() const {
   if (pointer_over_) return hover_color_;
   return visited_ ? visited_color_ : link_color_;
@@ -164,7 +157,7 @@ void CHyperLink::UseFont(const QFont& font) {
 }
 
 void CHyperLink::FitToText() {
-  if (!fit_to_text_ || !attached_) return;
+  if (!attached_) return;
   const QSize frame = size() - contentsRect().size();
   const QSize needed = QFontMetrics(underlined_font_).size(0, text()) + frame;
   QRect place = geometry();

@@ -37,18 +37,10 @@ class CHyperLink : public QLabel {
   int UnderlineMode() const { return underline_mode_; }
   // The cursor shown over the link; Qt::PointingHandCursor until set.
   void SetPointerCursor(const QCursor& cursor);
-  QCursor PointerCursor() const { return pointer_cursor_; }
-  // Resize to the text on attach and on SetTarget; on at construction.
-  void SetFitToText(bool fit) { fit_to_text_ = fit; }
   // Style value of static_style.h (alignment, how fitting keeps the place);
   // static_style::kLeft at construction.
   void SetStaticStyle(unsigned style);
-  unsigned StaticStyle() const { return style_; }
 
-  void SetColors(const QColor& link, const QColor& visited, const QColor& hover);
-  QColor LinkColor() const { return link_color_; }
-  QColor VisitedColor() const { return visited_color_; }
-  QColor HoverColor() const { return hover_color_; }
   // The colour the text is drawn in now.
   QColor CurrentColor() const;
   // Background filled behind the text; the palette's button colour until set.
@@ -83,7 +75,6 @@ class CHyperLink : public QLabel {
   bool visited_ = false;
   bool pressed_ = false;
   int underline_mode_ = kUnderlineHover;
-  bool fit_to_text_ = true;
   unsigned style_ = static_style::kLeft;
   bool attached_ = false;
   QString target_;

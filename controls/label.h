@@ -23,12 +23,9 @@ class CLabel : public QLabel {
 
   // Style value of static_style.h; kLeft at construction.
   void SetStaticStyle(unsigned style);
-  unsigned StaticStyle() const { return style_; }
 
   void SetTextColor(const QColor& color);
-  QColor TextColor() const { return text_color_; }
   void SetBackgroundColor(const QColor& color);
-  QColor BackgroundColor() const { return background_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;

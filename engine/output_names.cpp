@@ -19,7 +19,7 @@ std::optional<std::string> plain_output_path(const std::string& folder, const st
   const std::string name = file_name_of(input_path);
   const size_t dot = name.rfind('.');
   if (dot == std::string::npos) return std::nullopt;
-  return folder + kPathSeparator + name.substr(0, dot) + ".mp4";
+  return folder + kPathSeparator + name.substr(0, dot) + kOutputExtension;
 }
 
 bool path_exists(const std::string& path) {

@@ -14,6 +14,9 @@ inline constexpr char kPathSeparator = '\\';
 inline constexpr char kPathSeparator = '/';
 #endif
 
+// Every output is an MP4 file.
+inline constexpr const char* kOutputExtension = ".mp4";
+
 // The part after the last separator (on Windows "\" first, then "/"; elsewhere
 // "/"); the whole path when it has none.
 std::string file_name_of(const std::string& path);

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +9,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+
+#include "platform/file_system.h"
 
 extern char** environ;
 
@@ -34,11 +35,6 @@ bool starts_with_www(const std::string& target) {
   std::string head = target.substr(0, 4);
   for (char& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return head == "www.";
-}
-
-bool path_exists(const std::string& path) {
-  struct stat info {};
-  return !path.empty() && ::stat(path.c_str(), &info) == 0;
 }
 
 // An absolute path, so a name such as "-x" can never read as an option.
@@ -157,7 +153,7 @@ std::optional<std::vector<std::vector<std::string>>> opener_commands(const std::
     // The desktop reads "www." names as web addresses; so do we.
     argument = "http://" + target;
   } else if (!has_url_scheme(target)) {
-    if (!path_exists(target)) return std::nullopt;
+    if (!file_exists(target)) return std::nullopt;
     argument = absolute_path(target);
   }
   std::vector<std::vector<std::string>> commands{{"xdg-open", argument}};

@@ -163,18 +163,25 @@ int32_t sample_rate_from(const std::string& text) { return rate_text_to_number(t
 
 int32_t audio_bit_rate_from(const std::string& text) { return rate_text_to_number(text); }
 
-void fill_job_targets(const PresetChoices& choices, PictureSizeMemory& memory, JobRecord& job) {
-  job.video_bit_rate = video_bit_rate_from(choices.video_quality.index, choices.video_quality.text);
+BatchTargets mp4_targets() {
+  BatchTargets targets;
+  targets.video_codec_id = kVideoCodecId;
+  targets.audio_codec_id = kAudioCodecId;
+  targets.audio_channels = kAudioChannels;
+  return targets;
+}
+
+BatchTargets batch_targets(const PresetChoices& choices, PictureSizeMemory& memory) {
+  BatchTargets targets = mp4_targets();
+  targets.video_bit_rate = video_bit_rate_from(choices.video_quality.index, choices.video_quality.text);
   const PictureSizeChoice size = picture_size_from(choices.picture_size.index, choices.picture_size.text, memory);
-  job.video_width = size.width;
-  job.video_height = size.height;
-  job.keep_source_size = size.keep_source_size;
-  job.frame_rate = frame_rate_from(choices.frame_rate.text);
-  job.audio_sample_rate = sample_rate_from(choices.sample_rate.text);
-  job.audio_bit_rate = audio_bit_rate_from(choices.audio_quality.text);
-  job.video_codec_id = kVideoCodecId;
-  job.audio_codec_id = kAudioCodecId;
-  job.audio_channels = kAudioChannels;
+  targets.video_width = size.width;
+  targets.video_height = size.height;
+  targets.keep_source_size = size.keep_source_size;
+  targets.frame_rate = frame_rate_from(choices.frame_rate.text);
+  targets.audio_sample_rate = sample_rate_from(choices.sample_rate.text);
+  targets.audio_bit_rate = audio_bit_rate_from(choices.audio_quality.text);
+  return targets;
 }
 
 }  // namespace corvane::presets

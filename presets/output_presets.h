@@ -12,7 +12,7 @@ extern "C" {
 #include <libavcodec/codec_id.h>
 }
 
-#include "engine/job_record.h"
+#include "engine/batch.h"
 
 namespace corvane::presets {
 
@@ -35,7 +35,6 @@ inline constexpr int kDefaultPresetIndex = 0;
 inline constexpr AVCodecID kVideoCodecId = AV_CODEC_ID_H264;
 inline constexpr AVCodecID kAudioCodecId = AV_CODEC_ID_AAC;
 inline constexpr int32_t kAudioChannels = 2;
-inline constexpr const char* kOutputExtension = ".mp4";
 
 // Shown when a picture size text does not split into width and height.
 inline constexpr const char* kSizeSplitFailedMessage = "转化失败!";
@@ -106,10 +105,12 @@ struct PresetChoices {
   PresetChoice audio_quality;
 };
 
-// Writes the batch-wide target fields of job from the choices: video_bit_rate,
-// video_width, video_height, keep_source_size, frame_rate, audio_sample_rate,
-// audio_bit_rate, and the fixed video_codec_id, audio_codec_id and
-// audio_channels.
-void fill_job_targets(const PresetChoices& choices, PictureSizeMemory& memory, JobRecord& job);
+// The fixed part of every batch's targets: the codecs and the channel count.
+BatchTargets mp4_targets();
+
+// The batch-wide targets from the choices: the fixed ones of mp4_targets, and
+// video_bit_rate, video_width, video_height, keep_source_size, frame_rate,
+// audio_sample_rate and audio_bit_rate.
+BatchTargets batch_targets(const PresetChoices& choices, PictureSizeMemory& memory);
 
 }  // namespace corvane::presets

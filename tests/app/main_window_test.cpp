@@ -19,6 +19,7 @@
 #include "controls/check_head_ctrl.h"
 #include "controls/check_list_ctrl.h"
 #include "controls/hyperlink.h"
+#include "engine/job_record.h"
 #include "presets/settings.h"
 #include "support/program_folder.h"
 #include "support/window_test.h"
@@ -309,6 +310,20 @@ class MainWindowTest : public corvane::test::WindowTest {
     QCOMPARE(edit->text(), QString("/out"));
     QCOMPARE(list.RowCount(), 1);
     QCOMPARE(list.Text(0, 0), QString("/v/b.avi"));
+  }
+
+  void progressDialogStopAndBoxReachTheWindow() {
+    CVelmoraDlg dlg;
+    dlg.show();
+    corvane::job_record().cancel_requested = false;
+    CAVConvertDlg& progress = dlg.ProgressDialog();
+    progress.show();
+    progress.Controls().openFolderCheck->click();  // unticks: the window hears of it at once
+    QVERIFY(!dlg.OpenFolderWhenDone());
+    progress.Controls().stopButton->click();
+    QVERIFY(!progress.isVisible());
+    QVERIFY(corvane::job_record().cancel_requested);
+    corvane::job_record().cancel_requested = false;
   }
 
   void startChecksShowTheirMessages() {

@@ -1,13 +1,13 @@
 // The progress dialog on its own: its texts, its keys, the stop button, the
-// close request and the open-folder check box.
+// close request and the open-folder check box, heard through its signals.
 #include <QCheckBox>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
-#include "app/velmora_dlg.h"
-#include "engine/job_record.h"
+#include "app/av_convert_dlg.h"
 #include "support/program_folder.h"
 #include "support/window_test.h"
 #include "ui_progress_dialog.h"
@@ -20,12 +20,15 @@ class ProgressDialogTest : public corvane::test::WindowTest {
  private slots:
   void init() {
     start_test();
-    corvane::job_record().cancel_requested = false;
-    main_ = std::make_unique<CVelmoraDlg>();
-    main_->show();
-    dlg().SetOwner(main_.get());
+    dlg_ = std::make_unique<CAVConvertDlg>();
+    stops_ = std::make_unique<QSignalSpy>(dlg_.get(), &CAVConvertDlg::StopRequested);
+    toggles_ = std::make_unique<QSignalSpy>(dlg_.get(), &CAVConvertDlg::OpenFolderToggled);
   }
-  void cleanup() { main_.reset(); }
+  void cleanup() {
+    stops_.reset();
+    toggles_.reset();
+    dlg_.reset();
+  }
 
   void opensWithItsLanguageTextsAndTheSavedChoice() {
     pf::write_settings("[LANGUAGE]\nfile=English.ini\n\n[DIR]\nopen=0\n");
@@ -61,17 +64,18 @@ class ProgressDialogTest : public corvane::test::WindowTest {
     QTest::keyClick(&dlg(), Qt::Key_Escape);
     QTest::keyClick(&dlg(), Qt::Key_Enter);
     QVERIFY(dlg().isVisible());
-    QVERIFY(!corvane::job_record().cancel_requested);
+    QCOMPARE(stops_->count(), 0);
     dlg().hide();
   }
 
   void stopCancelsWithoutWritingTheChoice() {
     dlg().show();
     dlg().Controls().openFolderCheck->click();  // unticks: the window hears of it at once
-    QVERIFY(!main_->OpenFolderWhenDone());
+    QCOMPARE(toggles_->count(), 1);
+    QCOMPARE(toggles_->first().first().toBool(), false);
     dlg().Controls().stopButton->click();
     QVERIFY(!dlg().isVisible());
-    QVERIFY(corvane::job_record().cancel_requested);
+    QCOMPARE(stops_->count(), 1);
     QVERIFY(pf::read_settings().contains("open=1"));
   }
 
@@ -80,13 +84,15 @@ class ProgressDialogTest : public corvane::test::WindowTest {
     dlg().Controls().openFolderCheck->click();
     QVERIFY(dlg().close());
     QVERIFY(!dlg().isVisible());
-    QVERIFY(corvane::job_record().cancel_requested);
+    QCOMPARE(stops_->count(), 1);
     QVERIFY(pf::read_settings().contains("open=0"));
   }
 
  private:
-  CAVConvertDlg& dlg() { return main_->ProgressDialog(); }
-  std::unique_ptr<CVelmoraDlg> main_;
+  CAVConvertDlg& dlg() { return *dlg_; }
+  std::unique_ptr<CAVConvertDlg> dlg_;
+  std::unique_ptr<QSignalSpy> stops_;
+  std::unique_ptr<QSignalSpy> toggles_;
 };
 
 QTEST_MAIN(ProgressDialogTest)

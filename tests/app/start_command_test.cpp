@@ -146,7 +146,9 @@ TEST_F(FillJob, NamesOutputsAfterTheInputsAndKeepsThemApart) {
       {"/w/clip.mov", "00:00:00.000", true},  // same base name as the first
       {"/w/a.b.mkv", "00:00:01.000", true},
   };
-  ASSERT_TRUE(fill_job_entries(job_, rows, ticked_all(rows), folder()));
+  const auto entries = batch_entries(rows, ticked_all(rows), folder());
+  ASSERT_TRUE(entries);
+  load_batch(job_, *entries, BatchTargets{});
   EXPECT_EQ(job_.output_paths[0], out("clip(1).mp4"));
   EXPECT_EQ(job_.output_paths[1], out("a.b.mp4"));
   EXPECT_EQ(job_.output_paths[2], out("clip(2).mp4"));
@@ -156,29 +158,52 @@ TEST_F(FillJob, NamesOutputsAfterTheInputsAndKeepsThemApart) {
   EXPECT_DOUBLE_EQ(job_.duration_seconds[1], 205.04);
   EXPECT_EQ(job_.file_count, 4);
   EXPECT_EQ(job_.total_files, 4);
-  EXPECT_EQ(job_.percent, -1);
+  EXPECT_EQ(job_.percent, 0);
 }
 
 TEST_F(FillJob, TrailingSeparatorIsKeptAsWritten) {
   const std::vector<ListRow> rows = {{"/v/clip.avi", "00:00:01.000", true}};
-  ASSERT_TRUE(fill_job_entries(job_, rows, ticked_all(rows), folder() + kPathSeparator));
-  EXPECT_EQ(job_.output_paths[0], folder() + kPathSeparator + kPathSeparator + "clip.mp4");
+  const auto entries = batch_entries(rows, ticked_all(rows), folder() + kPathSeparator);
+  ASSERT_TRUE(entries);
+  EXPECT_EQ(entries->at(0).output_path, folder() + kPathSeparator + kPathSeparator + "clip.mp4");
 }
 
 TEST_F(FillJob, FileWithoutExtensionStartsNothing) {
   const std::vector<ListRow> rows = {{"/v/clip.avi", "00:00:01.000", true},
                                      {"/v/noextension", "00:00:01.000", true}};
-  EXPECT_FALSE(fill_job_entries(job_, rows, ticked_all(rows), folder()));
+  EXPECT_FALSE(batch_entries(rows, ticked_all(rows), folder()));
 }
 
-TEST_F(FillJob, ArmingClearsTheProgressFields) {
+TEST_F(FillJob, LoadingArmsTheRecordAndWritesTheTargets) {
   job_.current_file = 5;
   job_.cancel_requested = true;
   job_.percent = -1;
-  arm_job(job_);
+  BatchTargets targets;
+  targets.video_codec_id = 27;
+  targets.audio_codec_id = 0x15002;
+  targets.video_width = 480;
+  targets.video_height = 720;
+  targets.keep_source_size = true;
+  targets.video_bit_rate = 2000000;
+  targets.frame_rate = 23.975;
+  targets.audio_sample_rate = 32000;
+  targets.audio_bit_rate = 128000;
+  targets.audio_channels = 2;
+  load_batch(job_, {{"/v/clip.avi", out("clip.mp4"), 1.5}}, targets);
   EXPECT_EQ(job_.current_file, -1);
   EXPECT_FALSE(job_.cancel_requested);
   EXPECT_EQ(job_.percent, 0);
+  EXPECT_EQ(job_.file_count, 1);
+  EXPECT_EQ(job_.video_codec_id, 27);
+  EXPECT_EQ(job_.audio_codec_id, 0x15002);
+  EXPECT_EQ(job_.video_width, 480);
+  EXPECT_EQ(job_.video_height, 720);
+  EXPECT_TRUE(job_.keep_source_size);
+  EXPECT_EQ(job_.video_bit_rate, 2000000);
+  EXPECT_DOUBLE_EQ(job_.frame_rate, 23.975);
+  EXPECT_EQ(job_.audio_sample_rate, 32000);
+  EXPECT_EQ(job_.audio_bit_rate, 128000);
+  EXPECT_EQ(job_.audio_channels, 2);
 }
 
 }  // namespace

@@ -104,7 +104,7 @@ class Timing : public ::testing::TestWithParam<TimingCase> {
 TEST_P(Timing, PictureAndSoundStayTogetherAndLastAsLong) {
   const TimingCase& c = GetParam();
   const std::string input = fixture(c.source);
-  Targets targets;
+  corvane::BatchTargets targets = test_targets();
   targets.frame_rate = c.frame_rate;
   const auto outputs = fill_job({input}, folder_, targets);
   corvane::convert_worker(corvane::job_record());

@@ -40,7 +40,7 @@ TEST_F(WorkerTest, ConvertsEverySourceKindKeepingEveryFrame) {
                             {"vp9.webm", 160, 120},     {"hevc.mkv", 160, 120}, {"theora.ogg", 160, 120}};
   std::vector<std::string> inputs;
   for (const Source& s : sources) inputs.push_back(fixture(s.name));
-  Targets targets;
+  corvane::BatchTargets targets = test_targets();
   targets.keep_source_size = true;
   const auto outputs = fill_job(inputs, folder_, targets);
   EXPECT_EQ(corvane::convert_worker(corvane::job_record()), 0);
@@ -54,9 +54,9 @@ TEST_F(WorkerTest, ConvertsEverySourceKindKeepingEveryFrame) {
 }
 
 TEST_F(WorkerTest, LetterboxesIntoTallerTargetWithBlackBarsTopAndBottom) {
-  Targets targets;
-  targets.width = 320;
-  targets.height = 320;
+  corvane::BatchTargets targets = test_targets();
+  targets.video_width = 320;
+  targets.video_height = 320;
   const auto outputs = fill_job({fixture("h264_aac.mp4")}, folder_, targets);
   corvane::convert_worker(corvane::job_record());
   ASSERT_EQ(status_of(0), corvane::kFileDone);
@@ -79,9 +79,9 @@ TEST_F(WorkerTest, LetterboxesIntoTallerTargetWithBlackBarsTopAndBottom) {
 }
 
 TEST_F(WorkerTest, OddTargetSizeBecomesEven) {
-  Targets targets;
-  targets.width = 321;
-  targets.height = 241;
+  corvane::BatchTargets targets = test_targets();
+  targets.video_width = 321;
+  targets.video_height = 241;
   const auto outputs = fill_job({fixture("h264_aac.mp4")}, folder_, targets);
   corvane::convert_worker(corvane::job_record());
   EXPECT_EQ(status_of(0), corvane::kFileDone);
@@ -101,8 +101,8 @@ TEST_F(WorkerTest, PictureSizeChangeMidStreamKeepsEveryFrame) {
 }
 
 TEST_F(WorkerTest, ResamplesTo48kAndKeepsEverySample) {
-  Targets targets;
-  targets.sample_rate = 48000;
+  corvane::BatchTargets targets = test_targets();
+  targets.audio_sample_rate = 48000;
   const auto outputs = fill_job({fixture("h264_aac.mp4"), fixture("h264_aac.mp4")}, folder_, targets);
   corvane::job_record().audio_sample_rate = 48000;
   corvane::convert_worker(corvane::job_record());
@@ -131,9 +131,9 @@ TEST_F(WorkerTest, SubtitleDataAndCoverStreamsAreLeftOut) {
 }
 
 TEST_F(WorkerTest, SecondAudioStreamGetsAStreamButOnlyTheFirstIsConverted) {
-  Targets targets;
-  targets.width = 160;
-  targets.height = 120;
+  corvane::BatchTargets targets = test_targets();
+  targets.video_width = 160;
+  targets.video_height = 120;
   const auto outputs = fill_job({fixture("two_audio.mkv")}, folder_, targets);
   corvane::convert_worker(corvane::job_record());
   EXPECT_EQ(status_of(0), corvane::kFileDone);
@@ -279,10 +279,10 @@ TEST_F(WorkerTest, StagesOnTheirOwnThreadsWriteWhatOneThreadWrites) {
                                            fixture("two_audio.mkv")};
   for (const double frame_rate : {0.0, 50.0}) {
     SCOPED_TRACE(frame_rate);
-    Targets targets;
-    targets.width = 320;
-    targets.height = 320;
-    targets.sample_rate = 48000;
+    corvane::BatchTargets targets = test_targets();
+    targets.video_width = 320;
+    targets.video_height = 320;
+    targets.audio_sample_rate = 48000;
     targets.frame_rate = frame_rate;
     std::vector<std::string> listed[2];
     for (const bool one_thread : {true, false}) {

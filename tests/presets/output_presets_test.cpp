@@ -171,47 +171,44 @@ PresetChoices default_choices(const std::string& same_as_source) {
 
 TEST(JobTargets, DefaultChoicesKeepTheSourceAndEncodeStereoAac) {
   FakeDesktop services;
-  JobRecord job;
-  job.video_width = 99;
   PictureSizeMemory memory;
-  fill_job_targets(default_choices("与源文件相同"), memory, job);
-  EXPECT_EQ(job.video_bit_rate, 0);
-  EXPECT_TRUE(job.keep_source_size);
-  EXPECT_EQ(job.video_width, 0);
-  EXPECT_EQ(job.video_height, 0);
-  EXPECT_EQ(job.frame_rate, 0.0);
-  EXPECT_EQ(job.audio_sample_rate, 44100);
-  EXPECT_EQ(job.audio_bit_rate, 64000);
-  EXPECT_EQ(job.audio_channels, 2);
-  EXPECT_EQ(job.video_codec_id, 27);
-  EXPECT_EQ(job.audio_codec_id, 0x15002);
+  BatchTargets targets = batch_targets(default_choices("与源文件相同"), memory);
+  EXPECT_EQ(targets.video_bit_rate, 0);
+  EXPECT_TRUE(targets.keep_source_size);
+  EXPECT_EQ(targets.video_width, 0);
+  EXPECT_EQ(targets.video_height, 0);
+  EXPECT_EQ(targets.frame_rate, 0.0);
+  EXPECT_EQ(targets.audio_sample_rate, 44100);
+  EXPECT_EQ(targets.audio_bit_rate, 64000);
+  EXPECT_EQ(targets.audio_channels, 2);
+  EXPECT_EQ(targets.video_codec_id, 27);
+  EXPECT_EQ(targets.audio_codec_id, 0x15002);
   EXPECT_TRUE(services.messages.empty());
 }
 
 TEST(JobTargets, ChosenEntries) {
   FakeDesktop services;
-  JobRecord job;
   PictureSizeMemory memory;
   const PresetChoices choices{{19, "100000 kbps"}, {10, "480*720"}, {5, "23.975 fps"}, {3, "32000 Hz"},
                               {2, "128 kbps"}};
-  fill_job_targets(choices, memory, job);
-  EXPECT_EQ(job.video_bit_rate, 100000000);
-  EXPECT_FALSE(job.keep_source_size);
-  EXPECT_EQ(job.video_width, 480);
-  EXPECT_EQ(job.video_height, 720);
-  EXPECT_DOUBLE_EQ(job.frame_rate, 23.975);
-  EXPECT_EQ(job.audio_sample_rate, 32000);
-  EXPECT_EQ(job.audio_bit_rate, 128000);
+  BatchTargets targets = batch_targets(choices, memory);
+  EXPECT_EQ(targets.video_bit_rate, 100000000);
+  EXPECT_FALSE(targets.keep_source_size);
+  EXPECT_EQ(targets.video_width, 480);
+  EXPECT_EQ(targets.video_height, 720);
+  EXPECT_DOUBLE_EQ(targets.frame_rate, 23.975);
+  EXPECT_EQ(targets.audio_sample_rate, 32000);
+  EXPECT_EQ(targets.audio_bit_rate, 128000);
 
   // Lists without a selection: zeros, and the size of the previous batch.
-  fill_job_targets(PresetChoices{}, memory, job);
-  EXPECT_EQ(job.video_bit_rate, 0);
-  EXPECT_EQ(job.frame_rate, 0.0);
-  EXPECT_EQ(job.audio_sample_rate, 0);
-  EXPECT_EQ(job.audio_bit_rate, 0);
-  EXPECT_FALSE(job.keep_source_size);
-  EXPECT_EQ(job.video_width, 480);
-  EXPECT_EQ(job.video_height, 720);
+  targets = batch_targets(PresetChoices{}, memory);
+  EXPECT_EQ(targets.video_bit_rate, 0);
+  EXPECT_EQ(targets.frame_rate, 0.0);
+  EXPECT_EQ(targets.audio_sample_rate, 0);
+  EXPECT_EQ(targets.audio_bit_rate, 0);
+  EXPECT_FALSE(targets.keep_source_size);
+  EXPECT_EQ(targets.video_width, 480);
+  EXPECT_EQ(targets.video_height, 720);
   EXPECT_EQ(services.messages, Entries({"转化失败!"}));
 }
 

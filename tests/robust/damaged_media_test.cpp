@@ -108,7 +108,7 @@ TEST_F(DamagedMedia, BatchEndsEveryEntryAndConvertsTheGoodFiles) {
   std::map<std::string, double> source_durations;
   for (size_t i = 0; i < samples_.size(); ++i) {
     const Sample& sample = samples_[i];
-    const std::string& out = entries[i].output;
+    const std::string& out = entries[i].output_path;
     const int status = status_of(static_cast<int>(i));
     SCOPED_TRACE(sample.path);
     if (sample.source.empty()) {

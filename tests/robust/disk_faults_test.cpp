@@ -55,9 +55,9 @@ TEST_F(DiskFaults, OutputThatStopsBeingWritableFailsOnlyThatEntry) {
   EXPECT_EQ(result[0], corvane::kFileFailed);
   EXPECT_EQ(result[1], corvane::kFileDone);
   // The partial output is removed, so it does not hold on to the space.
-  EXPECT_FALSE(fs::exists(entries[0].output));
+  EXPECT_FALSE(fs::exists(entries[0].output_path));
   EXPECT_EQ(std::distance(fs::directory_iterator(scratch_.path()), fs::directory_iterator()), 1);
-  EXPECT_EQ(decode_errors(entries[1].output), "");
+  EXPECT_EQ(decode_errors(entries[1].output_path), "");
 }
 
 // The folder of the first two outputs goes away while the first is written.
@@ -83,7 +83,7 @@ TEST_F(DiskFaults, OutputFolderRemovedDuringTheBatch) {
   EXPECT_EQ(status_of(0), corvane::kFileFailed);
   EXPECT_EQ(status_of(1), corvane::kFileFailed);
   EXPECT_EQ(status_of(2), corvane::kFileDone);
-  EXPECT_EQ(decode_errors(entries[2].output), "");
+  EXPECT_EQ(decode_errors(entries[2].output_path), "");
 }
 
 TEST_F(DiskFaults, InputDeletedBetweenProbeAndStart) {

@@ -42,10 +42,10 @@ TEST(Paths, AwkwardNamesConvert) {
   fill_job(entries);
   run_batch();
   for (size_t i = 0; i < entries.size(); ++i) {
-    SCOPED_TRACE(entries[i].output);
+    SCOPED_TRACE(entries[i].output_path);
     EXPECT_EQ(status_of(static_cast<int>(i)), corvane::kFileDone);
-    EXPECT_EQ(stream_codecs(entries[i].output, "video"), std::vector<std::string>{"h264"});
-    EXPECT_EQ(decode_errors(entries[i].output), "");
+    EXPECT_EQ(stream_codecs(entries[i].output_path, "video"), std::vector<std::string>{"h264"});
+    EXPECT_EQ(decode_errors(entries[i].output_path), "");
   }
 }
 

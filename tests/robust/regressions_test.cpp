@@ -43,7 +43,7 @@ TEST(Regressions, EveryFileIsProbedAndEndsDoneWithContentOrFailed) {
     SCOPED_TRACE(keep_source_size ? "source size" : "target size");
     for (BatchEntry& entry : entries) {
       const std::string prefix = keep_source_size ? "source-" : "target-";
-      entry.output = outputs.file(prefix + fs::path(entry.input).stem().string() + ".mp4");
+      entry.output_path = outputs.file(prefix + fs::path(entry.input_path).stem().string() + ".mp4");
     }
     fill_job(entries);
     corvane::JobRecord& job = corvane::job_record();
@@ -53,13 +53,13 @@ TEST(Regressions, EveryFileIsProbedAndEndsDoneWithContentOrFailed) {
     }
     run_batch();
     for (size_t i = 0; i < entries.size(); ++i) {
-      SCOPED_TRACE(entries[i].input);
+      SCOPED_TRACE(entries[i].input_path);
       const int status = status_of(static_cast<int>(i));
       EXPECT_TRUE(status == corvane::kFileDone || status == corvane::kFileFailed) << status;
       if (status != corvane::kFileDone) continue;
-      EXPECT_FALSE(stream_codecs(entries[i].output, "video").empty() &&
-                   stream_codecs(entries[i].output, "audio").empty());
-      EXPECT_EQ(decode_errors(entries[i].output), "");
+      EXPECT_FALSE(stream_codecs(entries[i].output_path, "video").empty() &&
+                   stream_codecs(entries[i].output_path, "audio").empty());
+      EXPECT_EQ(decode_errors(entries[i].output_path), "");
     }
   }
 }

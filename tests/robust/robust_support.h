@@ -78,10 +78,16 @@ class Watchdog {
 // Generous: a small clip takes well under a second, also under the sanitizers.
 inline constexpr std::chrono::seconds kEntryLimit{120};
 
-// The batches here convert to a small picture.
-inline constexpr Targets kSmallTargets{160, 120, false, 300000};
+using corvane::BatchEntry;
 
-inline void fill_job(const std::vector<BatchEntry>& entries) { load_batch(entries, kSmallTargets); }
+// Loads a batch that converts to a small picture.
+inline void fill_job(const std::vector<BatchEntry>& entries) {
+  corvane::BatchTargets targets = test_targets();
+  targets.video_width = 160;
+  targets.video_height = 120;
+  targets.video_bit_rate = 300000;
+  load_test_batch(entries, targets);
+}
 
 // Runs the filled batch to its end; each entry must end within kEntryLimit.
 // on_tick runs on this thread every few milliseconds while the batch runs.
