@@ -244,8 +244,8 @@ TEST_F(CliConversion, JobsConvertSeveralFilesAtOnceWithUniqueNames) {
     EXPECT_NE(result.err.find(input + " -> " + out(name) + ": done"), std::string::npos) << result.err;
     expect_h264_aac(out(name), width, height, 44100);
     EXPECT_EQ(video_frame_count(out(name)), video_frame_count(input)) << name;
-    const double seconds = std::atof(media_fields(out(name))["format.duration"].c_str());
-    const double source = std::atof(media_fields(input)["format.duration"].c_str());
+    const double seconds = duration_seconds(out(name));
+    const double source = duration_seconds(input);
     EXPECT_NEAR(seconds, source, 0.1) << name;
   }
   EXPECT_FALSE(fs::exists(out("vanishing.mp4")));
@@ -290,7 +290,7 @@ TEST_F(CliConversion, CtrlCEndsEveryRunningFileWithItsTrailerAndBeginsNoOther) {
   for (const std::string name : {"long.mp4", "long(0).mp4"}) {
     EXPECT_NE(result.err.find(out(name) + ": cancelled"), std::string::npos) << result.err;
     expect_h264_aac(out(name), 1280, 720, 44100);
-    const double seconds = std::atof(media_fields(out(name))["format.duration"].c_str());
+    const double seconds = duration_seconds(out(name));
     EXPECT_GT(seconds, 0.0) << name;
     EXPECT_LT(seconds, 55.0) << name;
   }

@@ -149,7 +149,7 @@ TEST_P(CliStops, StopSignalEndsTheCurrentFileWithItsTrailer) {
   const auto fields = media_fields(out("long.mp4"));
   EXPECT_EQ(fields.at("video.width"), "1280");
   EXPECT_EQ(fields.at("audio.channels"), "2");
-  const double seconds = std::atof(fields.at("format.duration").c_str());
+  const double seconds = duration_seconds(out("long.mp4"));
   EXPECT_GT(seconds, 0.0);
   EXPECT_LT(seconds, 28.0);
   EXPECT_EQ(decode_errors(out("long.mp4")), "") << out("long.mp4");

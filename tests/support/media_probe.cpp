@@ -1,6 +1,7 @@
 #include "media_probe.h"
 
 #include <cstdlib>
+#include <set>
 #include <sstream>
 
 #include "run_program.h"
@@ -59,15 +60,15 @@ std::vector<std::string> stream_codecs(const std::string& path, const std::strin
 
 StreamFields media_fields(const std::string& path) {
   StreamFields fields;
-  for (const char* type : {"video", "audio"}) {
-    const std::vector<StreamFields> streams = streams_of_type(path, type);
-    if (streams.empty()) continue;
-    for (const auto& [key, value] : streams.front()) {
-      if (key != "codec_type") fields.emplace(std::string(type) + "." + key, value);
+  std::set<std::string> seen;
+  for (const StreamFields& stream : probe_streams(path)) {
+    const auto type = stream.find("codec_type");
+    if (type == stream.end() || (type->second != "video" && type->second != "audio")) continue;
+    if (!seen.insert(type->second).second) continue;  // the first stream of each type only
+    for (const auto& [key, value] : stream) {
+      if (key != "codec_type") fields.emplace(type->second + "." + key, value);
     }
   }
-  const std::string duration = probe_value({"-show_entries", "format=duration"}, path);
-  if (!duration.empty()) fields.emplace("format.duration", duration);
   return fields;
 }
 

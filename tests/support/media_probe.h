@@ -21,8 +21,8 @@ std::vector<StreamFields> streams_of_type(const std::string& path, const std::st
 // Codec names of the streams of one type, or of every stream when type is empty.
 std::vector<std::string> stream_codecs(const std::string& path, const std::string& type = "");
 
-// The first stream of each type's fields keyed as "video.width",
-// "audio.sample_rate", and the file's as "format.duration".
+// The first stream of each type's fields, keyed as "video.width" or
+// "audio.sample_rate".
 StreamFields media_fields(const std::string& path);
 
 // Decoded frames of the first video stream; -1 when ffprobe cannot read it.
