@@ -6,11 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include "support/clips.h"
 #include "support/media_expect.h"
@@ -172,10 +170,8 @@ TEST_F(CliConversion, AFileThatFailsWhileConvertingGivesExitOne) {
   const std::string last = clip_at("in/last.mp4");
 
   RunningProgram cli(cli_path(), {"--size", "1280x720", "-o", out_dir().string(), first, vanishing, last});
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   // Removed while the first file converts (it is written from its header on).
-  while (fs::is_empty(out_dir()) && !cli.has_ended() && std::chrono::steady_clock::now() < give_up)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  cli.wait_until([&] { return !fs::is_empty(out_dir()); });
   ASSERT_TRUE(fs::remove(vanishing));
   const ProgramResult result = cli.wait();
 
@@ -222,9 +218,7 @@ TEST_F(CliConversion, JobsConvertSeveralFilesAtOnceWithUniqueNames) {
 
   RunningProgram cli(cli_path(), {"--jobs", "2", "-o", out_dir().string(), first, second, vanishing, a, b});
   // Removed while the first two convert: its own conversion begins only after one of them ends.
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (fs::is_empty(out_dir()) && !cli.has_ended() && std::chrono::steady_clock::now() < give_up)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  cli.wait_until([&] { return !fs::is_empty(out_dir()); });
   ASSERT_TRUE(fs::remove(vanishing));
   const ProgramResult result = cli.wait();
 
@@ -269,7 +263,6 @@ TEST_F(CliConversion, CtrlCEndsEveryRunningFileWithItsTrailerAndBeginsNoOther) {
 
   RunningProgram cli(cli_path(),
                      {"--jobs", "2", "--size", "1280x720", "-o", out_dir().string(), long_clip, long_clip, next});
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   // Both outputs (under their temporary names) well under way.
   const auto under_way = [&] {
     std::error_code ec;
@@ -277,9 +270,7 @@ TEST_F(CliConversion, CtrlCEndsEveryRunningFileWithItsTrailerAndBeginsNoOther) {
     for (const auto& item : fs::directory_iterator(out_dir(), ec)) going += item.file_size(ec) > 300000 ? 1 : 0;
     return going == 2;
   };
-  while (!under_way() && !cli.has_ended() && std::chrono::steady_clock::now() < give_up)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  if (!under_way()) {
+  if (!cli.wait_until(under_way)) {
     ::kill(cli.pid(), SIGKILL);
     FAIL() << "the conversions did not get going: " << cli.wait().err;
   }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <thread>
 
 namespace corvane::test {
 
@@ -51,6 +52,13 @@ RunningProgram::~RunningProgram() {
 bool RunningProgram::has_ended() {
   if (!ended_ && pid_ > 0 && ::waitpid(pid_, &status_, WNOHANG) == pid_) ended_ = true;
   return ended_;
+}
+
+bool RunningProgram::wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  const auto give_up = std::chrono::steady_clock::now() + limit;
+  while (!done() && !has_ended() && std::chrono::steady_clock::now() < give_up)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  return done();
 }
 
 ProgramResult RunningProgram::wait() {

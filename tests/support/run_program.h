@@ -3,6 +3,8 @@
 // exit status and output.
 #include <sys/types.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,8 @@ class RunningProgram {
   bool has_ended();
   // Waits for the end and returns what it printed.
   ProgramResult wait();
+  // Polls until done() holds, the program ends or the limit passes; done()'s last answer.
+  bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(60));
 
  private:
   pid_t pid_ = -1;
