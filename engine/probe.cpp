@@ -72,10 +72,16 @@ int probe_media(JobRecord& job) {
       if (ret < 0) return ret;
     }
     if (is_video && static_cast<int>(i) == picture_index) record_video(job, dec.get(), stream);
-    if (is_audio) record_audio(job, dec.get());
     globals.stream_slots[i].decoder = std::move(dec);
     job.range_start_us = 0;
     job.duration_us = input->duration;
+  }
+  // The sound fields describe the track a conversion takes.
+  for (const unsigned i : sound_candidates(input)) {
+    if (const AVCodecContext* dec = globals.stream_slots[i].decoder.get()) {
+      record_audio(job, dec);
+      break;
+    }
   }
   if (job.video_bit_rate == 0) job.video_bit_rate = saturated(input->bit_rate);
   av_dump_format(input, 0, job.probe_path.c_str(), 0);

@@ -1,6 +1,6 @@
 #pragma once
-// Which input streams the probe and the worker leave out, and which video
-// stream is the file's picture.
+// Which input streams the probe and the worker leave out, which video
+// stream is the file's picture and which sound stream is its main track.
 #include <vector>
 
 #include "engine/av_ptr.h"
@@ -33,6 +33,35 @@ inline std::vector<unsigned> picture_candidates(const AVFormatContext* input) {
     (stream->disposition & AV_DISPOSITION_DEFAULT ? marked : others).push_back(i);
   }
   marked.insert(marked.end(), others.begin(), others.end());
+  return marked;
+}
+
+// A track for a narrower audience: a commentary, or one for the visually or
+// hearing impaired.
+inline bool secondary_sound(const AVStream* stream) {
+  constexpr int kSecondary = AV_DISPOSITION_COMMENT | AV_DISPOSITION_VISUAL_IMPAIRED |
+                             AV_DISPOSITION_HEARING_IMPAIRED | AV_DISPOSITION_DESCRIPTIONS;
+  return (stream->disposition & kSecondary) != 0;
+}
+
+// The sound streams that may be the file's main track, best first: the one
+// marked as default, then those for every audience, then the rest, each in
+// file order.
+inline std::vector<unsigned> sound_candidates(const AVFormatContext* input) {
+  std::vector<unsigned> marked;
+  std::vector<unsigned> general;
+  std::vector<unsigned> secondary;
+  for (unsigned i = 0; i < input->nb_streams; ++i) {
+    const AVStream* stream = input->streams[i];
+    if (stream->codecpar->codec_type != AVMEDIA_TYPE_AUDIO || excluded_stream(stream)) continue;
+    if (stream->disposition & AV_DISPOSITION_DEFAULT) {
+      marked.push_back(i);
+    } else {
+      (secondary_sound(stream) ? secondary : general).push_back(i);
+    }
+  }
+  marked.insert(marked.end(), general.begin(), general.end());
+  marked.insert(marked.end(), secondary.begin(), secondary.end());
   return marked;
 }
 

@@ -53,12 +53,9 @@ int choose_video_stream(EngineGlobals& globals) {
   return candidates.empty() ? 0 : first_error;
 }
 
-// The first audio stream that can be decoded; others are left out.
+// The best main-track candidate that can be decoded; others are left out.
 int choose_audio_stream(EngineGlobals& globals) {
-  const AVFormatContext* input = globals.input_context.get();
-  for (unsigned i = 0; i < input->nb_streams; ++i) {
-    const AVStream* stream = input->streams[i];
-    if (stream->codecpar->codec_type != AVMEDIA_TYPE_AUDIO || excluded_stream(stream)) continue;
+  for (const unsigned i : sound_candidates(globals.input_context.get())) {
     const int ret = open_decoder(globals, i);
     if (ret == AVERROR(ENOMEM)) return ret;
     if (ret < 0) continue;
