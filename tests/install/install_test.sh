@@ -11,40 +11,21 @@ clip=$2
 app_id=io.github.corvane.Corvane
 
 work=$(mktemp -d)
+source "$(dirname "$0")/install_support.sh"
 server=
 cleanup() {
-  [ -z "$server" ] || kill "$server" 2>/dev/null || true
+  for process in $server $bus; do kill "$process" 2>/dev/null || true; done
   chmod -R u+w "$work"
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
 
 stage=$work/stage
 prefix=$stage/usr
 DESTDIR=$stage cmake --install "$build" --prefix /usr >"$work/install.log"
 
 # ---- every file once, under the prefix ----
-expected="./usr/bin/corvane
-./usr/bin/corvane-cli
-./usr/share/applications/$app_id.desktop
-./usr/share/bash-completion/completions/corvane-cli
-./usr/share/corvane/languages/Chinese.ini
-./usr/share/corvane/languages/English.ini
-./usr/share/corvane/setting.ini
-./usr/share/doc/corvane/changelog.gz
-./usr/share/doc/corvane/copyright
-./usr/share/man/man1/corvane-cli.1.gz
-./usr/share/man/man1/corvane.1.gz
-./usr/share/metainfo/$app_id.metainfo.xml"
-for size in 16 24 32 48 64 256; do
-  expected+=$'\n'"./usr/share/icons/hicolor/${size}x$size/apps/$app_id.png"
-done
-installed=$(cd "$stage" && find . -type f -o -type l | LC_ALL=C sort)
-diff <(echo "$installed") <(echo "$expected" | LC_ALL=C sort) || fail "installed files differ from the expected list"
+diff <(files_under "$stage") <(expected_files usr window) || fail "installed files differ from the expected list"
 duplicates=$(sed -n 's/^-- \(Installing\|Up-to-date\): //p' "$work/install.log" | sort | uniq -d)
 [ -z "$duplicates" ] || fail "installed twice: $duplicates"
 
@@ -111,23 +92,23 @@ exec 3>"$work/display"
 Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 2>"$work/xvfb.log" &
 server=$!
 exec 3>&-
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+wait_while_running "$server" 60 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=:$(cat "$work/display")
 unset QT_QPA_PLATFORM
+start_session_bus
 
 "$prefix/bin/corvane" "$clip" >"$work/corvane.log" 2>&1 &
 program=$!
 # The caption is the language file's name and version: it shows once the texts are read.
 caption=$(sed -n 's/^name=//p' "$prefix/share/corvane/languages/Chinese.ini")
-window=
-for _ in $(seq 300); do
-  window=$(xdotool search --name "^$caption " 2>/dev/null | head -n 1) && [ -n "$window" ] && break
-  kill -0 "$program" 2>/dev/null || break
-  sleep 0.1
-done
-[ -n "$window" ] || { kill "$program" 2>/dev/null; fail "no window captioned '$caption ...': $(cat "$work/corvane.log")"; }
-sleep 0.5  # the command line's file is probed once the window is up
+window_shown() { xdotool search --name "^$caption " >/dev/null 2>&1; }
+wait_while_running "$program" 120 window_shown ||
+  { kill "$program" 2>/dev/null; fail "no window captioned '$caption ...': $(cat "$work/corvane.log")"; }
+# The file on the command line is probed once the window is up; the probe
+# writes the file's streams to the log.
+probe_line="/$(basename "$clip")':"
+wait_while_running "$program" 120 grep -qF "$probe_line" "$work/corvane.log" ||
+  { kill "$program" 2>/dev/null; fail "the command line's file was not probed: $(cat "$work/corvane.log")"; }
 kill -TERM "$program"
 status=0
 wait "$program" || status=$?
