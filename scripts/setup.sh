@@ -13,7 +13,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev
   ffmpeg fonts-noto-cjk qt6-translations-l10n
-  xvfb xdotool python3 desktop-file-utils appstream
+  xvfb xdotool python3 desktop-file-utils appstream dpkg-dev
 )
 
 missing=()

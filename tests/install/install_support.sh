@@ -52,3 +52,23 @@ start_session_bus() {
   DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/bus")
   export DBUS_SESSION_BUS_ADDRESS
 }
+
+# The manual page is compressed troff whose title names the program.
+# usage: check_manual_page FILE NAME
+check_manual_page() {
+  zcat "$1" | grep -q "^\.TH ${2^^} 1" || fail "manual page $2"
+}
+
+# Loaded into bash, the completion is bound to corvane-cli and offers the
+# preset picture sizes after --size.
+# usage: check_completion FILE
+check_completion() {
+  local offered
+  # shellcheck disable=SC2016
+  offered=$(bash -c 'source "$1" || exit 1
+    function=$(complete -p corvane-cli | sed -n "s/.* -F \([^ ]*\) .*/\1/p")
+    [ -n "$function" ] || exit 1
+    COMP_WORDS=(corvane-cli --size ""); COMP_CWORD=2
+    "$function" && printf "%s\n" "${COMPREPLY[@]}"' bash "$1") || fail "bash completion: does not load"
+  grep -qx 1280x720 <<<"$offered" || fail "bash completion: after --size it offers '$offered'"
+}

@@ -31,10 +31,8 @@ duplicates=$(sed -n 's/^-- \(Installing\|Up-to-date\): //p' "$work/install.log" 
 
 desktop-file-validate "$prefix/share/applications/$app_id.desktop" || fail "desktop entry"
 appstreamcli validate --no-net "$prefix/share/metainfo/$app_id.metainfo.xml" || fail "metainfo"
-for page in corvane corvane-cli; do
-  zcat "$prefix/share/man/man1/$page.1.gz" | grep -q "^\.TH ${page^^} 1" || fail "manual page $page"
-done
-bash -n "$prefix/share/bash-completion/completions/corvane-cli" || fail "bash completion"
+for page in corvane corvane-cli; do check_manual_page "$prefix/share/man/man1/$page.1.gz" "$page"; done
+check_completion "$prefix/share/bash-completion/completions/corvane-cli"
 
 chmod -R a-w "$stage"
 fingerprint() { (cd "$stage" && find . -exec stat -c '%n %a %s %Y' {} + | LC_ALL=C sort); }
