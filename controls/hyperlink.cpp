@@ -22,6 +22,9 @@ CHyperLink::CHyperLink(QWidget* parent) : base(parent) {
   setCursor(pointer_cursor_);
   setFocusPolicy(Qt::StrongFocus);
   install_accessible_controls();
+  // A child, so that what watches the link can find it.
+  pointer_watch_.setParent(this);
+  pointer_watch_.setObjectName("pointerWatch");
   pointer_watch_.setInterval(kPointerWatchMs);
   connect(&pointer_watch_, &QTimer::timeout, this, &CHyperLink::CheckPointerLeft);
 }

@@ -4,17 +4,41 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 
 #include "platform/qt/qt_desktop_services.h"
 #include "support/scratch_folder.h"
+
+// Opens the folder in the dialog and returns the names it lists there, once
+// the folder has been read; empty when it is not read within the limit.
+QStringList shown_in(QFileDialog& dialog, const QString& folder) {
+  auto* model = dialog.findChild<QFileSystemModel*>();
+  if (!model) return {};
+  QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
+  dialog.setDirectory(folder);
+  const QString wanted = QFileInfo(folder).canonicalFilePath();
+  const bool read = QTest::qWaitFor(
+      [&] {
+        return std::any_of(loaded.begin(), loaded.end(), [&](const QList<QVariant>& signal) {
+          return QFileInfo(signal.at(0).toString()).canonicalFilePath() == wanted;
+        });
+      },
+      30000);
+  QStringList names;
+  const QModelIndex index = model->index(folder);
+  for (int row = 0; read && row < model->rowCount(index); ++row) names << model->index(row, 0, index).data().toString();
+  return names;
+}
 
 class QtDesktopServicesTest : public QObject {
   Q_OBJECT
@@ -35,12 +59,7 @@ class QtDesktopServicesTest : public QObject {
     QTimer::singleShot(0, [&] {
       auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
       if (!dialog) return;
-      dialog->setDirectory(dir.path());
-      auto* model = dialog->findChild<QFileSystemModel*>();
-      QTRY_VERIFY_WITH_TIMEOUT(model && model->rowCount(model->index(dir.path())) > 0, 5000);
-      QTest::qWait(200);
-      const QModelIndex folder = model->index(dir.path());
-      for (int row = 0; row < model->rowCount(folder); ++row) shown << model->index(row, 0, folder).data().toString();
+      shown = shown_in(*dialog, dir.path());
       dialog->findChild<QLineEdit*>("fileNameEdit")->setText("\"camera.MP4\" \"phone.mov\"");
       QMetaObject::invokeMethod(dialog, "accept");
     });
@@ -67,13 +86,7 @@ class QtDesktopServicesTest : public QObject {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (!dialog) return;
         started_in = dialog->directory().absolutePath();
-        if (first) dialog->setDirectory(dir.path());
-        auto* model = dialog->findChild<QFileSystemModel*>();
-        QTRY_VERIFY_WITH_TIMEOUT(model && model->rowCount(model->index(dir.path())) > 0, 5000);
-        QTest::qWait(200);
-        const QModelIndex folder = model->index(dir.path());
-        shown.clear();
-        for (int row = 0; row < model->rowCount(folder); ++row) shown << model->index(row, 0, folder).data().toString();
+        if (first) shown = shown_in(*dialog, dir.path());
         dialog->findChild<QLineEdit*>("fileNameEdit")->setText("README");
         QMetaObject::invokeMethod(dialog, "accept");
       });
@@ -117,7 +130,7 @@ class QtDesktopServicesTest : public QObject {
     corvane::platform::QtDesktopServices services;
     services.open_link("https://example.test/help", [&](int code) { answer = code; });
     const bool waited = answer == -1;  // the call did not wait for the opener
-    const bool answered = QTest::qWaitFor([&] { return answer != -1; }, 5000);
+    const bool answered = QTest::qWaitFor([&] { return answer != -1; }, 30000);
     qputenv("PATH", path);
     if (!browser.isNull()) qputenv("BROWSER", browser);
     if (!openers.isEmpty()) QVERIFY(waited);

@@ -43,13 +43,13 @@ class StartUpTest : public corvane::test::WindowTest {
     dlg.AddFilesAtStart({fixture_path("h264_aac.mp4"), fixture_path("mpeg4.avi"), notes, fixture_path("hevc.mkv")});
     dlg.show();
     CCheckListCtrl& list = *dlg.Controls().fileList;
-    QTRY_COMPARE(list.RowCount(), 2);
+    // The files are added in one go once the window is up; the refusal ends it.
+    QTRY_VERIFY_WITH_TIMEOUT(!desktop_.messages.empty(), 30000);
+    QCOMPARE(desktop_.messages, std::vector<std::string>{"无法添加文件：notes.mkv （文件无法打开或不含视频）"});
+    QCOMPARE(list.RowCount(), 2);
     QCOMPARE(list.Text(0, 0), fixture_path("h264_aac.mp4"));
     QCOMPARE(list.Text(1, 0), fixture_path("mpeg4.avi"));
     QCOMPARE(list.Text(1, 6), QString("等待转换"));
-    QCOMPARE(desktop_.messages, std::vector<std::string>{"无法添加文件：notes.mkv （文件无法打开或不含视频）"});
-    QTest::qWait(50);  // nothing more is added later
-    QCOMPARE(list.RowCount(), 2);
   }
 
   void settingsThatCannotBeSavedAreToldOnceOnClosing() {

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "long_conversion.h"
 #include "support/clips.h"
 #include "support/media_expect.h"
 #include "support/media_probe.h"
@@ -33,11 +34,11 @@ class CliConversion : public ::testing::Test {
 
   fs::path out_dir() const { return dir_ / "out"; }
   std::string out(const std::string& name) const { return (out_dir() / name).string(); }
-  // A copy of the fixture clip at dir/relative.
-  std::string clip_at(const std::string& relative) const {
+  // A copy of a clip (the short fixture unless told) at dir/relative.
+  std::string clip_at(const std::string& relative, const std::string& source = kFixture) const {
     const fs::path path = dir_ / relative;
     fs::create_directories(path.parent_path());
-    fs::copy_file(kFixture, path, fs::copy_options::overwrite_existing);
+    fs::copy_file(source, path, fs::copy_options::overwrite_existing);
     return path.string();
   }
 
@@ -88,9 +89,7 @@ TEST_F(CliConversion, ConvertsSourcesOfManyKindsKeepingEveryFrame) {
 }
 
 TEST_F(CliConversion, ShowsOneUpdatingLineOnATerminal) {
-  // Long enough to be polled while it runs.
-  const std::string input = (dir_ / "in" / "clip.mp4").string();
-  ASSERT_TRUE(make_clip(input, 8, "640x360", 30));
+  const std::string input = clip_at("in/clip.mp4", long_clip());
   const ProgramResult result =
       run_in_terminal(cli_path(), {"--size", "1280x720", "-o", out_dir().string(), input, input});
   ASSERT_EQ(result.exit_code, 0) << result.out;
@@ -106,8 +105,7 @@ TEST_F(CliConversion, ShowsOneUpdatingLineOnATerminal) {
 }
 
 TEST_F(CliConversion, ADumbTerminalGetsItsLineRedrawnWithoutEscapeCodes) {
-  const std::string input = (dir_ / "in" / "clip.mp4").string();
-  ASSERT_TRUE(make_clip(input, 8, "640x360", 30));
+  const std::string input = clip_at("in/clip.mp4", long_clip());
   const char* term = std::getenv("TERM");
   const std::string saved = term ? term : "";
   ::setenv("TERM", "dumb", 1);
@@ -164,8 +162,7 @@ TEST_F(CliConversion, RefusedFilesAreReportedAndTheOthersConverted) {
 
 // An input that vanishes after it was probed fails in the worker; the batch goes on.
 TEST_F(CliConversion, AFileThatFailsWhileConvertingGivesExitOne) {
-  const std::string first = (dir_ / "in" / "first.mp4").string();
-  ASSERT_TRUE(make_clip(first, 8, "640x360", 30));
+  const std::string first = clip_at("in/first.mp4", long_clip());
   const std::string vanishing = clip_at("in/vanishing.mp4");
   const std::string last = clip_at("in/last.mp4");
 
@@ -208,8 +205,7 @@ TEST_F(CliConversion, ProbePrintsTheFileListTextsAndConvertsNothing) {
 // Several files at once: names reserved up front stay unique, a file that
 // fails does not stop the others, and the exit status covers the batch.
 TEST_F(CliConversion, JobsConvertSeveralFilesAtOnceWithUniqueNames) {
-  const std::string first = (dir_ / "in" / "first.mp4").string();
-  ASSERT_TRUE(make_clip(first, 8, "640x360", 30));
+  const std::string first = clip_at("in/first.mp4", long_clip());
   const std::string second = clip_at("in/second/first.mkv");
   fs::copy_file(first, second, fs::copy_options::overwrite_existing);
   const std::string vanishing = clip_at("in/vanishing.mp4");
@@ -246,8 +242,7 @@ TEST_F(CliConversion, JobsConvertSeveralFilesAtOnceWithUniqueNames) {
 }
 
 TEST_F(CliConversion, JobsShowOneLineForTheWholeBatchOnATerminal) {
-  const std::string input = (dir_ / "in" / "clip.mp4").string();
-  ASSERT_TRUE(make_clip(input, 8, "640x360", 30));
+  const std::string input = clip_at("in/clip.mp4", long_clip());
   const ProgramResult result =
       run_in_terminal(cli_path(), {"--jobs", "2", "-o", out_dir().string(), input, input});
   ASSERT_EQ(result.exit_code, 0) << result.out;
@@ -257,20 +252,13 @@ TEST_F(CliConversion, JobsShowOneLineForTheWholeBatchOnATerminal) {
 }
 
 TEST_F(CliConversion, CtrlCEndsEveryRunningFileWithItsTrailerAndBeginsNoOther) {
-  const std::string long_clip = (dir_ / "in" / "long.mp4").string();
-  ASSERT_TRUE(make_clip(long_clip, 60, "640x360", 30));
+  const std::string long_input = clip_at("in/long.mp4", long_clip());
   const std::string next = clip_at("in/next.mp4");
+  std::vector<std::string> args = long_conversion_targets();
+  args.insert(args.end(), {"--jobs", "2", "-o", out_dir().string(), long_input, long_input, next});
 
-  RunningProgram cli(cli_path(),
-                     {"--jobs", "2", "--size", "1280x720", "-o", out_dir().string(), long_clip, long_clip, next});
-  // Both outputs (under their temporary names) well under way.
-  const auto under_way = [&] {
-    std::error_code ec;
-    int going = 0;
-    for (const auto& item : fs::directory_iterator(out_dir(), ec)) going += item.file_size(ec) > 300000 ? 1 : 0;
-    return going == 2;
-  };
-  if (!cli.wait_until(under_way)) {
+  RunningProgram cli(cli_path(), args);
+  if (!cli.wait_until([&] { return outputs_under_way(out_dir()) == 2; })) {
     ::kill(cli.pid(), SIGKILL);
     FAIL() << "the conversions did not get going: " << cli.wait().err;
   }
@@ -280,10 +268,10 @@ TEST_F(CliConversion, CtrlCEndsEveryRunningFileWithItsTrailerAndBeginsNoOther) {
   EXPECT_EQ(result.exit_code, 130) << result.err;
   for (const std::string name : {"long.mp4", "long(0).mp4"}) {
     EXPECT_NE(result.err.find(out(name) + ": cancelled"), std::string::npos) << result.err;
-    expect_h264_aac(out(name), 1280, 720, 44100);
+    expect_h264_aac(out(name), 1920, 1080, 44100);
     const double seconds = duration_seconds(out(name));
     EXPECT_GT(seconds, 0.0) << name;
-    EXPECT_LT(seconds, 55.0) << name;
+    EXPECT_LT(seconds, 9.5) << name;
   }
   EXPECT_EQ(names_in(out_dir()), (std::vector<std::string>{"long(0).mp4", "long.mp4"}));
   EXPECT_NE(result.err.find("1 file(s) not converted"), std::string::npos) << result.err;

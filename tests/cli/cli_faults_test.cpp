@@ -17,6 +17,7 @@
 #include <set>
 #include <thread>
 
+#include "long_conversion.h"
 #include "support/clips.h"
 #include "support/media_probe.h"
 #include "support/run_program.h"
@@ -108,33 +109,17 @@ TEST_F(CliFaults, ALogReaderThatQuitsStopsNothing) {
   expect_whole(out("second.mp4"));
 }
 
-// A clip long enough to stop in the middle, made once for all cases.
 class CliStops : public CliFaults, public ::testing::WithParamInterface<int> {
  protected:
-  static void SetUpTestSuite() {
-    clips_ = std::make_unique<ScratchFolder>();
-    ASSERT_TRUE(make_clip(long_clip(), 30, "640x360", 30));
-  }
-  static void TearDownTestSuite() { clips_.reset(); }
-  static std::string long_clip() { return clips_->file("long.mp4"); }
   // Starts converting the long clip and then the short one; returns once the
-  // first output is well under way (false when it never got going).
+  // first output is under way (false when it never got going).
   bool start_and_get_going(std::unique_ptr<RunningProgram>& cli) {
+    std::vector<std::string> args = long_conversion_targets();
     const std::string long_input = copy_of(long_clip(), "long.mp4");
-    const std::string next = copy_of(kClip, "next.mp4");
-    cli = std::make_unique<RunningProgram>(
-        cli_path(), std::vector<std::string>{"--size", "1280x720", "-o", (dir_ / "out").string(), long_input, next});
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!cli->has_ended() && std::chrono::steady_clock::now() < give_up) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      std::error_code ec;
-      for (const auto& item : fs::directory_iterator(dir_ / "out", ec)) {
-        if (item.file_size(ec) > 300000) return true;
-      }
-    }
-    return false;
+    args.insert(args.end(), {"-o", (dir_ / "out").string(), long_input, copy_of(kClip, "next.mp4")});
+    cli = std::make_unique<RunningProgram>(cli_path(), args);
+    return cli->wait_until([&] { return outputs_under_way(dir_ / "out") == 1; });
   }
-  static inline std::unique_ptr<ScratchFolder> clips_;
 };
 
 TEST_P(CliStops, StopSignalEndsTheCurrentFileWithItsTrailer) {
@@ -147,11 +132,11 @@ TEST_P(CliStops, StopSignalEndsTheCurrentFileWithItsTrailer) {
   EXPECT_NE(result.err.find("cancelled"), std::string::npos) << result.err;
   EXPECT_EQ(names_in(dir_ / "out"), std::vector<std::string>{"long.mp4"});
   const auto fields = media_fields(out("long.mp4"));
-  EXPECT_EQ(fields.at("video.width"), "1280");
+  EXPECT_EQ(fields.at("video.width"), "1920");
   EXPECT_EQ(fields.at("audio.channels"), "2");
   const double seconds = duration_seconds(out("long.mp4"));
   EXPECT_GT(seconds, 0.0);
-  EXPECT_LT(seconds, 28.0);
+  EXPECT_LT(seconds, 9.5);
   EXPECT_EQ(decode_errors(out("long.mp4")), "") << out("long.mp4");
 }
 
@@ -170,19 +155,18 @@ TEST_F(CliStops, KilledConversionLeavesNothingUnderTheFinalName) {
   }
 }
 
-// A second Ctrl-C quits at once: the file being finished is removed rather
-// than left half written.
-TEST_F(CliStops, SecondStopSignalQuitsLeavingNoBrokenFile) {
+// A second stop signal quits at once: the file being finished is removed
+// rather than left half written. Stopped, the program takes both signals as
+// soon as it goes on, so the second always comes while the file is still
+// being finished; two of one kind would be taken as one.
+TEST_F(CliStops, SecondStopSignalQuitsAtOnceLeavingNoFile) {
   std::unique_ptr<RunningProgram> cli;
   ASSERT_TRUE(start_and_get_going(cli)) << cli->wait().err;
-  ASSERT_EQ(::kill(cli->pid(), SIGINT), 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  ::kill(cli->pid(), SIGINT);
-  wait_within(*cli, kLimit);
-  for (const std::string& name : names_in(dir_ / "out")) {
-    EXPECT_EQ(name, "long.mp4");  // finished before the second signal came
-    EXPECT_EQ(decode_errors(out(name)), "") << out(name);
-  }
+  for (const int signal_number : {SIGSTOP, SIGINT, SIGTERM, SIGCONT}) ASSERT_EQ(::kill(cli->pid(), signal_number), 0);
+  const ProgramResult result = wait_within(*cli, kLimit);
+  // Ended by the second signal, not by its own exit once the file was done.
+  EXPECT_TRUE(result.signal == SIGINT || result.signal == SIGTERM) << result.exit_code << ": " << result.err;
+  EXPECT_EQ(names_in(dir_ / "out"), std::vector<std::string>{});
 }
 
 TEST_F(CliFaults, NamesWithColonsAreFilesNotProtocols) {

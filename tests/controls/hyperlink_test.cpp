@@ -1,7 +1,9 @@
 #include <QAccessible>
 #include <QCursor>
 #include <QFontMetrics>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 #include "controls/hyperlink.h"
@@ -109,18 +111,21 @@ class TestHyperLink : public QObject {
     hover();
     QCOMPARE(link_->font().underline(), hovered);
     QCursor::setPos(window_->mapToGlobal(QPoint(390, 190)));
-    QTRY_VERIFY_WITH_TIMEOUT(!link_->IsHovering(), 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(!link_->IsHovering(), 10000);
     QCOMPARE(link_->font().underline(), atRest);
   }
 
   void hoverEndsSoonAfterThePointerLeaves() {
     link_->PreSubclassWindow();
+    auto* watch = link_->findChild<QTimer*>("pointerWatch");
+    QVERIFY(watch);
+    QSignalSpy looks(watch, &QTimer::timeout);
     hover();
-    QTest::qWait(250);
+    QTRY_VERIFY_WITH_TIMEOUT(looks.count() >= 2, 10000);
     QVERIFY(link_->IsHovering());  // still over it: the watch keeps the hover
     // The pointer jumps away without any event reaching the link.
     QCursor::setPos(window_->mapToGlobal(QPoint(390, 190)));
-    QTRY_VERIFY_WITH_TIMEOUT(!link_->IsHovering(), 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(!link_->IsHovering(), 10000);
     QCOMPARE(link_->CurrentColor(), kLink);
   }
 

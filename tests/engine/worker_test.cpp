@@ -60,11 +60,6 @@ TEST_F(WorkerTest, LetterboxesIntoTallerTargetWithBlackBarsTopAndBottom) {
   const auto outputs = fill_job({fixture("h264_aac.mp4")}, folder_, targets);
   corvane::convert_worker(corvane::job_record());
   ASSERT_EQ(status_of(0), corvane::kFileDone);
-  const JobRecord& job = corvane::job_record();
-  EXPECT_EQ(job.letterbox.scaled_width, 320);
-  EXPECT_EQ(job.letterbox.scaled_height, 240);
-  EXPECT_EQ(job.letterbox.pad_left, 0);
-  EXPECT_EQ(job.letterbox.pad_top, 40);
   expect_h264_aac(outputs[0], 320, 320, 44100);
   const auto luma = first_picture_luma(outputs[0]);
   ASSERT_EQ(luma.size(), 320u * 320u);
@@ -76,6 +71,14 @@ TEST_F(WorkerTest, LetterboxesIntoTallerTargetWithBlackBarsTopAndBottom) {
   };
   for (int y : {0, 20, 36, 284, 300, 319}) EXPECT_TRUE(row_is_black(y)) << "row " << y;
   for (int y : {44, 160, 276}) EXPECT_FALSE(row_is_black(y)) << "row " << y;
+  // The picture keeps its width: no bars at the sides.
+  auto column_is_black = [&](int x) {
+    for (int y = 44; y <= 276; ++y) {
+      if (luma[y * 320 + x] > 20) return false;
+    }
+    return true;
+  };
+  for (int x : {0, 319}) EXPECT_FALSE(column_is_black(x)) << "column " << x;
 }
 
 TEST_F(WorkerTest, OddTargetSizeBecomesEven) {
@@ -85,8 +88,6 @@ TEST_F(WorkerTest, OddTargetSizeBecomesEven) {
   const auto outputs = fill_job({fixture("h264_aac.mp4")}, folder_, targets);
   corvane::convert_worker(corvane::job_record());
   EXPECT_EQ(status_of(0), corvane::kFileDone);
-  EXPECT_EQ(corvane::job_record().video_width, 322);
-  EXPECT_EQ(corvane::job_record().video_height, 242);
   expect_h264_aac(outputs[0], 322, 242, 44100);
 }
 

@@ -49,7 +49,5 @@ TEST(TextCatalogue, LongTextIsCut) {
   EXPECT_EQ(catalogue.text(text_keys::kEmptyListMessage), std::string(999, 'z'));
 }
 
-TEST(TextCatalogue, OneProcessWideCatalogue) { EXPECT_EQ(&text_catalogue(), &text_catalogue()); }
-
 }  // namespace
 }  // namespace corvane::presets

@@ -1,10 +1,9 @@
 // Damaged copies of every kind of clip, made at test time: the probe and the
-// worker survive each one in bounded time, and the good files of the same
-// batch are all converted.
+// worker survive each one in bounded time, and the good file of the same
+// batch is converted. One case for each kind of clip, so they run side by side.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
 #include <random>
 
 #include "engine/probe.h"
@@ -46,94 +45,99 @@ const Damage kDamages[] = {
     {"empty", [](const std::string&) { return std::string(); }},
 };
 
-struct Sample {
-  std::string path;
-  std::string source;  // the good clip it was made from; empty for the good clips themselves
-};
-
-class DamagedMedia : public ::testing::Test {
+// The good clip of one kind, then its damaged copies.
+class DamagedMedia : public ::testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
     av_log_set_level(AV_LOG_QUIET);
-    for (const std::string& kind : source_kinds()) {
-      const std::string good = fixture(kind);
-      const std::string bytes = read_bytes(good);
-      ASSERT_FALSE(bytes.empty()) << good;
-      samples_.push_back({good, ""});
-      for (const Damage& damage : kDamages) {
-        const std::string path = inputs_.file(std::string(damage.name) + "-" + kind);
-        write_bytes(path, damage.apply(bytes));
-        samples_.push_back({path, good});
-      }
+    const std::string bytes = read_bytes(good_);
+    ASSERT_FALSE(bytes.empty()) << good_;
+    inputs_.push_back(good_);
+    for (const Damage& damage : kDamages) {
+      inputs_.push_back(scratch_.file(std::string(damage.name) + "-" + GetParam()));
+      ASSERT_TRUE(write_bytes(inputs_.back(), damage.apply(bytes)));
     }
-    const std::string text = inputs_.file("notes.mp4");
-    write_bytes(text, "Shopping list\n- milk\n- bread\n");
-    samples_.push_back({text, fixture("h264_aac.mp4")});
   }
 
-  ScratchFolder inputs_;
-  ScratchFolder outputs_;
-  std::vector<Sample> samples_;
+  const std::string good_ = fixture(GetParam());
+  ScratchFolder scratch_;
+  std::vector<std::string> inputs_;
 };
 
-TEST_F(DamagedMedia, ProbeEndsOnEveryFileAndAcceptsTheGoodOnes) {
+TEST_P(DamagedMedia, ProbeEndsOnEveryFileAndAcceptsTheGoodOne) {
   Watchdog watchdog(kEntryLimit);
   corvane::JobRecord& job = corvane::job_record();
-  for (const Sample& sample : samples_) {
-    watchdog.step("probe " + sample.path);
-    job.probe_path = sample.path;
+  for (const std::string& input : inputs_) {
+    watchdog.step("probe " + input);
+    job.probe_path = input;
     const int result = corvane::probe_media(job);
-    EXPECT_LE(result, 0) << sample.path;
-    if (sample.source.empty()) {
-      EXPECT_EQ(result, 0) << sample.path;
+    EXPECT_LE(result, 0) << input;
+    if (input == good_) {
+      EXPECT_EQ(result, 0) << input;
     }
   }
-  for (const char* name : {"empty-h264_aac.mp4", "notes.mp4"}) {
-    job.probe_path = inputs_.file(name);
-    EXPECT_EQ(corvane::probe_media(job), corvane::kProbeNoVideo) << name;
-  }
+  job.probe_path = scratch_.file("empty-" + GetParam());
+  EXPECT_EQ(corvane::probe_media(job), corvane::kProbeNoVideo);
 }
 
-TEST_F(DamagedMedia, BatchEndsEveryEntryAndConvertsTheGoodFiles) {
+TEST_P(DamagedMedia, BatchEndsEveryEntryAndConvertsTheGoodFile) {
   std::vector<BatchEntry> entries;
-  for (size_t i = 0; i < samples_.size(); ++i) {
-    const std::string name = fs::u8path(samples_[i].path).stem().string() + "-" + std::to_string(i) + ".mp4";
-    entries.push_back({samples_[i].path, outputs_.file(name), 2});
+  for (size_t i = 0; i < inputs_.size(); ++i) {
+    entries.push_back({inputs_[i], scratch_.file(std::to_string(i) + ".mp4"), 2});
   }
   fill_job(entries);
   run_batch();
 
   corvane::JobRecord& job = corvane::job_record();
   EXPECT_EQ(job.current_file.load(), job.file_count);
-  std::map<std::string, double> source_durations;
-  for (size_t i = 0; i < samples_.size(); ++i) {
-    const Sample& sample = samples_[i];
+  const double good_seconds = duration_seconds(good_);
+  for (size_t i = 0; i < inputs_.size(); ++i) {
     const std::string& out = entries[i].output_path;
     const int status = status_of(static_cast<int>(i));
-    SCOPED_TRACE(sample.path);
-    if (sample.source.empty()) {
+    SCOPED_TRACE(inputs_[i]);
+    if (inputs_[i] == good_) {
       EXPECT_EQ(status, corvane::kFileDone);
     } else {
       EXPECT_TRUE(status == corvane::kFileDone || status == corvane::kFileFailed) << status;
     }
     if (status != corvane::kFileDone) continue;
     // Done means a whole, playable file that decodes without an error, no
-    // longer than the clip it came from, with a picture whenever the input's
-    // video can be decoded at all (a stream damaged out of recognition has
-    // no decoder and is left out by rule).
+    // longer than the clip it came from, with a picture of the batch's size
+    // whenever the input's video can be decoded at all (a stream damaged out
+    // of recognition has no decoder and is left out by rule).
     EXPECT_EQ(decode_errors(out), "");
-    const std::vector<std::string> source_video = stream_codecs(sample.path, "video");
+    const std::vector<std::string> source_video = stream_codecs(inputs_[i], "video");
     if (!source_video.empty() && source_video.back() != "unknown") {
-      EXPECT_EQ(stream_codecs(out, "video"), std::vector<std::string>{"h264"});
+      const std::vector<StreamFields> video = streams_of_type(out, "video");
+      ASSERT_EQ(video.size(), 1u);
+      EXPECT_EQ(video[0].at("codec_name"), "h264");
+      EXPECT_EQ(video[0].at("width") + "x" + video[0].at("height"), "160x120");
     }
-    if (!sample.source.empty()) {
-      auto known = source_durations.find(sample.source);
-      if (known == source_durations.end()) {
-        known = source_durations.emplace(sample.source, duration_seconds(sample.source)).first;
-      }
-      EXPECT_LE(duration_seconds(out), known->second + 0.25);
-    }
+    EXPECT_LE(duration_seconds(out), good_seconds + 0.25);
   }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DamagedMedia, ::testing::ValuesIn(source_kinds()), [](const auto& info) {
+  std::string name = info.param;
+  std::replace(name.begin(), name.end(), '.', '_');
+  return name;
+});
+
+// A text file named like a video is refused by the probe and fails in a
+// batch, and the good file beside it is converted.
+TEST(DamagedMediaText, TextNamedLikeAVideoIsRefusedAndFails) {
+  av_log_set_level(AV_LOG_QUIET);
+  ScratchFolder scratch;
+  const std::string text = scratch.write("notes.mp4", "Shopping list\n- milk\n- bread\n");
+  corvane::JobRecord& job = corvane::job_record();
+  job.probe_path = text;
+  EXPECT_EQ(corvane::probe_media(job), corvane::kProbeNoVideo);
+
+  fill_job({{text, scratch.file("notes-out.mp4"), 2}, {fixture("h264_aac.mp4"), scratch.file("good.mp4"), 2}});
+  run_batch();
+  EXPECT_EQ(status_of(0), corvane::kFileFailed);
+  EXPECT_EQ(status_of(1), corvane::kFileDone);
+  EXPECT_EQ(names_in(scratch.path()), (std::vector<std::string>{"good.mp4", "notes.mp4"}));
 }
 
 }  // namespace

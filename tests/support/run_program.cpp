@@ -64,7 +64,10 @@ bool RunningProgram::wait_until(const std::function<bool()>& done, std::chrono::
 ProgramResult RunningProgram::wait() {
   ProgramResult result;
   if (!ended_ && pid_ > 0 && ::waitpid(pid_, &status_, 0) == pid_) ended_ = true;
-  if (ended_) result.exit_code = WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
+  if (ended_) {
+    result.signal = WIFSIGNALED(status_) ? WTERMSIG(status_) : 0;
+    result.exit_code = WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
+  }
   waited_ = true;
   result.out = read_bytes(scratch_.file("out"));
   result.err = read_bytes(scratch_.file("err"));

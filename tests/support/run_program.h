@@ -14,6 +14,7 @@ namespace corvane::test {
 
 struct ProgramResult {
   int exit_code = -1;  // 128 + signal when it was killed
+  int signal = 0;      // the signal that killed it; 0 when it exited
   std::string out;
   std::string err;
 };
