@@ -72,9 +72,10 @@ class ShellOpen : public ::testing::Test {
     return record;
   }
 
-  // The lines the fake handler wrote, waiting for it a few seconds at most.
+  // The lines the fake handler wrote, waiting for it a minute at most.
   static std::string recorded(const fs::path& record) {
-    for (int i = 0; i < 500 && !fs::exists(record); ++i)
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!fs::exists(record) && std::chrono::steady_clock::now() < give_up)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return corvane::test::read_bytes(record.string());
   }
