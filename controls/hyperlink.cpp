@@ -22,7 +22,7 @@ CHyperLink::CHyperLink(QWidget* parent) : base(parent) {
   setCursor(pointer_cursor_);
   setFocusPolicy(Qt::StrongFocus);
   install_accessible_controls();
-  // A child, so that what watches the link can find it.
+  // A named child, so that a test can see it tick.
   pointer_watch_.setParent(this);
   pointer_watch_.setObjectName("pointerWatch");
   pointer_watch_.setInterval(kPointerWatchMs);
