@@ -180,15 +180,7 @@ class BatchTest : public corvane::test::WindowTest {
     QCOMPARE(list_().RowCount(), 2);
 
     QTimer stopper;
-    stopper.setInterval(20);
-    connect(&stopper, &QTimer::timeout, [&] {
-      const corvane::JobRecord& job = corvane::job_record();
-      if (dlg_->ProgressDialog().isVisible() && job.current_file == 0 && job.percent >= 5) {
-        stopper.stop();
-        dlg_->ProgressDialog().Controls().stopButton->click();
-      }
-    });
-    stopper.start();
+    stop_once_under_way(stopper);
     run_batch();
 
     // Adding a file waits for the stopped worker to close its output.
@@ -208,7 +200,8 @@ class BatchTest : public corvane::test::WindowTest {
     const QString long_clip = work_->filePath("long.mp4");
     QVERIFY(make_long_clip(long_clip));
     dlg_->AddDroppedFiles({long_clip});
-    QTimer::singleShot(300, [&] { dlg_->ProgressDialog().Controls().stopButton->click(); });
+    QTimer stopper;
+    stop_once_under_way(stopper);
     run_batch();
     QVERIFY(dlg_->close());
     QVERIFY(!corvane::worker_running());
@@ -220,7 +213,8 @@ class BatchTest : public corvane::test::WindowTest {
     const QString long_clip = work_->filePath("long.mp4");
     QVERIFY(make_long_clip(long_clip));
     dlg_->AddDroppedFiles({long_clip});
-    QTimer::singleShot(300, [&] { dlg_->ProgressDialog().Controls().stopButton->click(); });
+    QTimer stopper;
+    stop_once_under_way(stopper);
     run_batch();
     run_batch();  // at once: the stopped worker may still be closing long.mp4
     QCOMPARE(decode_errors((out() + "/long.mp4").toStdString()), std::string());
@@ -259,6 +253,20 @@ class BatchTest : public corvane::test::WindowTest {
     const QString made = clips_.filePath("long.mp4");
     if (!QFile::exists(made) && !corvane::test::make_clip(made.toStdString(), 30, "320x240", 25)) return false;
     return QFile::copy(made, path);
+  }
+
+  // Presses Stop once the first file is under way (5 % or more), looking
+  // every 20 ms while the batch runs.
+  void stop_once_under_way(QTimer& stopper) {
+    stopper.setInterval(20);
+    connect(&stopper, &QTimer::timeout, [this, &stopper] {
+      const corvane::JobRecord& job = corvane::job_record();
+      if (dlg_->ProgressDialog().isVisible() && job.current_file == 0 && job.percent >= 5) {
+        stopper.stop();
+        dlg_->ProgressDialog().Controls().stopButton->click();
+      }
+    });
+    stopper.start();
   }
 
   // Start, and wait for the progress dialog to close.
