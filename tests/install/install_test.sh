@@ -101,12 +101,12 @@ program=$!
 caption=$(sed -n 's/^name=//p' "$prefix/share/corvane/languages/Chinese.ini")
 window_shown() { xdotool search --name "^$caption " >/dev/null 2>&1; }
 wait_while_running "$program" 120 window_shown ||
-  { kill "$program" 2>/dev/null; fail "no window captioned '$caption ...': $(cat "$work/corvane.log")"; }
+  { kill "$program" 2>/dev/null || true; fail "no window captioned '$caption ...': $(cat "$work/corvane.log")"; }
 # The file on the command line is probed once the window is up; the probe
 # writes the file's streams to the log.
 probe_line="/$(basename "$clip")':"
 wait_while_running "$program" 120 grep -qF "$probe_line" "$work/corvane.log" ||
-  { kill "$program" 2>/dev/null; fail "the command line's file was not probed: $(cat "$work/corvane.log")"; }
+  { kill "$program" 2>/dev/null || true; fail "the command line's file was not probed: $(cat "$work/corvane.log")"; }
 kill -TERM "$program"
 status=0
 wait "$program" || status=$?
