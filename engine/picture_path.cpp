@@ -69,8 +69,14 @@ int follow_source_change(JobRecord& job, PictureState& state, const AVFrame* dec
   state.source_height = decoded->height;
   state.source_format = decoded->format;
   state.targets.clear();
-  return make_scaler(job, decoded->width, decoded->height, static_cast<AVPixelFormat>(decoded->format),
-                     state.scaler_threads);
+  SourcePicture source;
+  source.width = decoded->width;
+  source.height = decoded->height;
+  source.format = static_cast<AVPixelFormat>(decoded->format);
+  source.sample_aspect = decoded->sample_aspect_ratio.num > 0 ? pixel_shape(decoded->sample_aspect_ratio)
+                                                                : state.stream_aspect;
+  source.colour = tagged_or_assumed(state.stream_colour, source.format, source.height);
+  return make_scaler(job, source, state.target_colour, state.scaler_threads);
 }
 
 // Gives the frame to encode: the decoded frame itself when it needs no
@@ -182,7 +188,12 @@ PictureState start_pictures(const JobRecord& job, const EngineGlobals& globals) 
   state.source_height = stream->codecpar->height;
   state.source_format = dec ? dec->pix_fmt : AV_PIX_FMT_NONE;
   state.scaler_threads = globals.threads.scaler_threads;
+  if (dec) {
+    state.stream_aspect = stream_picture(stream, dec).sample_aspect;
+    state.stream_colour = decoder_colour(dec);
+  }
   if (!slot.encoder) return state;
+  state.target_colour = encoder_colour(slot.encoder.get());
   state.constant_rate = job.frame_rate != 0;
   state.source_base = stream->time_base;
   state.encoder_base = slot.encoder->time_base;

@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include "engine/converters.h"
 #include "engine/engine_globals.h"
 #include "engine/frame_timing.h"
 #include "engine/job_record.h"
@@ -17,6 +18,11 @@ struct PictureState {
   int source_height = 0;
   int source_format = AV_PIX_FMT_NONE;
   int scaler_threads = 1;
+  // The stream's pixel shape and colour tags, for pictures that do not tell
+  // their own; and the colour the encoder is tagged with.
+  AVRational stream_aspect{1, 1};
+  PictureColour stream_colour;
+  PictureColour target_colour;
   // Target-size frames reused for the letterboxed pictures; the bars of each
   // are painted once. A frame is taken again once the encoder has let it go.
   std::vector<av::FramePtr> targets;

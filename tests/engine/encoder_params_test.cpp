@@ -36,7 +36,7 @@ struct VideoSource {
   }
   ~VideoSource() { avformat_free_context(format); }
   AVRational time_base() {
-    corvane::set_video_encoder_params(enc.get(), dec.get(), stream, codec, job);
+    corvane::set_video_encoder_params(enc.get(), dec.get(), stream, codec, job, dec->bit_rate);
     return enc->time_base;
   }
 };
