@@ -48,6 +48,9 @@ int resample_into_fifo(JobRecord& job, SoundState& state, StreamSlot& slot, cons
                                     const_cast<const uint8_t**>(input), input_samples);
   if (converted < 0) return converted;
   if (converted == 0) return 0;
+  const AVCodecContext* enc = slot.encoder.get();
+  state.guard.apply(job.resample_buffer.get(), converted, enc->ch_layout.nb_channels, enc->sample_fmt,
+                    enc->sample_rate);
   ret = av_audio_fifo_write(slot.fifo.get(), reinterpret_cast<void**>(job.resample_buffer.get()), converted);
   if (ret < converted) return ret < 0 ? ret : AVERROR(ENOMEM);
   return converted;

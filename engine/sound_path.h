@@ -4,6 +4,7 @@
 #include "engine/engine_globals.h"
 #include "engine/job_record.h"
 #include "engine/packet_writer.h"
+#include "engine/peak_guard.h"
 
 namespace corvane {
 
@@ -11,6 +12,7 @@ struct SoundState {
   int buffer_capacity = 0;  // samples per plane in job.resample_buffer
   av::FramePtr mixed;       // sound mixed into stereo before resampling
   bool started = false;     // the first sound has been placed
+  PeakGuard guard;          // on what the resampler gives
 };
 
 // Places a decoded frame on the timeline (silence before it when it comes
