@@ -34,7 +34,7 @@ struct EngineGlobals {
   int32_t audio_stream_index = -1;
   int32_t video_out_index = -1;
   int32_t audio_out_index = -1;
-  int32_t last_video_dts = 0;
+  int64_t last_video_dts = 0;
   int32_t batch_video_codec_id = 0;
   int32_t batch_audio_codec_id = 0;
   ThreadPlan threads;  // for the current entry
