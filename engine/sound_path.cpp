@@ -200,6 +200,24 @@ std::vector<const uint8_t*> planes_after(const AVFrame* frame, int skip) {
   return planes;
 }
 
+// How many of the frame's samples come before the stream's end, as its
+// container declares it: a last packet shorter than its codec's frame
+// decodes to a whole frame, whose rest is padding.
+int samples_before_end(const EngineGlobals& globals, const AVFrame* decoded) {
+  const AVFormatContext* input = globals.input_context.get();
+  const AVStream* stream = input->streams[globals.audio_stream_index];
+  const int64_t stamp = decoded->best_effort_timestamp;
+  if (input->duration_estimation_method != AVFMT_DURATION_FROM_STREAM || stream->duration == AV_NOPTS_VALUE ||
+      stamp == AV_NOPTS_VALUE || decoded->sample_rate <= 0) {
+    return decoded->nb_samples;
+  }
+  const int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+  const int64_t left = start + stream->duration - stamp;
+  if (left <= 0) return decoded->nb_samples;  // wholly past it: the declared end is wrong
+  const int64_t samples = av_rescale_q(left, stream->time_base, AVRational{1, decoded->sample_rate});
+  return static_cast<int>(std::min<int64_t>(samples, decoded->nb_samples));
+}
+
 }  // namespace
 
 int convert_sound(JobRecord& job, EngineGlobals& globals, SoundState& state, const AVFrame* decoded,
@@ -226,9 +244,10 @@ int convert_sound(JobRecord& job, EngineGlobals& globals, SoundState& state, con
   }
   const int64_t skip = job.resampler ? av_rescale(placement.trim, decoded->sample_rate, slot.encoder->sample_rate)
                                      : placement.trim;
-  if (skip >= decoded->nb_samples) return 0;  // wholly before time 0 or under sound already placed
+  const int end = samples_before_end(globals, decoded);
+  if (skip >= end) return 0;  // wholly before time 0, under sound already placed or padding
   const int ret = push_samples(job, state, slot, planes_after(decoded, static_cast<int>(skip)).data(),
-                               decoded->nb_samples - static_cast<int>(skip));
+                               end - static_cast<int>(skip));
   if (ret < 0) return ret;
   return encode_whole_blocks(job, globals, slot, packet);
 }
