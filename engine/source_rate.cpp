@@ -11,18 +11,20 @@ constexpr int64_t kMostAboveFileRate = 2;
 constexpr double kLowBitsPerPixel = 0.02;
 
 // The whole file's bits per second, from its size and duration; 0 when unknown.
-int64_t file_rate(const AVFormatContext* input) {
-  if (!input->pb || input->duration <= 0) return 0;
+int64_t file_rate(const AVFormatContext* input, int64_t duration) {
+  if (duration <= 0 && input->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE) duration = input->duration;
+  if (!input->pb || duration <= 0) return 0;
   const int64_t size = avio_size(input->pb);
   if (size <= 0) return 0;
-  return av_rescale(size * 8, AV_TIME_BASE, input->duration);
+  return av_rescale(size * 8, AV_TIME_BASE, duration);
 }
 
 }  // namespace
 
-int64_t source_video_rate(const AVFormatContext* input, const AVStream* stream, const AVCodecContext* dec) {
+int64_t source_video_rate(const AVFormatContext* input, const AVStream* stream, const AVCodecContext* dec,
+                          int64_t duration) {
   const int64_t declared = dec->bit_rate > 0 ? dec->bit_rate : stream->codecpar->bit_rate;
-  const int64_t whole = file_rate(input);
+  const int64_t whole = file_rate(input, duration);
   if (declared == kVariableRateMarker) return whole;
   if (declared > 0 && whole > 0 && declared > kMostAboveFileRate * whole) return whole;
   return declared;

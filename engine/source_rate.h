@@ -8,8 +8,11 @@
 
 namespace corvane {
 
-// Bits per second of the stream's picture; 0 when nothing tells.
-int64_t source_video_rate(const AVFormatContext* input, const AVStream* stream, const AVCodecContext* dec);
+// Bits per second of the stream's picture; 0 when nothing tells. duration:
+// the file's in AV_TIME_BASE units, 0 for the container's (which does not
+// count where it is only a guess from the bit rate).
+int64_t source_video_rate(const AVFormatContext* input, const AVStream* stream, const AVCodecContext* dec,
+                          int64_t duration = 0);
 
 // True when a picture of this size and rate gets so few bits that an
 // encoder aiming at the rate would start from a blur: slides, screen

@@ -7,11 +7,11 @@
 
 namespace corvane {
 
-// PNG pictures, DVD navigation and subtitles are never decoded.
+// DVD navigation and subtitles are never decoded. Still-picture codecs (PNG)
+// are video like any other; a cover is known by its mark (cover_picture).
 inline bool excluded_stream(const AVStream* stream) {
   const AVCodecParameters* par = stream->codecpar;
-  return par->codec_id == AV_CODEC_ID_PNG || par->codec_id == AV_CODEC_ID_DVD_NAV ||
-         par->codec_type == AVMEDIA_TYPE_SUBTITLE;
+  return par->codec_id == AV_CODEC_ID_DVD_NAV || par->codec_type == AVMEDIA_TYPE_SUBTITLE;
 }
 
 // A picture attached to the file (a cover), whatever its codec.
