@@ -63,6 +63,16 @@ int scale_into_target(SwsContext* scaler, const Letterbox& box, const AVFrame* d
   return sws_scale_frame(scaler, area.get(), decoded);
 }
 
+// The frame's own colour tags, the stream's where it has none.
+PictureColour frame_colour(const AVFrame* frame, const PictureColour& stream) {
+  PictureColour colour = stream;
+  if (frame->color_primaries != AVCOL_PRI_UNSPECIFIED) colour.primaries = frame->color_primaries;
+  if (frame->color_trc != AVCOL_TRC_UNSPECIFIED) colour.transfer = frame->color_trc;
+  if (frame->colorspace != AVCOL_SPC_UNSPECIFIED) colour.matrix = frame->colorspace;
+  if (frame->color_range != AVCOL_RANGE_UNSPECIFIED) colour.range = frame->color_range;
+  return colour;
+}
+
 // A picture of another size or format than the scaler was made for.
 int follow_source_change(JobRecord& job, PictureState& state, const AVFrame* decoded) {
   state.source_width = decoded->width;
@@ -75,7 +85,7 @@ int follow_source_change(JobRecord& job, PictureState& state, const AVFrame* dec
   source.format = static_cast<AVPixelFormat>(decoded->format);
   source.sample_aspect = decoded->sample_aspect_ratio.num > 0 ? pixel_shape(decoded->sample_aspect_ratio)
                                                                 : state.stream_aspect;
-  source.colour = tagged_or_assumed(state.stream_colour, source.format, source.height);
+  source.colour = tagged_or_assumed(frame_colour(decoded, state.stream_colour), source.format, source.height);
   return make_scaler(job, source, state.target_colour, state.scaler_threads);
 }
 
@@ -192,6 +202,8 @@ PictureState start_pictures(const JobRecord& job, const EngineGlobals& globals) 
     state.stream_aspect = stream_picture(stream, dec).sample_aspect;
     state.stream_colour = decoder_colour(dec);
   }
+  const AVFieldOrder order = stream->codecpar->field_order;
+  state.interlaced_stream = order == AV_FIELD_TT || order == AV_FIELD_BB || order == AV_FIELD_TB || order == AV_FIELD_BT;
   if (!slot.encoder) return state;
   state.target_colour = encoder_colour(slot.encoder.get());
   state.constant_rate = job.frame_rate != 0;
@@ -209,17 +221,37 @@ PictureState start_pictures(const JobRecord& job, const EngineGlobals& globals) 
   return state;
 }
 
+namespace {
+
+int time_filtered(JobRecord& job, PictureState& state, AVFrame* picture, const PictureSink& sink) {
+  if (!state.constant_rate) return encode_at_source_time(job, state, picture, sink);
+  if (!state.held) return AVERROR(ENOMEM);
+  return encode_at_constant_rate(job, state, picture, sink);
+}
+
+}  // namespace
+
 int time_picture(JobRecord& job, PictureState& state, AVFrame* decoded, const PictureSink& sink) {
   if (!state.hand_on) return AVERROR(ENOMEM);
-  if (!state.constant_rate) return encode_at_source_time(job, state, decoded, sink);
-  if (!state.held) return AVERROR(ENOMEM);
-  return encode_at_constant_rate(job, state, decoded, sink);
+  if (!state.filter_decided) {
+    state.filter_decided = true;
+    const PictureColour colour = tagged_or_assumed(frame_colour(decoded, state.stream_colour),
+                                                   static_cast<AVPixelFormat>(decoded->format), decoded->height);
+    state.filter.start(picture_filters(decoded, state.interlaced_stream, colour), state.source_base,
+                       state.scaler_threads);
+  }
+  if (!state.filter.active()) return time_filtered(job, state, decoded, sink);
+  return state.filter.put(decoded, [&](AVFrame* picture) { return time_filtered(job, state, picture, sink); });
 }
 
 int finish_timing(JobRecord& job, PictureState& state, const PictureSink& sink) {
   int result = 0;
+  if (state.filter.active()) {
+    result = state.filter.put(nullptr, [&](AVFrame* picture) { return time_filtered(job, state, picture, sink); });
+  }
   if (state.constant_rate && state.held) {
-    result = show_held(job, state, state.rate.finish(state.held_end), sink);
+    const int shown = show_held(job, state, state.rate.finish(state.held_end), sink);
+    if (result >= 0) result = shown;
     state.held_ready = nullptr;
     av_frame_unref(state.held.get());
   }

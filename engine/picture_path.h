@@ -7,6 +7,7 @@
 #include "engine/converters.h"
 #include "engine/engine_globals.h"
 #include "engine/frame_timing.h"
+#include "engine/picture_filter.h"
 #include "engine/job_record.h"
 #include "engine/timeline.h"
 
@@ -23,6 +24,10 @@ struct PictureState {
   AVRational stream_aspect{1, 1};
   PictureColour stream_colour;
   PictureColour target_colour;
+  // Deinterlacing and tone mapping, decided at the first picture.
+  bool interlaced_stream = false;
+  bool filter_decided = false;
+  PictureFilter filter;
   // Target-size frames reused for the letterboxed pictures; the bars of each
   // are painted once. A frame is taken again once the encoder has let it go.
   std::vector<av::FramePtr> targets;

@@ -16,6 +16,12 @@ constexpr int64_t kLargestLeap = 10 * static_cast<int64_t>(AV_TIME_BASE);
 StampContinuity::StampContinuity(const AVFormatContext* input)
     : leaps_(input->iformat && (input->iformat->flags & AVFMT_TS_DISCONT)), tracks_(input->nb_streams) {}
 
+namespace {
+
+int64_t later(int64_t latest, int64_t time) { return latest == AV_NOPTS_VALUE ? time : std::max(latest, time); }
+
+}  // namespace
+
 void StampContinuity::adjust(AVPacket* packet, const AVStream* stream) {
   const size_t index = static_cast<size_t>(packet->stream_index);
   if (index >= tracks_.size()) return;
@@ -25,17 +31,21 @@ void StampContinuity::adjust(AVPacket* packet, const AVStream* stream) {
   if (stamp != AV_NOPTS_VALUE) {
     const int64_t source = av_rescale_q(stamp, stream->time_base, AV_TIME_BASE_Q);
     const int64_t time = source + shifts_[track.restart];
+    const int64_t latest = decoding_stamp ? track.latest_dts : track.latest_pts;
     const int64_t back_step = decoding_stamp ? kLargestBackStep : kLargestReorderStep;
-    if (track.next != AV_NOPTS_VALUE &&
-        (time + back_step < track.latest || (leaps_ && time - track.next > kLargestLeap))) {
+    const bool back = latest != AV_NOPTS_VALUE && time + back_step < latest;
+    if (track.next != AV_NOPTS_VALUE && (back || (leaps_ && time - track.next > kLargestLeap))) {
       ++track.restart;
       if (track.restart == shifts_.size()) shifts_.push_back(shifts_.back() + track.next - time);
-      track.latest = AV_NOPTS_VALUE;
+      track.latest_dts = track.latest_pts = track.next = AV_NOPTS_VALUE;
     }
     const int64_t shifted = source + shifts_[track.restart];
-    track.latest = track.latest == AV_NOPTS_VALUE ? shifted : std::max(track.latest, shifted);
-    track.next = std::max(track.next == AV_NOPTS_VALUE ? shifted : track.next,
-                          shifted + av_rescale_q(packet->duration, stream->time_base, AV_TIME_BASE_Q));
+    if (decoding_stamp) track.latest_dts = later(track.latest_dts, shifted);
+    if (packet->pts != AV_NOPTS_VALUE) {
+      track.latest_pts = later(track.latest_pts, av_rescale_q(packet->pts, stream->time_base, AV_TIME_BASE_Q) +
+                                                     shifts_[track.restart]);
+    }
+    track.next = later(track.next, shifted + av_rescale_q(packet->duration, stream->time_base, AV_TIME_BASE_Q));
   }
   const int64_t shift = av_rescale_q(shifts_[track.restart], AV_TIME_BASE_Q, stream->time_base);
   if (packet->pts != AV_NOPTS_VALUE) packet->pts += shift;

@@ -26,8 +26,11 @@ class StampContinuity {
  private:
   struct Track {
     size_t restart = 0;               // which of shifts_ the stream is at
-    int64_t latest = AV_NOPTS_VALUE;  // the latest stamp after the shift
-    int64_t next = AV_NOPTS_VALUE;    // where the next stamp is expected
+    // The latest decoding and presentation stamps after the shift, each
+    // compared only with its own kind.
+    int64_t latest_dts = AV_NOPTS_VALUE;
+    int64_t latest_pts = AV_NOPTS_VALUE;
+    int64_t next = AV_NOPTS_VALUE;  // where the next stamp is expected
   };
   bool leaps_ = false;
   std::vector<int64_t> shifts_{0};  // per restart, in AV_TIME_BASE units
