@@ -22,12 +22,13 @@ const char* transfer_name(AVColorTransferCharacteristic transfer) {
   return transfer == AVCOL_TRC_ARIB_STD_B67 ? "arib-std-b67" : "smpte2084";
 }
 
-// Linear light, mapped into SDR (hable keeps highlights apart), then BT.709.
+// Linear light, mapped into SDR (mobius leaves what SDR can show nearly as it
+// is and compresses only the highlights), then BT.709.
 std::string tone_map(const PictureColour& colour) {
   if (!avfilter_get_by_name("zscale") || !avfilter_get_by_name("tonemap")) return "";
   return std::string("zscale=tin=") + transfer_name(colour.transfer) +
          ":pin=bt2020:min=bt2020nc:t=linear:npl=100,format=gbrpf32le,zscale=p=bt709,"
-         "tonemap=tonemap=hable:desat=0,zscale=t=bt709:m=bt709:r=tv,format=yuv420p";
+         "tonemap=tonemap=mobius:desat=0,zscale=t=bt709:m=bt709:r=tv,format=yuv420p";
 }
 
 }  // namespace

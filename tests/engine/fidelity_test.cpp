@@ -172,11 +172,11 @@ double interlaced_share(const std::string& path) {
   return all > 0 ? static_cast<double>(tff + bff) / all : -1;
 }
 
-void expect_patch_colour(const std::string& output) {
+void expect_patch_colour(const std::string& output, int tolerance = 4) {
   const std::array<int, 3> rgb = patch_rgb(output);
-  EXPECT_NEAR(rgb[0], 200, 4);
-  EXPECT_NEAR(rgb[1], 60, 4);
-  EXPECT_NEAR(rgb[2], 40, 4);
+  EXPECT_NEAR(rgb[0], 200, tolerance);
+  EXPECT_NEAR(rgb[1], 60, tolerance);
+  EXPECT_NEAR(rgb[2], 40, tolerance);
 }
 
 void expect_tagged(const std::string& output) {
@@ -255,6 +255,15 @@ const std::vector<Row>& rows() {
        [](const std::string&, const std::string& out) {
          expect_tagged(out);
          expect_patch_colour(out);
+       }},
+      {"HdrToneMapped", "hdr.mp4",
+       {concat({{"-f", "lavfi", "-i", patch("640x360") + ",format=gbrpf32le,zscale=tin=bt709:t=smpte2084:pin=bt709:p=bt2020:min=bt709:m=bt2020nc:npl=100:rin=full:r=tv,format=yuv420p10le"},
+                {"-c:v", "libx264", "-preset", "ultrafast", "-color_primaries", "bt2020", "-color_trc", "smpte2084", "-colorspace", "bt2020nc", "@hdr.mp4"}})},
+       640, 360, 2000,
+       [](const std::string&, const std::string& out) {
+         EXPECT_EQ(colour_tags(out), "bt709/bt709/bt709/tv");
+         // Tone mapping leaves what SDR can show nearly as it was.
+         expect_patch_colour(out, 15);
        }},
       {"LowRateSlideAtTheSourceRate", "slide.mp4", {concat({{"-f", "lavfi", "-i", patch("720x576")}, kH264, {"@slide.mp4"}})},
        0, 0, 0,
