@@ -98,12 +98,11 @@ int make_scaler(JobRecord& job, const SourcePicture& source, const PictureColour
   av_opt_set_int(sws, "threads", threads, 0);
   int ret = sws_init_context(sws, nullptr, nullptr);
   if (ret < 0) return ret;
-  // The source's matrix and range in, the output's out (RGB sources only use the latter).
+  // The source's matrix and range in, the output's out (RGB sources only use
+  // the latter). A scaler that cannot convert them still scales.
   const AVColorSpace in_matrix = source.colour.matrix == AVCOL_SPC_RGB ? target.matrix : source.colour.matrix;
-  ret = sws_setColorspaceDetails(sws, sws_getCoefficients(in_matrix), source.colour.range == AVCOL_RANGE_JPEG,
-                                 sws_getCoefficients(target.matrix), target.range == AVCOL_RANGE_JPEG, 0, 1 << 16,
-                                 1 << 16);
-  if (ret < 0) return ret;
+  sws_setColorspaceDetails(sws, sws_getCoefficients(in_matrix), source.colour.range == AVCOL_RANGE_JPEG,
+                           sws_getCoefficients(target.matrix), target.range == AVCOL_RANGE_JPEG, 0, 1 << 16, 1 << 16);
   job.scaler = std::move(scaler);
   return 0;
 }

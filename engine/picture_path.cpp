@@ -83,8 +83,12 @@ int follow_source_change(JobRecord& job, PictureState& state, const AVFrame* dec
   source.width = decoded->width;
   source.height = decoded->height;
   source.format = static_cast<AVPixelFormat>(decoded->format);
-  source.sample_aspect = decoded->sample_aspect_ratio.num > 0 ? pixel_shape(decoded->sample_aspect_ratio)
-                                                                : state.stream_aspect;
+  // The stream's shape (the container's before the codec's) holds for
+  // pictures of its size; pictures of another size tell their own.
+  const bool stream_size = decoded->width == state.stream_width && decoded->height == state.stream_height;
+  source.sample_aspect = stream_size || decoded->sample_aspect_ratio.num <= 0
+                             ? state.stream_aspect
+                             : pixel_shape(decoded->sample_aspect_ratio);
   source.colour = tagged_or_assumed(frame_colour(decoded, state.stream_colour), source.format, source.height);
   return make_scaler(job, source, state.target_colour, state.scaler_threads);
 }
@@ -194,8 +198,8 @@ PictureState start_pictures(const JobRecord& job, const EngineGlobals& globals) 
   const AVStream* stream = globals.input_context->streams[globals.video_stream_index];
   const StreamSlot& slot = globals.stream_slots[globals.video_stream_index];
   const AVCodecContext* dec = slot.decoder.get();
-  state.source_width = stream->codecpar->width;
-  state.source_height = stream->codecpar->height;
+  state.source_width = state.stream_width = stream->codecpar->width;
+  state.source_height = state.stream_height = stream->codecpar->height;
   state.source_format = dec ? dec->pix_fmt : AV_PIX_FMT_NONE;
   state.scaler_threads = globals.threads.scaler_threads;
   if (dec) {

@@ -19,8 +19,10 @@ struct PictureState {
   int source_height = 0;
   int source_format = AV_PIX_FMT_NONE;
   int scaler_threads = 1;
-  // The stream's pixel shape and colour tags, for pictures that do not tell
-  // their own; and the colour the encoder is tagged with.
+  // The stream's size, pixel shape and colour tags, for pictures that do not
+  // tell their own; and the colour the encoder is tagged with.
+  int stream_width = 0;
+  int stream_height = 0;
   AVRational stream_aspect{1, 1};
   PictureColour stream_colour;
   PictureColour target_colour;

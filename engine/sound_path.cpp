@@ -49,8 +49,12 @@ int resample_into_fifo(JobRecord& job, SoundState& state, StreamSlot& slot, cons
   if (converted < 0) return converted;
   if (converted == 0) return 0;
   const AVCodecContext* enc = slot.encoder.get();
-  state.guard.apply(job.resample_buffer.get(), converted, enc->ch_layout.nb_channels, enc->sample_fmt,
-                    enc->sample_rate);
+  // Only a mix of more channels into fewer can pass full scale; sound that
+  // keeps its channels keeps its peaks.
+  if (state.mixing_down) {
+    state.guard.apply(job.resample_buffer.get(), converted, enc->ch_layout.nb_channels, enc->sample_fmt,
+                      enc->sample_rate);
+  }
   ret = av_audio_fifo_write(slot.fifo.get(), reinterpret_cast<void**>(job.resample_buffer.get()), converted);
   if (ret < converted) return ret < 0 ? ret : AVERROR(ENOMEM);
   return converted;
@@ -236,6 +240,7 @@ int convert_sound(JobRecord& job, EngineGlobals& globals, SoundState& state, con
     int error = 0;
     if (!follow_sound_change(job, state, slot, decoded, error)) return error < 0 ? error : kErrorNoSound;
   }
+  state.mixing_down = decoded->ch_layout.nb_channels > slot.encoder->ch_layout.nb_channels;
   const SoundPlacement placement = place_frame(globals, state, slot, decoded, job.resampler.get());
   state.started = true;
   if (placement.silence > 0) {

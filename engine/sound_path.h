@@ -12,7 +12,8 @@ struct SoundState {
   int buffer_capacity = 0;  // samples per plane in job.resample_buffer
   av::FramePtr mixed;       // sound mixed into stereo before resampling
   bool started = false;     // the first sound has been placed
-  PeakGuard guard;          // on what the resampler gives
+  bool mixing_down = false;  // the sound has more channels than the encoder
+  PeakGuard guard;          // on what the resampler gives when mixing down
 };
 
 // Places a decoded frame on the timeline (silence before it when it comes
