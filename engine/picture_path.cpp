@@ -212,6 +212,7 @@ PictureState start_pictures(const JobRecord& job, const EngineGlobals& globals) 
   state.target_colour = encoder_colour(slot.encoder.get());
   state.constant_rate = job.frame_rate != 0;
   state.source_base = stream->time_base;
+  state.stream_start = stream->start_time;
   state.encoder_base = slot.encoder->time_base;
   state.timeline = globals.timeline;
   // A picture that tells nothing of its length lasts one frame of the source's rate.
@@ -227,6 +228,17 @@ PictureState start_pictures(const JobRecord& job, const EngineGlobals& globals) 
 
 namespace {
 
+// How much later than the stream's start the first picture comes out, when
+// its time is a decoding time (it has no presentation time of its own) and
+// the lag is that of a reordering decoder.
+int64_t decoder_lag(const PictureState& state, const AVFrame* first) {
+  constexpr double kMostLagSeconds = 0.5;
+  const int64_t stamp = first->best_effort_timestamp;
+  if (first->pts != AV_NOPTS_VALUE || stamp == AV_NOPTS_VALUE || state.stream_start == AV_NOPTS_VALUE) return 0;
+  const int64_t lag = stamp - state.stream_start;
+  return lag > 0 && lag * av_q2d(state.source_base) <= kMostLagSeconds ? lag : 0;
+}
+
 int time_filtered(JobRecord& job, PictureState& state, AVFrame* picture, const PictureSink& sink) {
   if (!state.constant_rate) return encode_at_source_time(job, state, picture, sink);
   if (!state.held) return AVERROR(ENOMEM);
@@ -239,11 +251,13 @@ int time_picture(JobRecord& job, PictureState& state, AVFrame* decoded, const Pi
   if (!state.hand_on) return AVERROR(ENOMEM);
   if (!state.filter_decided) {
     state.filter_decided = true;
+    state.decoder_lag = decoder_lag(state, decoded);
     const PictureColour colour = tagged_or_assumed(frame_colour(decoded, state.stream_colour),
                                                    static_cast<AVPixelFormat>(decoded->format), decoded->height);
     state.filter.start(picture_filters(decoded, state.interlaced_stream, colour), state.source_base,
                        state.scaler_threads);
   }
+  if (decoded->best_effort_timestamp != AV_NOPTS_VALUE) decoded->best_effort_timestamp -= state.decoder_lag;
   if (!state.filter.active()) return time_filtered(job, state, decoded, sink);
   return state.filter.put(decoded, [&](AVFrame* picture) { return time_filtered(job, state, picture, sink); });
 }

@@ -26,6 +26,11 @@ struct PictureState {
   AVRational stream_aspect{1, 1};
   PictureColour stream_colour;
   PictureColour target_colour;
+  // Containers that give decoding times only (AVI): the first picture comes
+  // out of a reordering decoder with a later packet's time. It belongs at the
+  // stream's start, and every picture moves back by as much.
+  int64_t stream_start = AV_NOPTS_VALUE;  // source ticks
+  int64_t decoder_lag = 0;                // source ticks
   // Deinterlacing and tone mapping, decided at the first picture.
   bool interlaced_stream = false;
   bool filter_decided = false;

@@ -327,6 +327,13 @@ const std::vector<Row>& rows() {
         {"cat", "@first.ts", "@second.ts", "@size_change.ts"}},
        320, 240, 400,
        [](const std::string&, const std::string& out) { expect_together(out, 3, 1); }},
+      {"AviMpeg4WithBFramesAndAc3", "mpeg4.avi",
+       {{"-f", "lavfi", "-i", flash("320x240", 3, 2), "-f", "lavfi", "-i", beep(3, 2), "-ac", "2", "-c:v", "mpeg4", "-bf", "2", "-q:v", "3", "-c:a", "ac3", "@mpeg4.avi"}},
+       320, 240, 400,
+       [](const std::string&, const std::string& out) {
+         expect_together(out, 2, 0);
+         EXPECT_NEAR(start_seconds(out, "v:0"), 0, 0.001);
+       }},
       {"PngCodedMovie", "png.mov", {{"-f", "lavfi", "-i", "testsrc=size=160x120:rate=10:duration=1", "-c:v", "png", "@png.mov"}},
        160, 120, 400,
        [](const std::string&, const std::string& out) { EXPECT_EQ(video_frame_count(out), 10); }},
