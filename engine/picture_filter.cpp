@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "engine/frame_duration.h"
+
 extern "C" {
 #include <libavfilter/buffersink.h>
 #include <libavfilter/buffersrc.h>
@@ -91,6 +93,10 @@ int PictureFilter::drain(const Take& take) {
     int ret = av_buffersink_get_frame(sink_, out_.get());
     if (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF) return 0;
     if (ret < 0) return ret;
+    // Deinterlacers count in half ticks: back into the stream's. A picture
+    // keeps the duration it went in with (filters do not all carry it).
+    if (out_->pts != AV_NOPTS_VALUE) out_->pts = av_rescale_q(out_->pts, av_buffersink_get_time_base(sink_), time_base_);
+    set_frame_duration(out_.get(), durations_.take(out_->pts));
     out_->best_effort_timestamp = out_->pts;
     ret = take(out_.get());
     av_frame_unref(out_.get());
@@ -114,6 +120,7 @@ int PictureFilter::put(AVFrame* frame, const Take& take) {
     if (ret < 0) return ret;
   }
   frame->pts = frame->best_effort_timestamp;
+  durations_.sent(frame->pts, frame_duration(frame));
   ret = av_buffersrc_add_frame(source_, frame);  // takes the content
   if (ret < 0) return ret;
   return drain(take);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/av_ptr.h"
+#include "engine/frame_timing.h"
 #include "engine/picture_colour.h"
 
 extern "C" {
@@ -51,6 +52,7 @@ class PictureFilter {
   int height_ = 0;
   int format_ = AV_PIX_FMT_NONE;
   av::FramePtr out_ = av::make_frame();
+  PictureDurations durations_;  // of the pictures given, by time
 };
 
 }  // namespace corvane

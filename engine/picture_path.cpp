@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/converters.h"
+#include "engine/frame_duration.h"
 #include "engine/packet_writer.h"
 
 namespace corvane {
@@ -114,22 +115,6 @@ int convert_picture(JobRecord& job, PictureState& state, AVFrame* decoded, AVFra
   if (ret < 0) return ret;
   to_encode = target;
   return 0;
-}
-
-int64_t frame_duration(const AVFrame* frame) {
-#if LIBAVUTIL_VERSION_MAJOR >= 58
-  return frame->duration;
-#else
-  return frame->pkt_duration;
-#endif
-}
-
-void set_frame_duration(AVFrame* frame, int64_t duration) {
-#if LIBAVUTIL_VERSION_MAJOR >= 58
-  frame->duration = duration;
-#else
-  frame->pkt_duration = duration;
-#endif
 }
 
 EncoderTarget picture_target(EngineGlobals& globals, PictureEncoder& encoder) {

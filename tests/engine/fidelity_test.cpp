@@ -184,6 +184,20 @@ void expect_tagged(const std::string& output) {
   EXPECT_EQ(tags.find("unknown"), std::string::npos) << tags;
 }
 
+// 2 s of moving pictures, 25 interlaced frames a second, this field first.
+std::string interlaced(const std::string& first) {
+  return "testsrc2=size=720x576:rate=50:duration=2,tinterlace=mode=interleave_" + first + ",setfield=" +
+         (first == "top" ? "tff" : "bff");
+}
+
+// Combed source, progressive output: every picture kept at its time.
+void expect_deinterlaced(const std::string& in, const std::string& out) {
+  ASSERT_GT(interlaced_share(in), 0.9);
+  EXPECT_LT(interlaced_share(out), 0.1);
+  EXPECT_EQ(video_frame_count(out), video_frame_count(in));
+  EXPECT_NEAR(duration_seconds(out), duration_seconds(in), 0.005);
+}
+
 // Flash and beep of the source's second part (from `after` on) together.
 void expect_together(const std::string& output, double flash_at, double after) {
   const double flash = flash_seconds(output, after);
@@ -269,13 +283,13 @@ const std::vector<Row>& rows() {
        0, 0, 0,
        [](const std::string&, const std::string& out) { expect_patch_colour(out); }},
       {"InterlacedMpeg2", "interlaced.mpg",
-       {{"-f", "lavfi", "-i", "testsrc2=size=720x576:rate=50:duration=2,tinterlace=mode=interleave_top,setfield=tff", "-c:v", "mpeg2video", "-flags", "+ildct+ilme", "-top", "1", "-b:v", "8M", "@interlaced.mpg"}},
-       0, 0, 4000,
-       [](const std::string& in, const std::string& out) {
-         ASSERT_GT(interlaced_share(in), 0.9);
-         EXPECT_LT(interlaced_share(out), 0.1);
-         EXPECT_EQ(video_frame_count(out), video_frame_count(in));
-       }},
+       {{"-f", "lavfi", "-i", interlaced("top"), "-c:v", "mpeg2video", "-flags", "+ildct+ilme", "-top", "1", "-b:v", "8M", "@interlaced.mpg"}},
+       0, 0, 4000, expect_deinterlaced},
+      {"InterlacedH264Mbaff", "mbaff.mkv",
+       {concat({{"-f", "lavfi", "-i", interlaced("top")}, kH264, {"-flags", "+ildct+ilme", "-x264-params", "tff=1", "@mbaff.mkv"}})},
+       0, 0, 4000, expect_deinterlaced},
+      {"InterlacedDv", "dv.dv", {{"-f", "lavfi", "-i", interlaced("bottom"), "-c:v", "dvvideo", "-pix_fmt", "yuv420p", "@dv.dv"}},
+       0, 0, 4000, expect_deinterlaced},
       {"DefaultTrackAfterACommentary", "tracks.mkv",
        {concat({{"-f", "lavfi", "-i", "color=c=gray:size=160x120:rate=25:duration=2", "-f", "lavfi", "-i", "sine=frequency=880:duration=2",
                  "-f", "lavfi", "-i", "sine=frequency=440:duration=2", "-map", "0", "-map", "1", "-map", "2"}, kH264,
