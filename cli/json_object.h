@@ -2,6 +2,7 @@
 // One JSON object on one line, built field by field, for the --json output.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace corvane::cli {
 
@@ -12,6 +13,9 @@ class JsonObject {
   JsonObject& add(const char* name, int number) { return add(name, static_cast<int64_t>(number)); }
   // A number with a fixed count of decimals.
   JsonObject& add(const char* name, double number, int decimals);
+  JsonObject& add(const char* name, bool flag);
+  // An array of objects.
+  JsonObject& add(const char* name, const std::vector<JsonObject>& objects);
 
   // The object, without a line end.
   std::string text() const { return body_ + "}"; }
