@@ -9,6 +9,8 @@ namespace corvane::cli {
 class JsonObject {
  public:
   JsonObject& add(const char* name, const std::string& text);
+  // Not the bool overload, which a literal would otherwise take.
+  JsonObject& add(const char* name, const char* text) { return add(name, std::string(text)); }
   JsonObject& add(const char* name, int64_t number);
   JsonObject& add(const char* name, int number) { return add(name, static_cast<int64_t>(number)); }
   // A number with a fixed count of decimals.

@@ -211,7 +211,7 @@ class MainWindowTest : public corvane::test::WindowTest {
     QCOMPARE(ui.videoQualityList->currentIndex(), -1);
   }
 
-  void closingWritesTheFiveJoinKeysInOrder() {
+  void closingWritesTheJoinKeysInOrder() {
     CVelmoraDlg dlg;
     dlg.show();
     dlg.Controls().sizeList->setCurrentIndex(3);
@@ -221,7 +221,7 @@ class MainWindowTest : public corvane::test::WindowTest {
     const QByteArray settings = pf::read_settings();
     const QByteArray join = settings.mid(settings.indexOf("[JOIN]"));
     QCOMPARE(join.trimmed(),
-             QByteArray("[JOIN]\nquality=0\nsize=3\nframerate=0\naudioquality=0\nsamplerate=-1"));
+             QByteArray("[JOIN]\nquality=0\nsize=3\nframerate=0\naudioquality=0\nsamplerate=-1\nalltracks=0"));
     QVERIFY(!settings.contains("format="));
 
     CVelmoraDlg next;  // the next start shows the same choices
