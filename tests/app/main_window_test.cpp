@@ -122,6 +122,7 @@ class MainWindowTest : public corvane::test::WindowTest {
         {ui.audioQualityList, "音频质量", QAccessible::ComboBox},
         {ui.sampleRateList, "采样率", QAccessible::ComboBox},
         {ui.outputFolderBox, "输出目录", QAccessible::ComboBox},
+        {ui.allTracksBox, "保留全部音轨和字幕", QAccessible::CheckBox},
     };
     for (const Case& c : cases) {
       QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(c.control);
