@@ -30,6 +30,8 @@ struct Case {
   bool keep_date;
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 std::string tag(const std::string& path, const std::string& key) {
   return probe_value({"-show_entries", "format_tags=" + key}, path);
 }
