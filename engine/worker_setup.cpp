@@ -111,8 +111,12 @@ int create_coded_stream(JobRecord& job, EngineGlobals& globals, unsigned index) 
   AVStream* in = globals.input_context->streams[index];
   slot.out_index = out->index;
   copy_track_tags(in, out);
-  const bool main_track = static_cast<int32_t>(index) == (video ? globals.video_stream_index : globals.audio_stream_index);
-  out->disposition = main_track ? (out->disposition | AV_DISPOSITION_DEFAULT) : (out->disposition & ~AV_DISPOSITION_DEFAULT);
+  const int32_t main_index = video ? globals.video_stream_index : globals.audio_stream_index;
+  if (static_cast<int32_t>(index) == main_index) {
+    out->disposition |= AV_DISPOSITION_DEFAULT;
+  } else {
+    out->disposition &= ~AV_DISPOSITION_DEFAULT;
+  }
   if (video) {
     if (static_cast<int32_t>(index) == globals.video_stream_index) globals.video_out_index = out->index;
     if (globals.rotation_degrees != 0) {

@@ -238,7 +238,9 @@ TEST_F(CliConversion, ProbeJsonListsTheSoundTracksSubtitlesAndChapters) {
       R"("hearing_impaired":true,"visual_impaired":false,"forced":false,"picture":false},)"
       R"({"codec":"hdmv_pgs_subtitle","language":"ger",)",
       R"("picture":true}],"chapters":3})"};
-  for (const std::string& part : expected) EXPECT_NE(result.out.find(part), std::string::npos) << part << "\n" << result.out;
+  for (const std::string& part : expected) {
+    EXPECT_NE(result.out.find(part), std::string::npos) << part << "\n" << result.out;
+  }
 }
 
 // Several files at once: names reserved up front stay unique, a file that

@@ -88,7 +88,8 @@ TEST_P(TracksTest, KeepsTagsChaptersDateAndTheChosenTracksInTime) {
   // The chapters with their titles and times.
   const std::vector<std::string> chapters = {"-show_entries", "chapter=start_time,end_time:chapter_tags=title"};
   EXPECT_EQ(probe_value(chapters, out), probe_value(chapters, source_));
-  EXPECT_EQ(probe_value(chapters, out), "0.000000,1.000000,Opening\n1.000000,2.000000,Middle\n2.000000,3.000000,Ending");
+  EXPECT_EQ(probe_value(chapters, out),
+            "0.000000,1.000000,Opening\n1.000000,2.000000,Middle\n2.000000,3.000000,Ending");
 
   // The main sound (English, marked default in the source though second) first.
   EXPECT_EQ(sound_tracks(out), c.all_tracks ? "aac,1,0,eng\naac,0,1,fre" : "aac,1,0,eng");
@@ -98,16 +99,18 @@ TEST_P(TracksTest, KeepsTagsChaptersDateAndTheChosenTracksInTime) {
   for (int i = 0; i < tracks; ++i) {
     SCOPED_TRACE(i);
     const std::string track = "a:" + std::to_string(i);
-    EXPECT_NEAR(stream_seconds(out, track, "start_time"), stream_seconds(source_, "a:" + std::to_string(1 - i), "start_time"),
+    const std::string source_track = "a:" + std::to_string(1 - i);  // the source has the main track second
+    EXPECT_NEAR(stream_seconds(out, track, "start_time"), stream_seconds(source_, source_track, "start_time"),
                 kTrackSlack);
     EXPECT_NEAR(stream_seconds(out, track, "duration"), picture_length + picture_start, kTrackSlack);
   }
 
   // Text subtitles as mov_text with their language, mark, texts and times;
   // the picture subtitles are left out.
-  const std::string subtitles = probe_value(
-      {"-select_streams", "s", "-show_entries", "stream=codec_name:stream_disposition=hearing_impaired:stream_tags=language"},
-      out);
+  const std::string subtitles =
+      probe_value({"-select_streams", "s", "-show_entries",
+                   "stream=codec_name:stream_disposition=hearing_impaired:stream_tags=language"},
+                  out);
   if (c.all_tracks) {
     EXPECT_EQ(subtitles, "mov_text,1,spa");
     EXPECT_EQ(cues(out), cues(source_));
