@@ -80,7 +80,8 @@ TEST_P(TracksTest, KeepsTagsChaptersDateAndTheChosenTracksInTime) {
   // Content tags, under the MP4's names; the maker is this program.
   const std::pair<const char*, const char*> tags[] = {
       {"title", "Beach day"}, {"artist", "Ann Example"}, {"album", "Summer"},  {"comment", "Shot on the pier"},
-      {"date", "2021"},       {"genre", "Holiday"},      {"location", "+50.8278-000.1413/"}};
+      {"date", "2021"},       {"genre", "Holiday"},      {"location", "+50.8278-000.1413/"},
+      {"make", "Acme"},       {"model", "Cam 3"}};
   for (const auto& [key, value] : tags) EXPECT_EQ(tag(out, key), value) << key;
   EXPECT_EQ(tag(out, "creation_time").rfind("2021-06-01T10:00:00", 0), 0u) << tag(out, "creation_time");
   EXPECT_EQ(tag(out, "encoder").rfind("Corvane ", 0), 0u) << tag(out, "encoder");
