@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/camera_tags.h"
+#include "engine/phone_tags.h"
 #include "engine/converters.h"
 #include "engine/encoder_params.h"
 #include "engine/failure_text.h"
@@ -196,7 +196,7 @@ int finish_output_file(JobRecord& job, EngineGlobals& globals, int entry) {
   if (output->oformat->flags & AVFMT_NOFILE) return ret;
   const int closed = avio_closep(&output->pb);
   if (ret < 0 || closed < 0) return ret < 0 ? ret : closed;
-  ret = add_camera_tags(globals.output_temp_path, output);
+  ret = add_phone_tags(globals.output_temp_path, output);
   if (ret < 0) return ret;
   // A date that cannot be set leaves the file dated now; it is still whole.
   if (job.keep_file_date) copy_file_date(job.input_paths[entry], globals.output_temp_path);

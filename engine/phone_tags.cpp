@@ -1,9 +1,10 @@
-#include "engine/camera_tags.h"
+#include "engine/phone_tags.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace corvane {
@@ -65,14 +66,15 @@ bool find_last_box(std::FILE* file, long file_size, long& offset, long& size) {
 
 }  // namespace
 
-int add_camera_tags(const std::string& path, const AVFormatContext* output) {
+int add_phone_tags(const std::string& path, const AVFormatContext* output) {
   if (std::strcmp(output->oformat->name, "mp4") != 0) return 0;
   const AVDictionary* tags = output->metadata;
   std::vector<unsigned char> added;
-  const AVDictionaryEntry* make = av_dict_get(tags, "make", nullptr, 0);
-  const AVDictionaryEntry* model = av_dict_get(tags, "model", nullptr, 0);
-  if (make) append_text_box(added, "\xA9mak", make->value);
-  if (model) append_text_box(added, "\xA9mod", model->value);
+  const std::pair<const char*, const char*> texts[] = {
+      {"location", "\xA9xyz"}, {"make", "\xA9mak"}, {"model", "\xA9mod"}};
+  for (const auto& [key, box] : texts) {
+    if (const AVDictionaryEntry* tag = av_dict_get(tags, key, nullptr, 0)) append_text_box(added, box, tag->value);
+  }
   if (added.empty()) return 0;
 
   File file(std::fopen(path.c_str(), "r+b"));
