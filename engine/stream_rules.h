@@ -7,11 +7,12 @@
 
 namespace corvane {
 
-// PNG pictures, DVD navigation and subtitles are never decoded.
+// DVD navigation, subtitles and PNG covers are never decoded. A PNG stream
+// that is not marked as a cover is video like any other.
 inline bool excluded_stream(const AVStream* stream) {
   const AVCodecParameters* par = stream->codecpar;
-  return par->codec_id == AV_CODEC_ID_PNG || par->codec_id == AV_CODEC_ID_DVD_NAV ||
-         par->codec_type == AVMEDIA_TYPE_SUBTITLE;
+  const bool png_cover = par->codec_id == AV_CODEC_ID_PNG && (stream->disposition & AV_DISPOSITION_ATTACHED_PIC);
+  return png_cover || par->codec_id == AV_CODEC_ID_DVD_NAV || par->codec_type == AVMEDIA_TYPE_SUBTITLE;
 }
 
 // A picture attached to the file (a cover), whatever its codec.
@@ -63,6 +64,23 @@ inline std::vector<unsigned> sound_candidates(const AVFormatContext* input) {
   marked.insert(marked.end(), general.begin(), general.end());
   marked.insert(marked.end(), secondary.begin(), secondary.end());
   return marked;
+}
+
+}  // namespace corvane
+
+namespace corvane {
+
+// Subtitles kept as text (SubRip, ASS/SSA, WebVTT, mov_text, ...): an MP4
+// holds them as mov_text.
+inline bool text_subtitle(const AVStream* stream) {
+  if (stream->codecpar->codec_type != AVMEDIA_TYPE_SUBTITLE) return false;
+  const AVCodecDescriptor* descriptor = avcodec_descriptor_get(stream->codecpar->codec_id);
+  return descriptor && (descriptor->props & AV_CODEC_PROP_TEXT_SUB);
+}
+
+// Subtitles drawn as pictures (PGS, DVB, DVD), which an MP4 cannot hold as text.
+inline bool picture_subtitle(const AVStream* stream) {
+  return stream->codecpar->codec_type == AVMEDIA_TYPE_SUBTITLE && !text_subtitle(stream);
 }
 
 }  // namespace corvane
