@@ -179,6 +179,11 @@ class BatchTest : public corvane::test::WindowTest {
     const QString long_clip = work_->filePath("long.mp4");
     QVERIFY(make_long_clip(long_clip));
     dlg_->AddDroppedFiles({long_clip, fixture_path("h264_aac.mp4")});
+    // A large picture keeps the first file going through several polls, also
+    // on an idle machine.
+    QComboBox& sizes = *dlg_->Controls().sizeList;
+    sizes.setCurrentIndex(sizes.findText("1920*1080"));
+    QVERIFY(sizes.currentIndex() >= 0);
     QString file_line, count_line;
     QTimer watcher;
     connect(&watcher, &QTimer::timeout, [&] {
