@@ -12,6 +12,8 @@ std::string failure_text(int error) {
       return "the sound cannot be converted";
     case kErrorNothingEncoded:
       return "nothing could be converted";
+    case AVERROR(ENOMEM):
+      return "out of memory";
     default: {
       char text[AV_ERROR_MAX_STRING_SIZE] = {};
       if (av_strerror(error, text, sizeof text) < 0) return "error " + std::to_string(error);

@@ -29,7 +29,11 @@ void Stage::run() {
 }
 
 int Stage::put(AVFrame* frame) {
-  if (own_thread_) return queue_.push(0, frame) ? 0 : AVERROR_EXIT;
+  if (own_thread_) {
+    if (queue_.push(0, frame)) return 0;
+    av_frame_unref(frame);  // a stopped stage still takes the frame
+    return AVERROR_EXIT;
+  }
   if (failed_) {
     av_frame_unref(frame);
     return AVERROR_EXIT;

@@ -1,5 +1,6 @@
 #include "engine/worker.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -90,6 +91,7 @@ void run_entry(JobRecord& job, EngineGlobals& globals, int entry) {
   release_entry(job, globals);
   job.failure_reasons[entry] = reason;
   job.entry_seconds[entry] = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  job.media_seconds[entry] = converted ? std::max(job.video_position.load(), job.audio_position.load()) : 0;
   if (!converted) {
     job.file_status[entry] = kFileFailed;
   } else if (!job.cancel_requested.load()) {
@@ -132,6 +134,7 @@ int convert_worker(JobRecord& job) {
   for (int entry = 0; entry < count; ++entry) {
     job.failure_reasons[entry].clear();
     job.entry_seconds[entry] = 0;
+    job.media_seconds[entry] = 0;
     job.file_status[entry] = kFilePending;
   }
   for (int entry = 0; entry < count; ++entry) {
