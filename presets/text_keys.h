@@ -70,6 +70,8 @@ inline constexpr TextKey kTimeLeftLabel{"TISHI", "sy", "剩余"};
 // The desktop notice at the end of a batch; %1 converted, %2 failed.
 inline constexpr TextKey kBatchNotice{"TISHI", "zhwc", "转换完成: %1 个文件成功, %2 个失败"};
 inline constexpr TextKey kSettingsNotSavedMessage{"TISHI", "szbcsb", "设置无法保存 / The settings could not be saved."};
+// The window's close box while a batch runs.
+inline constexpr TextKey kStopAndCloseQuestion{"TISHI", "tzgb", "正在转换。停止转换并关闭吗？ / Stop the conversion and close?"};
 
 // Section HINT: tooltips.
 inline constexpr TextKey kAddFileTooltip{"HINT", "tjspwj"};
@@ -77,7 +79,7 @@ inline constexpr TextKey kRemoveTooltip{"HINT", "sc"};
 inline constexpr TextKey kStartTooltip{"HINT", "hbcygwj"};
 
 // Every key a language file holds.
-inline constexpr std::array<TextKey, 50> kAll{
+inline constexpr std::array<TextKey, 51> kAll{
     kApplicationName,     kApplicationVersion,   kHowToUrl,
     kHowToLinkText,       kColumnPath,           kColumnExtension,
     kColumnDuration,      kColumnPictureSize,    kColumnFrameRate,
@@ -94,7 +96,7 @@ inline constexpr std::array<TextKey, 50> kAll{
     kSpeedLabel,          kTimeLeftLabel,        kBatchNotice,
     kFormatListName,      kVideoQualityListName, kSizeListName,
     kFrameRateListName,   kAudioQualityListName, kSampleRateListName,
-    kOutputFolderName,    kSettingsNotSavedMessage,
+    kOutputFolderName,    kSettingsNotSavedMessage, kStopAndCloseQuestion,
 };
 
 }  // namespace text_keys
