@@ -19,6 +19,7 @@ extern "C" {
 #include "cli/child_conversion.h"
 #include "cli/input_check.h"
 #include "cli/interrupt.h"
+#include "cli/json_log.h"
 #include "cli/options.h"
 #include "cli/parallel_batch.h"
 #include "cli/progress.h"
@@ -140,6 +141,7 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
   av_log_set_level(options.verbose ? AV_LOG_INFO : AV_LOG_ERROR);
+  if (options.json) send_ffmpeg_log_as_json();
 
   JobRecord& job = job_record();
   install_interrupt_handler(job.cancel_requested);

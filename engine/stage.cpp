@@ -1,10 +1,17 @@
 #include "engine/stage.h"
 
+#include <system_error>
+
 namespace corvane {
 
 Stage::Stage(bool own_thread, size_t depth, Handle handle, Finish finish)
     : queue_(depth), handle_(std::move(handle)), finish_(std::move(finish)), own_thread_(own_thread) {
-  if (own_thread_) thread_ = std::thread([this] { run(); });
+  if (!own_thread_) return;
+  try {
+    thread_ = std::thread([this] { run(); });
+  } catch (const std::system_error&) {
+    own_thread_ = false;  // no thread to be had (memory short): the same work, inline
+  }
 }
 
 Stage::~Stage() { close(); }

@@ -50,6 +50,7 @@ bool valid_file_count(const JobRecord& job) { return job.file_count >= 0 && job.
 
 // Why a step failed; false, so that a failed step can return it.
 bool failed(std::string& reason, const char* what, int error) {
+  error = memory_cause(error);
   reason = what ? failure_text(what, error) : failure_text(error);
   return false;
 }
