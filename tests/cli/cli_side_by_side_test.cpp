@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -132,6 +133,10 @@ TEST_F(CliSideBySide, ANameTakenMeanwhileMovesOnToTheNextFreeOne) {
 // A child ended by a signal fails with the signal's name; its temporary goes
 // and the rest of the batch goes on.
 TEST_F(CliSideBySide, AChildEndedByASignalFailsSayingSoAndLeavesNothing) {
+  // The address sanitizer of a sanitized build would take SIGSEGV for itself.
+  const char* sanitizer = std::getenv("ASAN_OPTIONS");
+  const std::string options = sanitizer && *sanitizer ? std::string(sanitizer) + ":handle_segv=0" : "handle_segv=0";
+  ::setenv("ASAN_OPTIONS", options.c_str(), 1);
   const std::pair<int, const char*> cases[] = {{SIGKILL, "ended by signal 9 (Killed)"},
                                                {SIGSEGV, "ended by signal 11 (Segmentation fault)"}};
   for (const auto& [number, said] : cases) {
