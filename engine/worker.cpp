@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "engine/engine_globals.h"
@@ -108,10 +109,15 @@ bool start_worker(JobRecord& job) {
   if (worker.thread.joinable()) worker.thread.join();
   worker.running = true;
   worker.job = &job;
-  worker.thread = std::thread([&job, &worker] {
-    convert_worker(job);
-    worker.mark_ended();
-  });
+  try {
+    worker.thread = std::thread([&job, &worker] {
+      convert_worker(job);
+      worker.mark_ended();
+    });
+  } catch (const std::system_error&) {
+    worker.running = false;  // no thread to be had: memory has run out
+    return false;
+  }
   return true;
 }
 

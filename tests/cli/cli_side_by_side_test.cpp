@@ -295,7 +295,7 @@ TEST_F(CliSideBySide, OutOfMemorySaysSo) {
   GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
 #endif
   ChildSetup setup;
-  setup.address_space_limit = 400L * 1024 * 1024;
+  setup.address_space_limit = 250L * 1000 * 1024;  // fails the encoders, not the start
   RunningProgram cli(cli_path(), {"-o", out_dir().string(), copy_of(long_clip(), "a.mp4"), copy_of(kClip, "b.mp4")},
                      setup);
   const ProgramResult result = cli.wait();
