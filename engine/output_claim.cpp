@@ -191,6 +191,12 @@ int claim_output(const std::string& temp_path, std::string& final_path) {
   return AVERROR(EEXIST);
 }
 
+std::string reachable_temp_path(const std::string& temp_path) {
+  std::lock_guard<std::mutex> lock(g_held_mutex);
+  if (temp_path.empty() || temp_path != g_held.path) return temp_path;
+  return "/proc/self/fd/" + std::to_string(g_held.file_fd);
+}
+
 void remove_temp_output(const std::string& temp_path) {
   if (temp_path.empty()) return;
   std::lock_guard<std::mutex> lock(g_held_mutex);

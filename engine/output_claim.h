@@ -21,6 +21,11 @@ int create_temp_output(const std::string& final_path, std::string& temp_path);
 // negative error (the temporary is then still there, for remove_temp_output).
 int claim_output(const std::string& temp_path, std::string& final_path);
 
+// A name that reaches the temporary being written also after its folder was
+// renamed (through the descriptor held open for it); temp_path itself when
+// it is not the one held.
+std::string reachable_temp_path(const std::string& temp_path);
+
 // Removes the temporary file (nothing when the name is empty); where the
 // folder no longer lets it go, its content at least goes.
 void remove_temp_output(const std::string& temp_path);

@@ -233,7 +233,9 @@ TEST_F(CliSideBySide, AFileSizeLimitFailsOnlyTheLargeFile) {
 // The output folder renamed under a file being written: the file still
 // reaches it, whole.
 TEST_F(CliSideBySide, ARenamedOutputFolderStillGetsItsFile) {
-  RunningProgram cli(cli_path(), {"--size", "1280x720", "-o", out_dir().string(), copy_of(long_clip(), "a.mp4")});
+  const std::string input = copy_of(long_clip(), "a.mp4");
+  fs::last_write_time(input, fs::last_write_time(input) - std::chrono::hours(24));
+  RunningProgram cli(cli_path(), {"--size", "1280x720", "-o", out_dir().string(), input});
   ASSERT_TRUE(cli.wait_until([&] { return temporaries_in(out_dir()) == 1; })) << cli.wait().err;
   const fs::path moved = dir_ / "moved";
   fs::rename(out_dir(), moved);
@@ -242,6 +244,7 @@ TEST_F(CliSideBySide, ARenamedOutputFolderStillGetsItsFile) {
   EXPECT_EQ(names_in(moved), std::vector<std::string>{"a.mp4"});
   EXPECT_NEAR(duration_seconds((moved / "a.mp4").string()), 30.0, 0.2);
   EXPECT_EQ(decode_errors((moved / "a.mp4").string()), "");
+  EXPECT_EQ(fs::last_write_time(moved / "a.mp4"), fs::last_write_time(input));  // its date kept too
 }
 
 // Control characters in a name are quoted as ls quotes them: each report
