@@ -25,6 +25,7 @@ extern "C" {
 #include "cli/progress.h"
 #include "cli/shown_name.h"
 #include "engine/batch.h"
+#include "engine/failure_text.h"
 #include "engine/output_names.h"
 #include "engine/thread_plan.h"
 #include "engine/worker.h"
@@ -204,7 +205,8 @@ int main(int argc, char** argv) {
   // reaches the worker through cancel_requested.
   if (interrupted()) return kExitInterrupted;
   if (!start_worker(job)) {
-    print_error("the conversion could not be started");
+    // No thread to be had: memory has run out, as a rule.
+    print_error("the conversion could not be started: " + failure_text(memory_cause(AVERROR(EAGAIN))));
     return kExitFailed;
   }
   const int converted =

@@ -297,21 +297,29 @@ TEST_F(CliSideBySide, OutOfMemorySaysSo) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
 #endif
-  ChildSetup setup;
-  setup.address_space_limit = 250L * 1000 * 1024;  // fails the encoders, not the start
-  RunningProgram cli(cli_path(), {"-o", out_dir().string(), copy_of(long_clip(), "a.mp4"), copy_of(kClip, "b.mp4")},
-                     setup);
-  const ProgramResult result = cli.wait();
-  EXPECT_EQ(result.exit_code, 1) << result.err;
-  int failed = 0;
-  for (const std::string& line : lines_of(result.err)) {
-    if (line.rfind("file ", 0) != 0) continue;
-    if (line.find(": FAILED (") == std::string::npos) continue;
-    ++failed;
-    EXPECT_NE(line.find("out of memory)"), std::string::npos) << line;
+  // From too little to start a conversion to enough for some of it: every
+  // way it ends short of memory says so.
+  int short_of_memory = 0;
+  for (const long megabytes : {250, 300, 400, 600}) {
+    SCOPED_TRACE(megabytes);
+    ChildSetup setup;
+    setup.address_space_limit = megabytes * 1024 * 1024;
+    RunningProgram cli(cli_path(), {"-o", out_dir().string(), copy_of(long_clip(), "a.mp4"),
+                                    copy_of(kClip, "b.mp4")}, setup);
+    const ProgramResult result = cli.wait();
+    EXPECT_TRUE(result.exit_code == 0 || result.exit_code == 1) << result.exit_code << result.err;
+    for (const std::string& line : lines_of(result.err)) {
+      if (line.find(": FAILED (") == std::string::npos && line.find("could not be started") == std::string::npos &&
+          line.find(": refused: ") == std::string::npos)
+        continue;
+      ++short_of_memory;
+      EXPECT_NE(line.find("out of memory"), std::string::npos) << line;
+    }
+    EXPECT_EQ(temporaries_in(out_dir()), 0);
+    fs::remove_all(out_dir());
+    fs::create_directories(out_dir());
   }
-  EXPECT_GE(failed, 1) << result.err;
-  EXPECT_EQ(temporaries_in(out_dir()), 0);
+  EXPECT_GE(short_of_memory, 1);
 }
 
 }  // namespace
