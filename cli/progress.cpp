@@ -177,7 +177,7 @@ void ProgressDisplay::report_entry(int i, int8_t status, double took, const std:
       break;
     default:
       ++cancelled_;
-      outcome = "cancelled (the output is cut short)";
+      outcome = path_exists(output) ? "cancelled (the output is cut short)" : "cancelled (nothing written)";
       break;
   }
   clear_line();

@@ -33,6 +33,8 @@ std::string failure_text(int error) {
       return "the sound cannot be converted";
     case kErrorNothingEncoded:
       return "nothing could be converted";
+    case kErrorStoppedEmpty:
+      return "stopped before anything was converted";
     case AVERROR(ENOMEM):
       return "out of memory";
     default: {

@@ -13,6 +13,8 @@ inline constexpr int kErrorNotRegularFile = FFERRTAG('C', 'N', 'R', 'F');
 inline constexpr int kErrorNoPicture = FFERRTAG('C', 'N', 'P', 'C');
 inline constexpr int kErrorNoSound = FFERRTAG('C', 'N', 'S', 'D');
 inline constexpr int kErrorNothingEncoded = FFERRTAG('C', 'N', 'E', 'N');
+// Stopped before anything was converted: no output, and the entry stays cancelled.
+inline constexpr int kErrorStoppedEmpty = FFERRTAG('C', 'S', 'T', 'E');
 
 // "No space left on device", "no decodable picture", "out of memory", ...
 std::string failure_text(int error);
