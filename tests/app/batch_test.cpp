@@ -27,6 +27,29 @@
 #include "ui_progress_dialog.h"
 
 namespace pf = program_folder;
+
+namespace {
+
+// Presses Stop once the first file is under way (a stop before anything is
+// written leaves no file to look at).
+class StopWhenUnderWay {
+ public:
+  explicit StopWhenUnderWay(CVelmoraDlg& dlg) {
+    timer_.setInterval(20);
+    QObject::connect(&timer_, &QTimer::timeout, [this, &dlg] {
+      const corvane::JobRecord& job = corvane::job_record();
+      if (!dlg.ProgressDialog().isVisible() || job.current_file != 0 || job.percent < 1) return;
+      timer_.stop();
+      dlg.ProgressDialog().Controls().stopButton->click();
+    });
+    timer_.start();
+  }
+
+ private:
+  QTimer timer_;
+};
+
+}  // namespace
 using corvane::test::decode_errors;
 using corvane::test::duration_seconds;
 using corvane::test::fixture_path;
@@ -206,7 +229,15 @@ class BatchTest : public corvane::test::WindowTest {
     QCOMPARE(list_().RowCount(), 2);
 
     QTimer stopper;
-    stop_once_under_way(stopper);
+    stopper.setInterval(20);
+    connect(&stopper, &QTimer::timeout, [&] {
+      const corvane::JobRecord& job = corvane::job_record();
+      if (dlg_->ProgressDialog().isVisible() && job.current_file == 0 && job.percent >= 5) {
+        stopper.stop();
+        dlg_->ProgressDialog().Controls().stopButton->click();
+      }
+    });
+    stopper.start();
     run_batch();
 
     // Adding a file waits for the stopped worker to close its output.
@@ -226,8 +257,7 @@ class BatchTest : public corvane::test::WindowTest {
     const QString long_clip = work_->filePath("long.mp4");
     QVERIFY(make_long_clip(long_clip));
     dlg_->AddDroppedFiles({long_clip});
-    QTimer stopper;
-    stop_once_under_way(stopper);
+    StopWhenUnderWay stopper(*dlg_);
     run_batch();
     QVERIFY(dlg_->close());
     QVERIFY(!corvane::worker_running());
@@ -239,8 +269,7 @@ class BatchTest : public corvane::test::WindowTest {
     const QString long_clip = work_->filePath("long.mp4");
     QVERIFY(make_long_clip(long_clip));
     dlg_->AddDroppedFiles({long_clip});
-    QTimer stopper;
-    stop_once_under_way(stopper);
+    StopWhenUnderWay stopper(*dlg_);
     run_batch();
     run_batch();  // at once: the stopped worker may still be closing long.mp4
     QCOMPARE(decode_errors((out() + "/long.mp4").toStdString()), std::string());
@@ -279,20 +308,6 @@ class BatchTest : public corvane::test::WindowTest {
     const QString made = clips_.filePath("long.mp4");
     if (!QFile::exists(made) && !corvane::test::make_clip(made.toStdString(), 30, "320x240", 25)) return false;
     return QFile::copy(made, path);
-  }
-
-  // Presses Stop once the first file is under way (5 % or more), looking
-  // every 20 ms while the batch runs.
-  void stop_once_under_way(QTimer& stopper) {
-    stopper.setInterval(20);
-    connect(&stopper, &QTimer::timeout, [this, &stopper] {
-      const corvane::JobRecord& job = corvane::job_record();
-      if (dlg_->ProgressDialog().isVisible() && job.current_file == 0 && job.percent >= 5) {
-        stopper.stop();
-        dlg_->ProgressDialog().Controls().stopButton->click();
-      }
-    });
-    stopper.start();
   }
 
   // Start, and wait for the progress dialog to close.

@@ -89,7 +89,7 @@ TEST_F(CliConversion, ConvertsSourcesOfManyKindsKeepingEveryFrame) {
 }
 
 TEST_F(CliConversion, ShowsOneUpdatingLineOnATerminal) {
-  const std::string input = clip_at("in/clip.mp4", long_clip());
+  const std::string input = clip_at("in/clip.mp4", ten_second_clip());
   const ProgramResult result =
       run_in_terminal(cli_path(), {"--size", "1280x720", "-o", out_dir().string(), input, input});
   ASSERT_EQ(result.exit_code, 0) << result.out;
@@ -105,7 +105,7 @@ TEST_F(CliConversion, ShowsOneUpdatingLineOnATerminal) {
 }
 
 TEST_F(CliConversion, ADumbTerminalGetsItsLineRedrawnWithoutEscapeCodes) {
-  const std::string input = clip_at("in/clip.mp4", long_clip());
+  const std::string input = clip_at("in/clip.mp4", ten_second_clip());
   const char* term = std::getenv("TERM");
   const std::string saved = term ? term : "";
   ::setenv("TERM", "dumb", 1);
@@ -162,7 +162,7 @@ TEST_F(CliConversion, RefusedFilesAreReportedAndTheOthersConverted) {
 
 // An input that vanishes after it was probed fails in the worker; the batch goes on.
 TEST_F(CliConversion, AFileThatFailsWhileConvertingGivesExitOne) {
-  const std::string first = clip_at("in/first.mp4", long_clip());
+  const std::string first = clip_at("in/first.mp4", ten_second_clip());
   const std::string vanishing = clip_at("in/vanishing.mp4");
   const std::string last = clip_at("in/last.mp4");
 
@@ -243,7 +243,7 @@ TEST_F(CliConversion, ProbeJsonListsTheSoundTracksSubtitlesAndChapters) {
 // Several files at once: names reserved up front stay unique, a file that
 // fails does not stop the others, and the exit status covers the batch.
 TEST_F(CliConversion, JobsConvertSeveralFilesAtOnceWithUniqueNames) {
-  const std::string first = clip_at("in/first.mp4", long_clip());
+  const std::string first = clip_at("in/first.mp4", ten_second_clip());
   const std::string second = clip_at("in/second/first.mkv");
   fs::copy_file(first, second, fs::copy_options::overwrite_existing);
   const std::string vanishing = clip_at("in/vanishing.mp4");
@@ -280,7 +280,7 @@ TEST_F(CliConversion, JobsConvertSeveralFilesAtOnceWithUniqueNames) {
 }
 
 TEST_F(CliConversion, JobsShowOneLineForTheWholeBatchOnATerminal) {
-  const std::string input = clip_at("in/clip.mp4", long_clip());
+  const std::string input = clip_at("in/clip.mp4", ten_second_clip());
   const ProgramResult result =
       run_in_terminal(cli_path(), {"--jobs", "2", "-o", out_dir().string(), input, input});
   ASSERT_EQ(result.exit_code, 0) << result.out;
@@ -290,7 +290,7 @@ TEST_F(CliConversion, JobsShowOneLineForTheWholeBatchOnATerminal) {
 }
 
 TEST_F(CliConversion, CtrlCEndsEveryRunningFileWithItsTrailerAndBeginsNoOther) {
-  const std::string long_input = clip_at("in/long.mp4", long_clip());
+  const std::string long_input = clip_at("in/long.mp4", ten_second_clip());
   const std::string next = clip_at("in/next.mp4");
   std::vector<std::string> args = long_conversion_targets();
   args.insert(args.end(), {"--jobs", "2", "-o", out_dir().string(), long_input, long_input, next});
@@ -312,7 +312,7 @@ TEST_F(CliConversion, CtrlCEndsEveryRunningFileWithItsTrailerAndBeginsNoOther) {
     EXPECT_LT(seconds, 9.5) << name;
   }
   EXPECT_EQ(names_in(out_dir()), (std::vector<std::string>{"long(0).mp4", "long.mp4"}));
-  EXPECT_NE(result.err.find("1 file(s) not converted"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("\n0 converted, 2 cancelled, 1 not started\n"), std::string::npos) << result.err;
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 
 namespace corvane::test {
 
-inline std::string long_clip() { return fixture("ten_seconds.mp4"); }
+inline std::string ten_second_clip() { return fixture("ten_seconds.mp4"); }
 
 // corvane-cli's targets that make the clip seconds of work: 1920x1080 at 60
 // pictures a second, 5 Mbit/s.
