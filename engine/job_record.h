@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/av_ptr.h"
+#include "engine/failure_text.h"
 #include "engine/letterbox.h"
 
 namespace corvane {
@@ -53,6 +54,8 @@ struct JobRecord {
   // Written by the worker before an entry's status, read after it: why the
   // entry failed (empty otherwise), and how long it took in seconds.
   std::array<std::string, kMaxJobFiles> failure_reasons;
+  // The same as a failed step and its error code, for texts in other languages.
+  std::array<EntryFailure, kMaxJobFiles> failures{};
   std::array<double, kMaxJobFiles> entry_seconds{};
   std::array<double, kMaxJobFiles> duration_seconds{};
   // Crosses threads: the worker writes, the poll reads. -1 while preparing.

@@ -47,37 +47,37 @@ WorkerThread& worker_thread() {
 
 bool valid_file_count(const JobRecord& job) { return job.file_count >= 0 && job.file_count <= kMaxJobFiles; }
 
-// Why a step failed; false, so that a failed step can return it.
-bool failed(std::string& reason, const char* what, int error) {
-  reason = what ? failure_text(what, error) : failure_text(error);
+// Which step failed and why; false, so that a failed step can return it.
+bool failed(EntryFailure& failure, FailureStep step, int error) {
+  failure = {step, error};
   return false;
 }
 
-// Converts one entry up to its output's final name; false with the reason
-// when it fails.
-bool convert_entry(JobRecord& job, EngineGlobals& globals, int entry, std::string& reason) {
+// Converts one entry up to its output's final name; false with the failed
+// step when it fails.
+bool convert_entry(JobRecord& job, EngineGlobals& globals, int entry, EntryFailure& failure) {
   int ret = open_entry_input(job, globals, entry);
-  if (ret < 0) return failed(reason, "cannot open the input", ret);
+  if (ret < 0) return failed(failure, FailureStep::OpenInput, ret);
   ret = open_entry_decoders(globals);
-  if (ret < 0) return failed(reason, "no decodable picture", ret);
+  if (ret < 0) return failed(failure, FailureStep::OpenDecoders, ret);
   av_dump_format(globals.input_context.get(), 0, job.input_paths[entry].c_str(), 0);
   ret = create_entry_output(job, globals, entry);
-  if (ret < 0) return failed(reason, "cannot make the output", ret);
+  if (ret < 0) return failed(failure, FailureStep::MakeOutput, ret);
   ret = create_output_streams(job, globals);
-  if (ret < 0) return failed(reason, "the encoder refused", ret);
+  if (ret < 0) return failed(failure, FailureStep::SetUpEncoders, ret);
   ret = open_output_file(job, globals, entry);
-  if (ret < 0) return failed(reason, "cannot write the output", ret);
+  if (ret < 0) return failed(failure, FailureStep::WriteOutput, ret);
   ret = avformat_write_header(globals.output_context.get(), nullptr);
   if (ret < 0) {
     std::this_thread::sleep_for(kPauseAfterHeaderFailure);
-    return failed(reason, "cannot write the output", ret);
+    return failed(failure, FailureStep::WriteOutput, ret);
   }
   ret = prepare_entry_conversion(job, globals);
-  if (ret < 0) return failed(reason, "cannot prepare the conversion", ret);
+  if (ret < 0) return failed(failure, FailureStep::PrepareConversion, ret);
   ret = run_packet_loop(job, globals, entry);
-  if (ret < 0) return failed(reason, nullptr, ret);
+  if (ret < 0) return failed(failure, FailureStep::Convert, ret);
   ret = finish_output_file(job, globals, entry);
-  if (ret < 0) return failed(reason, "cannot write the output", ret);
+  if (ret < 0) return failed(failure, FailureStep::WriteOutput, ret);
   return true;
 }
 
@@ -85,10 +85,11 @@ bool convert_entry(JobRecord& job, EngineGlobals& globals, int entry, std::strin
 // then the status. A failed entry leaves no output behind.
 void run_entry(JobRecord& job, EngineGlobals& globals, int entry) {
   const auto started = std::chrono::steady_clock::now();
-  std::string reason;
-  const bool converted = convert_entry(job, globals, entry, reason);
+  EntryFailure failure;
+  const bool converted = convert_entry(job, globals, entry, failure);
   release_entry(job, globals);
-  job.failure_reasons[entry] = reason;
+  job.failures[entry] = failure;
+  job.failure_reasons[entry] = failure_text(failure);
   job.entry_seconds[entry] = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   if (!converted) {
     job.file_status[entry] = kFileFailed;
@@ -131,6 +132,7 @@ int convert_worker(JobRecord& job) {
   const int count = job.file_count;
   for (int entry = 0; entry < count; ++entry) {
     job.failure_reasons[entry].clear();
+    job.failures[entry] = {};
     job.entry_seconds[entry] = 0;
     job.file_status[entry] = kFilePending;
   }

@@ -41,7 +41,7 @@ class RecordingView : public ProgressView {
   }
 };
 
-const PollTexts kTexts{"done", "of", "files", "FAILED", "OK", "last failed", "speed", "left"};
+const PollTexts kTexts{"done", "of", "files", "FAILED", "OK", "last failed", "speed", "left", "STOPPED", "at %1 of %2", {}};
 
 class Poll : public ::testing::Test {
  protected:
