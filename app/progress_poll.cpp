@@ -152,20 +152,20 @@ void end_batch(const JobRecord& job, const PollState& state, const PollTexts& te
 
 void mark_stopped_batch(const JobRecord& job, const PollState& state, const PollTexts& texts, ProgressView& view) {
   const WorkerPosition at = read_position(job);
-  const int current = std::min(at.total, std::max(at.entry, 0));
-  mark_finished_rows(job, state, texts, view, current);
-  if (at.entry < 0 || at.entry >= at.total) return;
-  const int8_t status = status_of(job, at.entry);
-  if (status == kFileDone || status == kFileFailed) {
-    mark_finished_rows(job, state, texts, view, at.entry + 1);
-    return;
+  // The entry cut short is the first one that has not ended: the current
+  // one, or the one before it once the worker has moved on and stopped.
+  int cut = -1;
+  for (int e = 0; e <= std::min(at.entry, at.total - 1) && cut < 0; ++e) {
+    if (status_of(job, e) == kFilePending) cut = e;
   }
-  const double reached = std::max(job.video_position.load(), job.audio_position.load());
-  const double length = job.duration_seconds[at.entry];
-  const int row = state.ticked_rows[at.entry];
+  mark_finished_rows(job, state, texts, view, cut >= 0 ? cut : std::min(at.total, std::max(at.entry + 1, 0)));
+  if (cut < 0) return;
+  const double reached = cut < at.entry ? job.reached_seconds[cut]
+                                        : std::max(job.video_position.load(), job.audio_position.load());
+  const int row = state.ticked_rows[cut];
   view.set_row_status(row, texts.stopped);
   view.set_row_failure_reason(row, replace_all(replace_all(texts.stopped_tip, "%1", clock_text(reached)), "%2",
-                                               clock_text(length + 0.5)));
+                                               clock_text(job.duration_seconds[cut] + 0.5)));
 }
 
 std::string format_time_left(double seconds) {

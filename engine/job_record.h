@@ -56,6 +56,8 @@ struct JobRecord {
   std::array<std::string, kMaxJobFiles> failure_reasons;
   // The same as a failed step and its error code, for texts in other languages.
   std::array<EntryFailure, kMaxJobFiles> failures{};
+  // How far into its input each entry got, in seconds, once it has ended.
+  std::array<double, kMaxJobFiles> reached_seconds{};
   std::array<double, kMaxJobFiles> entry_seconds{};
   std::array<double, kMaxJobFiles> duration_seconds{};
   // Crosses threads: the worker writes, the poll reads. -1 while preparing.

@@ -1,5 +1,6 @@
 #include "engine/worker.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -89,6 +90,7 @@ void run_entry(JobRecord& job, EngineGlobals& globals, int entry) {
   const bool converted = convert_entry(job, globals, entry, failure);
   release_entry(job, globals);
   job.failures[entry] = failure;
+  job.reached_seconds[entry] = std::max(job.video_position.load(), job.audio_position.load());
   job.failure_reasons[entry] = failure_text(failure);
   job.entry_seconds[entry] = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   if (!converted) {
@@ -133,6 +135,7 @@ int convert_worker(JobRecord& job) {
   for (int entry = 0; entry < count; ++entry) {
     job.failure_reasons[entry].clear();
     job.failures[entry] = {};
+    job.reached_seconds[entry] = 0;
     job.entry_seconds[entry] = 0;
     job.file_status[entry] = kFilePending;
   }
