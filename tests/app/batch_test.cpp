@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QMimeData>
 #include <QLabel>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -118,6 +119,30 @@ class BatchTest : public corvane::test::WindowTest {
     QVERIFY2(message.contains("a folder.mp4: 这是一个文件夹"), qPrintable(message));
     if (locked_unreadable) QVERIFY2(message.contains("locked.mp4: 没有读取权限"), qPrintable(message));
     QCOMPARE(list_().RowCount(), locked_unreadable ? 0 : 1);
+  }
+
+  // A long add says how far it is, keeps handling events, and can be cancelled.
+  void aLongAddShowsItsProgressAndCanBeCancelled() {
+    const QStringList many(1000, fixture_path("h264_aac.mp4"));
+    QString label;
+    int ticks = 0;
+    QTimer watcher;
+    connect(&watcher, &QTimer::timeout, [&] {
+      ++ticks;
+      auto* progress = dlg_->findChild<QProgressDialog*>();
+      if (!progress || !progress->isVisible() || progress->value() < 1) return;
+      label = progress->labelText();
+      progress->cancel();
+    });
+    watcher.start(20);
+    dlg_->AddDroppedFiles(many);
+    watcher.stop();
+    QVERIFY2(QRegularExpression("^正在添加第 \\d+ 个文件，共 1,000 个$").match(label).hasMatch(), qPrintable(label));
+    QVERIFY(ticks > 5);  // timers ran while the files were added
+    const int rows = list_().RowCount();
+    QVERIFY2(rows > 0 && rows < 1000, qPrintable(QString::number(rows)));
+    QVERIFY(desktop_.messages.empty());
+    QVERIFY(!dlg_->findChild<QProgressDialog*>());
   }
 
   // Dropped on the list, the background or the output-folder box, the files

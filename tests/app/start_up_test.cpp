@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "app/velmora_dlg.h"
@@ -10,6 +11,7 @@
 #include "engine/worker.h"
 #include "presets/settings.h"
 #include "support/program_folder.h"
+#include "support/run_program.h"
 #include "support/scratch_folder.h"
 #include "support/window_test.h"
 #include "ui_main_window.h"
@@ -31,6 +33,16 @@ class StartUpTest : public corvane::test::WindowTest {
   void cleanup() {
     QDir(pf::settings_file()).removeRecursively();
     corvane::wait_worker();
+  }
+
+  // As corvane-cli answers them, with no display needed.
+  void versionIsToldAsByTheCommandLineProgram() {
+    for (const char* option : {"-V", "--version"}) {
+      const corvane::test::ProgramResult result = corvane::test::run_program(CORVANE_BIN_DIR "/corvane", {option});
+      QCOMPARE(result.exit_code, 0);
+      QVERIFY2(QString::fromStdString(result.out).contains(QRegularExpression("^corvane 1\\.\\d+\\.\\d+\nFFmpeg ")),
+               result.out.c_str());
+    }
   }
 
   // As a drop: each probed, the refused one told at the end, the others added in their order.
