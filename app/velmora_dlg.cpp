@@ -9,6 +9,7 @@
 #include <QProgressDialog>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QStyle>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDragEnterEvent>
@@ -68,13 +69,14 @@ constexpr int kStatusColumn = 6;
 constexpr int kProfileColumn = 7;  // kept, never shown
 constexpr int kColumnWidths[] = {155, 60, 90, 75, 70, 65, 40, 0};
 // Room beside a heading's words (and the header box) and a cell's words.
-constexpr int kHeadingRoom = 18;
-constexpr int kCellRoom = 12;
-constexpr int kSmallestPathWidth = 120;
+constexpr int kHeadingRoom = 14;
+constexpr int kCellRoom = 10;
+constexpr int kSmallestPathWidth = 100;
 // Between a label and its box.
 constexpr int kLabelGap = 4;
 // An add that lasts longer shows how far it is.
 constexpr int kAddProgressAfterMs = 500;
+constexpr int kAddEventsEveryMs = 40;
 // Files named in the message about those that could not be added.
 constexpr int kMostRefusalsNamed = 15;
 // Column 4 (bit rate) has no heading key; column 7 has a fixed heading.
@@ -212,6 +214,8 @@ void CVelmoraDlg::showEvent(QShowEvent* event) {
     }
   }
   base::showEvent(event);
+  // The fonts are final once the window is shown.
+  FitColumns();
 }
 
 bool CVelmoraDlg::OnInitDialog() {
@@ -327,7 +331,7 @@ void CVelmoraDlg::FitColumns() {
       fit(1, {"rmvb"}),
       fit(2, {"00:00:00.000"}),
       fit(3, {"1920*1080"}),
-      fit(4, {"10000kbps"}),
+      fit(4, {"9999kbps"}),
       fit(5, {"29.97fps"}),
       fit(6, {qtext(keys::kStatusAdded), qtext(keys::kStatusDone), qtext(keys::kStatusFailed),
               qtext(keys::kStatusStopped)}),
@@ -335,10 +339,14 @@ void CVelmoraDlg::FitColumns() {
   int used = 0;
   for (int column = 1; column <= kStatusColumn; ++column) {
     list.setColumnWidth(column, widths[column]);
-    used += widths[column];
+    used += list.columnWidth(column);  // the header may keep a column wider
   }
-  int room = list.maximumViewportSize().width();
-  if (list.verticalScrollBar()->isVisible()) room -= list.verticalScrollBar()->width();
+  // Room is kept for the scroll bar a long list brings; no column stretches
+  // into it, or the list would scroll sideways once the bar shows.
+  list.header()->setStretchLastSection(false);
+  const int bar = std::max(list.style()->pixelMetric(QStyle::PM_ScrollBarExtent),
+                           list.verticalScrollBar()->sizeHint().width());
+  const int room = list.maximumViewportSize().width() - bar;
   list.setColumnWidth(kPathColumn, std::max(kSmallestPathWidth, room - used));
 }
 
@@ -534,7 +542,6 @@ bool CVelmoraDlg::AddFile(const QString& path, std::string& refusal) {
                   QString::fromStdString(texts.frame_rate), qtext(keys::kStatusAdded),
                   QString::fromStdString(texts.profile)},
                  true);
-  list.viewport()->update();
   return true;
 }
 
@@ -549,6 +556,8 @@ void CVelmoraDlg::AddFiles(const QStringList& paths) {
   corvane::wait_worker();
   QElapsedTimer clock;
   clock.start();
+  QElapsedTimer since_events;
+  since_events.start();
   std::unique_ptr<QProgressDialog> progress;
   const QLocale locale;
   std::vector<Refusal> refused;
@@ -564,14 +573,19 @@ void CVelmoraDlg::AddFiles(const QStringList& paths) {
       progress->setAutoReset(false);
       progress->show();
     }
-    if (progress) {
-      progress->setLabelText(filled(keys::kAddingProgress, locale.toString(i + 1), locale.toString(paths.size())));
-      progress->setValue(i);
+    // Events are handled every few milliseconds, not after every file: each
+    // round draws the window again.
+    if (i == 0 || since_events.elapsed() >= kAddEventsEveryMs) {
+      if (progress) {
+        progress->setLabelText(filled(keys::kAddingProgress, locale.toString(i + 1), locale.toString(paths.size())));
+        progress->setValue(i);
+      }
+      // Before the progress shows, the window is drawn but its commands wait.
+      QCoreApplication::processEvents(progress ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+      since_events.start();
+      // Cancelled, or the window was closed meanwhile.
+      if ((progress && progress->wasCanceled()) || !isVisible()) break;
     }
-    // Before the progress shows, the window is drawn but its commands wait.
-    QCoreApplication::processEvents(progress ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
-    // Cancelled, or the window was closed meanwhile.
-    if ((progress && progress->wasCanceled()) || !isVisible()) break;
     std::string refusal;
     if (AddFile(paths[i], refusal)) {
       ++added;
