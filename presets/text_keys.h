@@ -81,6 +81,8 @@ inline constexpr TextKey kMenuOpenFolder{"JIEMIAN", "dkszml", "打开所在目�
 inline constexpr TextKey kMenuRemove{"JIEMIAN", "cdsc", "删除"};
 inline constexpr TextKey kMenuTick{"JIEMIAN", "gx", "勾选"};
 inline constexpr TextKey kMenuUntick{"JIEMIAN", "qxgx", "取消勾选"};
+// The output options' tick box for every sound track and the subtitles.
+inline constexpr TextKey kAllTracksBox{"JIEMIAN", "blsygd", "保留全部音轨和字幕"};
 
 // Section TISHI: messages and status words.
 inline constexpr TextKey kAddFailedBeforeName{"TISHI", "wj"};
@@ -142,6 +144,8 @@ inline constexpr TextKey kErrorOther{"TISHI", "cw", "错误 %1"};
 inline constexpr TextKey kOpenFolderFailed{"TISHI", "dkmlsb", "无法打开目录："};
 inline constexpr TextKey kPlayFailed{"TISHI", "bfsb", "无法播放："};
 inline constexpr TextKey kOpenNoHandler{"TISHI", "wcx", "没有安装可以打开它的程序"};
+// A row's tooltip for a file with picture subtitles; %1 their codecs.
+inline constexpr TextKey kPictureSubtitlesNote{"TISHI", "tpzm", "图片字幕 (%1) 无法以文字存入 MP4，转换时略去"};
 
 // Section HINT: tooltips.
 inline constexpr TextKey kAddFileTooltip{"HINT", "tjspwj"};
@@ -190,6 +194,7 @@ inline constexpr TextKey kAll[] = {
     kErrorInputOutput,    kErrorOther,           kOpenFolderFailed,
     kPlayFailed,          kOpenNoHandler,        kFileListTooltip,
     kRemoveAllTooltip,    kErrorNotFound,        kErrorNoAccess,
+    kAllTracksBox,        kPictureSubtitlesNote,
 };
 
 }  // namespace text_keys
