@@ -101,6 +101,11 @@ QString filled(const corvane::presets::TextKey& key, const QString& first, const
   return result.replace("%1", first).replace("%2", second);
 }
 
+// "Cannot open the folder /x" and why, on the next line.
+std::string open_failure_message(const corvane::presets::TextKey& failed_key, const QString& target, int result) {
+  return text(failed_key) + target.toStdString() + "\n" + corvane::open_failure_text(result);
+}
+
 struct Refusal {
   std::string name;
   std::string reason;
@@ -384,6 +389,9 @@ void CVelmoraDlg::SetUpLink() {
   link.SetTarget(qtext(keys::kHowToUrl));
   link.SetUnderlineMode(CHyperLink::kUnderlineAlways);
   link.SetPointerCursor(QCursor(Qt::PointingHandCursor));
+  link.SetErrorMessage([target = link.Target()](int result) {
+    return open_failure_message(keys::kLinkFailed, target, result);
+  });
 }
 
 void CVelmoraDlg::SkinButtons() {
@@ -522,7 +530,7 @@ void CVelmoraDlg::OpenOnDesktop(const QString& target, const corvane::presets::T
   QPointer<CVelmoraDlg> self(this);
   corvane::platform::desktop_services().open_link(target.toStdString(), [self, target, &failed_key](int result) {
     if (!self || result > kLastOpenFailure) return;
-    show_message(text(failed_key) + target.toStdString() + "\n" + corvane::open_failure_text(result));
+    show_message(open_failure_message(failed_key, target, result));
   });
 }
 

@@ -144,6 +144,7 @@ inline constexpr TextKey kErrorOther{"TISHI", "cw", "错误 %1"};
 inline constexpr TextKey kOpenFolderFailed{"TISHI", "dkmlsb", "无法打开目录："};
 inline constexpr TextKey kPlayFailed{"TISHI", "bfsb", "无法播放："};
 inline constexpr TextKey kOpenNoHandler{"TISHI", "wcx", "没有安装可以打开它的程序"};
+inline constexpr TextKey kLinkFailed{"TISHI", "ljsb", "无法打开链接："};
 // A row's tooltip for a file with picture subtitles; %1 their codecs.
 inline constexpr TextKey kPictureSubtitlesNote{"TISHI", "tpzm", "图片字幕 (%1) 无法以文字存入 MP4，转换时略去"};
 
@@ -194,7 +195,7 @@ inline constexpr TextKey kAll[] = {
     kErrorInputOutput,    kErrorOther,           kOpenFolderFailed,
     kPlayFailed,          kOpenNoHandler,        kFileListTooltip,
     kRemoveAllTooltip,    kErrorNotFound,        kErrorNoAccess,
-    kAllTracksBox,        kPictureSubtitlesNote,
+    kAllTracksBox,        kPictureSubtitlesNote, kLinkFailed,
 };
 
 }  // namespace text_keys

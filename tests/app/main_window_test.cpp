@@ -533,7 +533,7 @@ class MainWindowTest : public corvane::test::WindowTest {
     QCOMPARE(desktop_.messages, std::vector<std::string>{"无法播放：/v/0.avi\n没有安装可以打开它的程序"});
   }
 
-  void openFolderTellsAnOpenerThatFails() {
+  void openersThatFailAreTold() {
     CVelmoraDlg dlg;
     dlg.show();
     dlg.Controls().outputFolderBox->setEditText("/typed/folder");
@@ -548,6 +548,12 @@ class MainWindowTest : public corvane::test::WindowTest {
     dlg.OnOpenFolder();
     desktop_.answer(42);
     QCOMPARE(desktop_.messages.size(), size_t{2});
+
+    // The how-to link says so in the same words.
+    dlg.Controls().howToLink->OpenTarget();
+    desktop_.answer(31);
+    QCOMPARE(desktop_.messages.back(),
+             std::string("无法打开链接：https://corvane.example/help\n没有安装可以打开它的程序"));
   }
 
  private:
