@@ -678,10 +678,13 @@ void CVelmoraDlg::OpenRowFolder(int row) {
   OpenOnDesktop(QFileInfo(ui_->fileList->Text(row, kPathColumn)).absolutePath(), keys::kOpenFolderFailed);
 }
 
-// At a row, or at the current row when asked from the keyboard.
-void CVelmoraDlg::ShowRowMenu(const QPoint& at) {
+// At a row, or at the current row when asked from the keyboard (the menu key
+// asks at a point that may hold no row).
+void CVelmoraDlg::ShowRowMenu(const QPoint& asked_at) {
   CCheckListCtrl& list = *ui_->fileList;
+  QPoint at = asked_at;
   QTreeWidgetItem* item = list.itemAt(at);
+  if (!item && list.hasFocus() && (item = list.currentItem())) at = list.visualItemRect(item).center();
   if (!item) return;
   if (!item->isSelected()) {
     list.clearSelection();
