@@ -26,6 +26,10 @@ struct CliOptions {
   int jobs = 0;  // conversions side by side; 0 chooses from the processor count
   std::string exact_output;  // --to: the one input goes exactly here
   bool progress_lines = false;  // "progress N" lines on standard output instead of the display
+  // A child of a side-by-side batch: progress lines, a planned output name
+  // that moves on to the next free "(n)" when taken meanwhile, and an end at
+  // once when the parent goes.
+  bool as_child = false;
   std::string output_folder;
   std::vector<std::string> inputs;
   // The target options (--size ... --audio-bitrate, --all-tracks, --no-keep-date) as given, for conversions

@@ -58,6 +58,8 @@ struct JobRecord {
   // How far into its input each entry got, in seconds, once it has ended.
   std::array<double, kMaxJobFiles> reached_seconds{};
   std::array<double, kMaxJobFiles> entry_seconds{};
+  // Written with the reason: seconds of media the entry's output holds.
+  std::array<double, kMaxJobFiles> media_seconds{};
   std::array<double, kMaxJobFiles> duration_seconds{};
   // Crosses threads: the worker writes, the poll reads. -1 while preparing.
   std::atomic<int32_t> percent{0};

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "engine/engine_globals.h"
@@ -50,15 +51,16 @@ WorkerThread& worker_thread() {
 
 bool valid_file_count(const JobRecord& job) { return job.file_count >= 0 && job.file_count <= kMaxJobFiles; }
 
-// Which step failed and why; false, so that a failed step can return it.
-bool failed(EntryFailure& failure, FailureStep step, int error) {
+// Which step failed and why; the error, so that a failed step can return it.
+int failed(EntryFailure& failure, FailureStep step, int error) {
+  error = memory_cause(error);
   failure = {step, error};
-  return false;
+  return error;
 }
 
-// Converts one entry up to its output's final name; false with the failed
-// step when it fails.
-bool convert_entry(JobRecord& job, EngineGlobals& globals, int entry, EntryFailure& failure) {
+// Converts one entry up to its output's final name; 0, or the error with the
+// failed step when it fails.
+int convert_entry(JobRecord& job, EngineGlobals& globals, int entry, EntryFailure& failure) {
   int ret = open_entry_input(job, globals, entry);
   if (ret < 0) return failed(failure, FailureStep::OpenInput, ret);
   ret = open_entry_decoders(globals);
@@ -86,7 +88,7 @@ bool convert_entry(JobRecord& job, EngineGlobals& globals, int entry, EntryFailu
   if (ret < 0) return failed(failure, FailureStep::Convert, ret);
   ret = finish_output_file(job, globals, entry);
   if (ret < 0) return failed(failure, FailureStep::WriteOutput, ret);
-  return true;
+  return 0;
 }
 
 // Converts one entry and records its outcome: the reason and the time first,
@@ -94,13 +96,18 @@ bool convert_entry(JobRecord& job, EngineGlobals& globals, int entry, EntryFailu
 void run_entry(JobRecord& job, EngineGlobals& globals, int entry) {
   const auto started = std::chrono::steady_clock::now();
   EntryFailure failure;
-  const bool converted = convert_entry(job, globals, entry, failure);
+  const int error = convert_entry(job, globals, entry, failure);
+  const bool converted = error == 0;
+  // Stopped before anything was written: cancelled, and nothing left.
+  if (error == kErrorStoppedEmpty) failure = {};
   release_entry(job, globals);
   job.failures[entry] = failure;
-  job.reached_seconds[entry] = std::max(job.video_position.load(), job.audio_position.load());
+  const double reached = std::max(job.video_position.load(), job.audio_position.load());
+  job.reached_seconds[entry] = reached;
   job.failure_reasons[entry] = failure_text(failure);
   job.entry_seconds[entry] = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  if (!converted) {
+  job.media_seconds[entry] = converted ? reached : 0;
+  if (!converted && error != kErrorStoppedEmpty) {
     job.file_status[entry] = kFileFailed;
   } else if (!job.cancel_requested.load()) {
     job.file_status[entry] = kFileDone;
@@ -115,10 +122,15 @@ bool start_worker(JobRecord& job) {
   if (worker.thread.joinable()) worker.thread.join();
   worker.running = true;
   worker.job = &job;
-  worker.thread = std::thread([&job, &worker] {
-    convert_worker(job);
-    worker.mark_ended();
-  });
+  try {
+    worker.thread = std::thread([&job, &worker] {
+      convert_worker(job);
+      worker.mark_ended();
+    });
+  } catch (const std::system_error&) {
+    worker.running = false;  // no thread to be had: memory has run out
+    return false;
+  }
   return true;
 }
 
@@ -144,6 +156,7 @@ int convert_worker(JobRecord& job) {
     job.failures[entry] = {};
     job.reached_seconds[entry] = 0;
     job.entry_seconds[entry] = 0;
+    job.media_seconds[entry] = 0;
     job.file_status[entry] = kFilePending;
   }
   for (int entry = 0; entry < count; ++entry) {

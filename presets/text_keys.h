@@ -147,6 +147,8 @@ inline constexpr TextKey kOpenNoHandler{"TISHI", "wcx", "没有安装可以打�
 inline constexpr TextKey kLinkFailed{"TISHI", "ljsb", "无法打开链接："};
 // A row's tooltip for a file with picture subtitles; %1 their codecs.
 inline constexpr TextKey kPictureSubtitlesNote{"TISHI", "tpzm", "图片字幕 (%1) 无法以文字存入 MP4，转换时略去"};
+// The window's close box while a batch runs.
+inline constexpr TextKey kStopAndCloseQuestion{"TISHI", "tzgb", "正在转换。要停止转换并关闭程序吗？"};
 
 // Section HINT: tooltips.
 inline constexpr TextKey kAddFileTooltip{"HINT", "tjspwj"};
@@ -196,6 +198,7 @@ inline constexpr TextKey kAll[] = {
     kPlayFailed,          kOpenNoHandler,        kFileListTooltip,
     kRemoveAllTooltip,    kErrorNotFound,        kErrorNoAccess,
     kAllTracksBox,        kPictureSubtitlesNote, kLinkFailed,
+    kStopAndCloseQuestion,
 };
 
 }  // namespace text_keys
