@@ -95,15 +95,15 @@ export DISPLAY=:$(cat "$work/display")
 unset QT_QPA_PLATFORM
 start_session_bus
 
-"$prefix/bin/corvane" "$clip" >"$work/corvane.log" 2>&1 &
+"$prefix/bin/corvane" --verbose "$clip" >"$work/corvane.log" 2>&1 &
 program=$!
 # The caption is the language file's name and version: it shows once the texts are read.
 caption=$(sed -n 's/^name=//p' "$prefix/share/corvane/languages/Chinese.ini")
 window_shown() { xdotool search --name "^$caption " >/dev/null 2>&1; }
 wait_while_running "$program" 120 window_shown ||
   { kill "$program" 2>/dev/null || true; fail "no window captioned '$caption ...': $(cat "$work/corvane.log")"; }
-# The file on the command line is probed once the window is up; the probe
-# writes the file's streams to the log.
+# The file on the command line is probed once the window is up; with
+# --verbose the probe writes the file's streams to the log.
 probe_line="/$(basename "$clip")':"
 wait_while_running "$program" 120 grep -qF "$probe_line" "$work/corvane.log" ||
   { kill "$program" 2>/dev/null || true; fail "the command line's file was not probed: $(cat "$work/corvane.log")"; }
