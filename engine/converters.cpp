@@ -2,6 +2,7 @@
 
 #include "engine/letterbox.h"
 #include "engine/sound_mix.h"
+#include "engine/thread_name.h"
 
 extern "C" {
 #include <libavutil/opt.h>
@@ -72,6 +73,7 @@ int make_scaler(JobRecord& job, int width, int height, AVPixelFormat format, int
   av_opt_set_pixel_fmt(sws, "dst_format", AV_PIX_FMT_YUV420P, 0);
   av_opt_set_int(sws, "sws_flags", SWS_FAST_BILINEAR, 0);
   av_opt_set_int(sws, "threads", threads, 0);
+  const ThreadNameScope slices_name(kPictureThread);
   const int ret = sws_init_context(sws, nullptr, nullptr);
   if (ret < 0) return ret;
   job.scaler = std::move(scaler);

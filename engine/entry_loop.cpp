@@ -9,6 +9,7 @@
 #include "engine/sound_path.h"
 #include "engine/stage.h"
 #include "engine/stamp_continuity.h"
+#include "engine/thread_name.h"
 
 namespace corvane {
 namespace {
@@ -32,11 +33,11 @@ class EncodeStages {
  public:
   EncodeStages(JobRecord& job, EngineGlobals& globals, bool own_threads)
       : job_(job), globals_(globals), pictures_(start_pictures(job, globals)),
-        video_(own_threads, kFramesInFlight, [this](AVFrame* frame) { return encode_timed(frame); },
+        video_(own_threads, kFramesInFlight, kVideoEncoderThread, [this](AVFrame* frame) { return encode_timed(frame); },
                [this] { return finish_video(); }),
-        scaling_(own_threads, kFramesInFlight, [this](AVFrame* frame) { return time_and_scale(frame); },
+        scaling_(own_threads, kFramesInFlight, kPictureThread, [this](AVFrame* frame) { return time_and_scale(frame); },
                  [this] { return finish_scaling(); }),
-        sound_(own_threads, kFramesInFlight, [this](AVFrame* frame) { return encode_sound(frame); },
+        sound_(own_threads, kFramesInFlight, kSoundThread, [this](AVFrame* frame) { return encode_sound(frame); },
                [this] { return finish_sound(); }) {}
 
   bool ready() const { return video_packet_ && sound_packet_; }

@@ -8,6 +8,7 @@
 #include "engine/engine_globals.h"
 #include "engine/entry_loop.h"
 #include "engine/failure_text.h"
+#include "engine/thread_name.h"
 #include "engine/worker_setup.h"
 
 namespace corvane {
@@ -106,6 +107,7 @@ bool start_worker(JobRecord& job) {
   worker.running = true;
   worker.job = &job;
   worker.thread = std::thread([&job, &worker] {
+    name_this_thread(kReadingThread);
     convert_worker(job);
     worker.mark_ended();
   });

@@ -10,6 +10,7 @@
 #include "engine/output_claim.h"
 #include "engine/rotation.h"
 #include "engine/stream_rules.h"
+#include "engine/thread_name.h"
 #include "engine/timeline.h"
 
 namespace corvane {
@@ -28,6 +29,7 @@ int open_decoder(EngineGlobals& globals, unsigned index) {
   dec->pkt_timebase = stream->time_base;
   if (dec->codec_type == AVMEDIA_TYPE_VIDEO) dec->framerate = av_guess_frame_rate(input, stream, nullptr);
   dec->thread_count = globals.threads.decoder_threads;  // decoding stays exact
+  const ThreadNameScope threads_name(kDecoderThread);
   ret = avcodec_open2(dec.get(), codec, nullptr);
   if (ret < 0) return ret;
   globals.stream_slots[index].decoder = std::move(dec);
@@ -77,6 +79,7 @@ int open_encoder(EngineGlobals& globals, StreamSlot& slot, av::CodecContextPtr e
     const std::string lookahead = "sync-lookahead=" + std::to_string(globals.threads.sync_lookahead);
     av_dict_set(&raw_options, "x264-params", lookahead.c_str(), 0);
   }
+  const ThreadNameScope threads_name(enc->codec_type == AVMEDIA_TYPE_VIDEO ? kVideoEncoderThread : kSoundThread);
   int ret = avcodec_open2(enc.get(), codec, &raw_options);
   av::DictionaryPtr options(raw_options);  // what the encoder did not take
   if (ret < 0) return ret;
