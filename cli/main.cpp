@@ -58,7 +58,7 @@ int default_jobs(const std::vector<BatchEntry>& batch) {
   for (const BatchEntry& entry : batch) {
     if (!(entry.duration_seconds > 0) || entry.duration_seconds > kShortFileSeconds) return 1;
   }
-  return machine_thread_plan(1).batch_jobs;
+  return thread_plan(machine_cores()).batch_jobs;
 }
 
 // For a parent converting several files at once: the current file's percent
@@ -183,7 +183,7 @@ int main(int argc, char** argv) {
 
   load_batch(job, batch, batch_targets(options));
   // A conversion handed over by a parent shares the machine with the others.
-  if (!options.exact_output.empty()) job.parallel_jobs = std::max(1, options.jobs);
+  if (!options.exact_output.empty()) job.plan_cores = std::max(1, machine_cores() / std::max(1, options.jobs));
   // A Ctrl-C from before the record was filled stops here; a later one
   // reaches the worker through cancel_requested.
   if (interrupted()) return kExitInterrupted;

@@ -40,8 +40,16 @@ ThreadPlan thread_plan(int cores) {
   return plan;
 }
 
-int cores_per_job(int cores, int jobs) { return std::max(1, cores / std::max(jobs, 1)); }
+int machine_cores() { return std::max(1, av_cpu_count()); }
 
-ThreadPlan machine_thread_plan(int parallel_jobs) { return thread_plan(cores_per_job(av_cpu_count(), parallel_jobs)); }
+ThreadPlan conversion_thread_plan(int cores) { return thread_plan(cores > 0 ? cores : machine_cores()); }
+
+int batch_share(int machine, int free, int files_left, bool some_ended) {
+  machine = std::max(machine, 1);
+  files_left = std::max(files_left, 1);
+  int cores = std::max(free, 0) / files_left;
+  if (some_ended) cores = std::max(cores, machine / files_left);
+  return std::clamp(cores, 1, machine);
+}
 
 }  // namespace corvane

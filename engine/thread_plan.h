@@ -1,5 +1,6 @@
 #pragma once
-// How many threads each stage of a conversion gets on a machine.
+// How many threads each stage of a conversion gets on a machine, and how a
+// batch converted side by side shares the machine's processors.
 
 namespace corvane {
 
@@ -16,10 +17,18 @@ struct ThreadPlan {
 // two thirds, the decoder two fifths, and pictures are scaled in slices.
 ThreadPlan thread_plan(int cores);
 
-// The processors one of jobs conversions running side by side may use.
-int cores_per_job(int cores, int jobs);
+// The plan for a conversion given cores processors; 0: the machine's (those
+// this process may run on).
+ThreadPlan conversion_thread_plan(int cores);
 
-// The plan for this machine's processors shared by parallel_jobs conversions.
-ThreadPlan machine_thread_plan(int parallel_jobs);
+// The processors this process may run on.
+int machine_cores();
+
+// The processors a conversion about to start in a side-by-side batch plans
+// for: an even share of those free among the files still to start. Once a
+// file of the batch has ended, the machine's last files get at least their
+// share of the whole machine, so that they take over the processors the
+// finished ones leave.
+int batch_share(int machine, int free, int files_left, bool some_ended);
 
 }  // namespace corvane

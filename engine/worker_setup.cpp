@@ -137,7 +137,7 @@ void reset_entry(JobRecord& job, EngineGlobals& globals) {
   globals.audio_out_index = -1;
   globals.video_stream_index = -1;
   globals.audio_stream_index = -1;
-  globals.threads = machine_thread_plan(job.parallel_jobs);
+  globals.threads = conversion_thread_plan(job.plan_cores);
   release_entry(job, globals);
 }
 
