@@ -25,10 +25,11 @@ ThreadPlan conversion_thread_plan(int cores);
 int machine_cores();
 
 // The processors a conversion about to start in a side-by-side batch plans
-// for: an even share of those free among the files still to start. Once a
-// file of the batch has ended, the machine's last files get at least their
+// for: an even share of those free among the files that start now (as many
+// as there are free places, slots, and files left, this one included). Once
+// a file of the batch has ended, the batch's last files get at least their
 // share of the whole machine, so that they take over the processors the
 // finished ones leave.
-int batch_share(int machine, int free, int files_left, bool some_ended);
+int batch_share(int machine, int free, int slots, int files_left, bool some_ended);
 
 }  // namespace corvane
