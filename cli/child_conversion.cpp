@@ -20,18 +20,18 @@ constexpr char kSelf[] = "/proc/self/exe";
 
 }  // namespace
 
-std::vector<std::string> child_arguments(const BatchEntry& entry, const CliOptions& options, int jobs) {
+std::vector<std::string> child_arguments(const BatchEntry& entry, const CliOptions& options, int cores) {
   std::vector<std::string> args = {"corvane-cli"};
   args.insert(args.end(), options.target_args.begin(), options.target_args.end());
   if (options.verbose) args.push_back("--verbose");
-  args.insert(args.end(), {"--jobs", std::to_string(jobs), "--progress-lines", "--to", entry.output_path, "--",
+  args.insert(args.end(), {"--cores", std::to_string(cores), "--progress-lines", "--to", entry.output_path, "--",
                            entry.input_path});
   return args;
 }
 
-ChildConversion::ChildConversion(const BatchEntry& entry, const CliOptions& options, int jobs)
+ChildConversion::ChildConversion(const BatchEntry& entry, const CliOptions& options, int cores)
     : output_(entry.output_path) {
-  const std::vector<std::string> args = child_arguments(entry, options, jobs);
+  const std::vector<std::string> args = child_arguments(entry, options, cores);
   std::vector<char*> argv;
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);

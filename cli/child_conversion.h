@@ -13,8 +13,9 @@ namespace corvane::cli {
 
 class ChildConversion {
  public:
-  // Starts the child for entry; running() is false when it could not start.
-  ChildConversion(const BatchEntry& entry, const CliOptions& options, int jobs);
+  // Starts the child for entry, planning for cores processors; running() is
+  // false when it could not start.
+  ChildConversion(const BatchEntry& entry, const CliOptions& options, int cores);
   ~ChildConversion();
   ChildConversion(const ChildConversion&) = delete;
   ChildConversion& operator=(const ChildConversion&) = delete;
@@ -48,7 +49,7 @@ class ChildConversion {
   std::string reason_;
 };
 
-// The child's command line: the target options, the batch share, the exact output.
-std::vector<std::string> child_arguments(const BatchEntry& entry, const CliOptions& options, int jobs);
+// The child's command line: the target options, its share of the processors, the exact output.
+std::vector<std::string> child_arguments(const BatchEntry& entry, const CliOptions& options, int cores);
 
 }  // namespace corvane::cli

@@ -182,8 +182,8 @@ int main(int argc, char** argv) {
   }
 
   load_batch(job, batch, batch_targets(options));
-  // A conversion handed over by a parent shares the machine with the others.
-  if (!options.exact_output.empty()) job.plan_cores = std::max(1, machine_cores() / std::max(1, options.jobs));
+  // A conversion handed over by a parent plans for its share of the machine.
+  job.plan_cores = options.cores;
   // A Ctrl-C from before the record was filled stops here; a later one
   // reaches the worker through cancel_requested.
   if (interrupted()) return kExitInterrupted;

@@ -22,6 +22,7 @@ struct CliOptions {
   bool show_help = false;
   bool show_version = false;
   int jobs = 0;  // conversions side by side; 0 chooses from the processor count
+  int cores = 0;  // processors a conversion plans its threads for; 0: all
   std::string exact_output;  // --to: the one input goes exactly here
   bool progress_lines = false;  // "progress N" lines on standard output instead of the display
   std::string output_folder;

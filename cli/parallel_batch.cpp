@@ -9,6 +9,7 @@
 #include "cli/interrupt.h"
 #include "cli/progress.h"
 #include "engine/job_record.h"
+#include "engine/thread_plan.h"
 
 namespace corvane::cli {
 namespace {
@@ -18,6 +19,7 @@ constexpr int kDisplayPeriodMs = 150;
 
 struct Running {
   size_t entry;
+  int cores;  // planned for
   Clock::time_point start;
   std::unique_ptr<ChildConversion> child;
 };
@@ -47,14 +49,20 @@ class ParallelBatch {
     passed_on_ = true;
   }
 
+  // Each child plans its threads for its share of the processors that the
+  // running ones leave free.
   void begin_next() {
     const size_t entry = next_++;
-    auto child = std::make_unique<ChildConversion>(batch_[entry], options_, jobs_);
+    int taken = 0;
+    for (const Running& r : running_) taken += r.cores;
+    const int slots = jobs_ - static_cast<int>(running_.size());
+    const int cores = batch_share(machine_, machine_ - taken, slots, static_cast<int>(batch_.size() - entry), ended_ > 0);
+    auto child = std::make_unique<ChildConversion>(batch_[entry], options_, cores);
     if (!child->running()) {
       report(entry, kFileFailed, 0, batch_[entry].output_path, "the conversion could not be started");
       return;
     }
-    running_.push_back(Running{entry, Clock::now(), std::move(child)});
+    running_.push_back(Running{entry, cores, Clock::now(), std::move(child)});
   }
 
   // Sleeps until a child writes or ends, a signal comes, or the line is due.
@@ -84,6 +92,7 @@ class ParallelBatch {
   const std::vector<BatchEntry>& batch_;
   const CliOptions& options_;
   const int jobs_;
+  const int machine_ = machine_cores();
   ProgressDisplay display_;
   std::vector<Running> running_;
   size_t next_ = 0;
