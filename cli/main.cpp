@@ -36,7 +36,6 @@ constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitInterrupted = 130;
 constexpr auto kDisplayPeriod = std::chrono::milliseconds(150);
-constexpr double kShortFileSeconds = 5;
 
 void print_error(const std::string& text) { std::fprintf(stderr, "corvane-cli: %s\n", text.c_str()); }
 
@@ -50,16 +49,10 @@ bool is_folder(const std::string& path) {
   return std::filesystem::is_directory(std::filesystem::u8path(path), ec);
 }
 
-// Side by side by default only when every file is short: then the set-up and
-// the end of each file and the encoder's start leave the machine idle, while
-// a longer file keeps it busy on its own. One after the other, the first
-// results come early and a Ctrl-C leaves no half-done files in waiting.
-int default_jobs(const std::vector<BatchEntry>& batch) {
-  for (const BatchEntry& entry : batch) {
-    if (!(entry.duration_seconds > 0) || entry.duration_seconds > kShortFileSeconds) return 1;
-  }
-  return thread_plan(machine_cores()).batch_jobs;
-}
+// Every batch side by side by default: one file alone leaves processors idle
+// through its set-up, its end and the encoder's start, and its stages do not
+// keep a large machine busy even between.
+int default_jobs() { return thread_plan(machine_cores()).batch_jobs; }
 
 // For a parent converting several files at once: the current file's percent
 // on every period, at the end each file's output name and failure reason; the
@@ -174,7 +167,7 @@ int main(int argc, char** argv) {
     return kExitFailed;
   }
 
-  const int jobs = options.jobs > 0 ? options.jobs : default_jobs(batch);
+  const int jobs = options.jobs > 0 ? options.jobs : default_jobs();
   if (options.exact_output.empty() && jobs > 1 && batch.size() > 1) {
     const int converted = run_parallel_batch(batch, options, jobs, style);
     if (interrupted()) return kExitInterrupted;

@@ -92,9 +92,9 @@ TEST_F(CliConversion, ShowsOneUpdatingLineOnATerminal) {
   const std::string input = (dir_ / "in" / "clip.mp4").string();
   ASSERT_TRUE(make_clip(input, 8, "640x360", 30));
   const ProgramResult result =
-      run_in_terminal(cli_path(), {"--size", "1280x720", "-o", out_dir().string(), input, input});
+      run_in_terminal(cli_path(), {"--jobs", "1", "--size", "1280x720", "-o", out_dir().string(), input, input});
   ASSERT_EQ(result.exit_code, 0) << result.out;
-  // Redrawn in place with carriage return and erase-line, then one result line per file.
+  // One file after the other: redrawn in place with carriage return and erase-line, then one result line per file.
   EXPECT_NE(result.out.find("\r\033[Kfile 1 of 2  clip.mp4  "), std::string::npos) << result.out;
   EXPECT_NE(result.out.find("%"), std::string::npos) << result.out;
   EXPECT_NE(result.out.find("file 1 of 2: " + input + " -> " + out("clip.mp4") + ": done"),
@@ -162,14 +162,15 @@ TEST_F(CliConversion, RefusedFilesAreReportedAndTheOthersConverted) {
   EXPECT_EQ(names_in(out_dir()).size(), 2u);
 }
 
-// An input that vanishes after it was probed fails in the worker; the batch goes on.
+// An input that vanishes after it was probed fails in the worker; the batch
+// (one file after the other) goes on.
 TEST_F(CliConversion, AFileThatFailsWhileConvertingGivesExitOne) {
   const std::string first = (dir_ / "in" / "first.mp4").string();
   ASSERT_TRUE(make_clip(first, 8, "640x360", 30));
   const std::string vanishing = clip_at("in/vanishing.mp4");
   const std::string last = clip_at("in/last.mp4");
 
-  RunningProgram cli(cli_path(), {"--size", "1280x720", "-o", out_dir().string(), first, vanishing, last});
+  RunningProgram cli(cli_path(), {"--jobs", "1", "--size", "1280x720", "-o", out_dir().string(), first, vanishing, last});
   // Removed while the first file converts (it is written from its header on).
   cli.wait_until([&] { return !fs::is_empty(out_dir()); });
   ASSERT_TRUE(fs::remove(vanishing));

@@ -117,13 +117,15 @@ class CliStops : public CliFaults, public ::testing::WithParamInterface<int> {
   }
   static void TearDownTestSuite() { clips_.reset(); }
   static std::string long_clip() { return clips_->file("long.mp4"); }
-  // Starts converting the long clip and then the short one; returns once the
-  // first output is well under way (false when it never got going).
+  // Starts converting the long clip and then the short one, one after the
+  // other; returns once the first output is well under way (false when it
+  // never got going).
   bool start_and_get_going(std::unique_ptr<RunningProgram>& cli) {
     const std::string long_input = copy_of(long_clip(), "long.mp4");
     const std::string next = copy_of(kClip, "next.mp4");
     cli = std::make_unique<RunningProgram>(
-        cli_path(), std::vector<std::string>{"--size", "1280x720", "-o", (dir_ / "out").string(), long_input, next});
+        cli_path(), std::vector<std::string>{"--jobs", "1", "--size", "1280x720", "-o", (dir_ / "out").string(),
+                                             long_input, next});
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!cli->has_ended() && std::chrono::steady_clock::now() < give_up) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
