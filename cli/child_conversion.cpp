@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 #include "engine/job_record.h"
@@ -24,7 +26,9 @@ std::vector<std::string> child_arguments(const BatchEntry& entry, const CliOptio
   std::vector<std::string> args = {"corvane-cli"};
   args.insert(args.end(), options.target_args.begin(), options.target_args.end());
   if (options.verbose) args.push_back("--verbose");
-  args.insert(args.end(), {"--cores", std::to_string(cores), "--progress-lines", "--to", entry.output_path, "--",
+  char duration[32];
+  std::snprintf(duration, sizeof duration, "%.6f", std::max(entry.duration_seconds, 0.0));
+  args.insert(args.end(), {"--cores", std::to_string(cores), "--probed-duration", duration, "--progress-lines", "--to", entry.output_path, "--",
                            entry.input_path});
   return args;
 }

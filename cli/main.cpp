@@ -140,7 +140,9 @@ int main(int argc, char** argv) {
   std::set<std::string> taken_outputs;
   for (const std::string& path : options.inputs) {
     if (interrupted()) return kExitInterrupted;
-    std::string reason = probe_input(path, job);
+    // A child's one input was probed by its parent.
+    const bool probed = options.probed_duration >= 0 && !options.exact_output.empty();
+    std::string reason = probed ? std::string() : probe_input(path, job);
     if (reason.empty() && options.probe_only) {
       std::printf("%s\n", (options.json ? probe_json(path, job) : probe_line(path, job)).c_str());
       std::fflush(stdout);
@@ -158,7 +160,7 @@ int main(int argc, char** argv) {
       any_refused = true;
       continue;
     }
-    batch.push_back({path, output, probed_duration_seconds(job)});
+    batch.push_back({path, output, probed ? options.probed_duration : probed_duration_seconds(job)});
   }
   if (interrupted()) return kExitInterrupted;
   if (options.probe_only) return any_refused ? kExitFailed : kExitConverted;

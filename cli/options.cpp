@@ -128,6 +128,12 @@ std::string apply_valued(const std::string& name, const std::string& value, CliO
     return parse_count(name, value, kMaxJobs, "conversions", options.jobs);
   } else if (name == "--cores") {
     return parse_count(name, value, kMaxCores, "processors", options.cores);
+  } else if (name == "--probed-duration") {
+    char* end = nullptr;
+    const double seconds = std::strtod(value.c_str(), &end);
+    if (value.empty() || *end != '\0' || !(seconds >= 0)) return "--probed-duration: '" + value + "' is not a duration";
+    options.probed_duration = seconds;
+    return {};
   } else if (name == "--to") {
     if (value.empty()) return "--to needs a file name";
     options.exact_output = value;
@@ -148,7 +154,7 @@ void read_names(std::istream& names_in, std::vector<std::string>& inputs) {
 bool takes_value(const std::string& name) {
   return name == "-o" || name == "--size" || name == "--video-bitrate" || name == "--fps" ||
          name == "--sample-rate" || name == "--audio-bitrate" || name == "--jobs" || name == "--cores" ||
-         name == "--to";
+         name == "--probed-duration" || name == "--to";
 }
 
 }  // namespace

@@ -25,6 +25,9 @@ struct CliOptions {
   int cores = 0;  // processors a conversion plans its threads for; 0: all
   std::string exact_output;  // --to: the one input goes exactly here
   bool progress_lines = false;  // "progress N" lines on standard output instead of the display
+  // From a parent that has probed the one input (--probed-duration): its
+  // duration; the input is not probed again. Negative: not given.
+  double probed_duration = -1;
   std::string output_folder;
   std::vector<std::string> inputs;
   // The target options (--size ... --audio-bitrate) as given, for conversions
