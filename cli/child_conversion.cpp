@@ -22,20 +22,21 @@ constexpr char kSelf[] = "/proc/self/exe";
 
 }  // namespace
 
-std::vector<std::string> child_arguments(const BatchEntry& entry, const CliOptions& options, int cores) {
+std::vector<std::string> child_arguments(const BatchEntry& entry, int file, const CliOptions& options, int cores) {
   std::vector<std::string> args = {"corvane-cli"};
   args.insert(args.end(), options.target_args.begin(), options.target_args.end());
   if (options.verbose) args.push_back("--verbose");
   char duration[32];
   std::snprintf(duration, sizeof duration, "%.6f", std::max(entry.duration_seconds, 0.0));
-  args.insert(args.end(), {"--cores", std::to_string(cores), "--probed-duration", duration, "--progress-lines", "--to", entry.output_path, "--",
+  args.insert(args.end(), {"--cores", std::to_string(cores), "--file-number", std::to_string(file),
+                           "--probed-duration", duration, "--progress-lines", "--to", entry.output_path, "--",
                            entry.input_path});
   return args;
 }
 
-ChildConversion::ChildConversion(const BatchEntry& entry, const CliOptions& options, int cores)
+ChildConversion::ChildConversion(const BatchEntry& entry, int file, const CliOptions& options, int cores)
     : output_(entry.output_path) {
-  const std::vector<std::string> args = child_arguments(entry, options, cores);
+  const std::vector<std::string> args = child_arguments(entry, file, options, cores);
   std::vector<char*> argv;
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);

@@ -13,9 +13,9 @@ namespace corvane::cli {
 
 class ChildConversion {
  public:
-  // Starts the child for entry, planning for cores processors; running() is
-  // false when it could not start.
-  ChildConversion(const BatchEntry& entry, const CliOptions& options, int cores);
+  // Starts the child for entry, file number file of the batch, planning for
+  // cores processors; running() is false when it could not start.
+  ChildConversion(const BatchEntry& entry, int file, const CliOptions& options, int cores);
   ~ChildConversion();
   ChildConversion(const ChildConversion&) = delete;
   ChildConversion& operator=(const ChildConversion&) = delete;
@@ -49,7 +49,7 @@ class ChildConversion {
   std::string reason_;
 };
 
-// The child's command line: the target options, its share of the processors, the exact output.
-std::vector<std::string> child_arguments(const BatchEntry& entry, const CliOptions& options, int cores);
+// The child's command line: file is the entry's number in the batch (from 1).
+std::vector<std::string> child_arguments(const BatchEntry& entry, int file, const CliOptions& options, int cores);
 
 }  // namespace corvane::cli

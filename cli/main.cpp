@@ -23,6 +23,7 @@ extern "C" {
 #include "cli/progress.h"
 #include "engine/batch.h"
 #include "engine/output_names.h"
+#include "engine/thread_name.h"
 #include "engine/thread_plan.h"
 #include "engine/worker.h"
 
@@ -130,6 +131,8 @@ int main(int argc, char** argv) {
   }
   av_log_set_level(options.verbose ? AV_LOG_INFO : AV_LOG_ERROR);
 
+  // A child of a side-by-side batch shows as its file in top and ps.
+  if (options.file_number > 0) name_this_thread("file " + std::to_string(options.file_number));
   JobRecord& job = job_record();
   install_interrupt_handler(job.cancel_requested);
 

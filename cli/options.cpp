@@ -128,6 +128,8 @@ std::string apply_valued(const std::string& name, const std::string& value, CliO
     return parse_count(name, value, kMaxJobs, "conversions", options.jobs);
   } else if (name == "--cores") {
     return parse_count(name, value, kMaxCores, "processors", options.cores);
+  } else if (name == "--file-number") {
+    return parse_count(name, value, kMaxJobFiles, "files", options.file_number);
   } else if (name == "--probed-duration") {
     char* end = nullptr;
     const double seconds = std::strtod(value.c_str(), &end);
@@ -154,7 +156,7 @@ void read_names(std::istream& names_in, std::vector<std::string>& inputs) {
 bool takes_value(const std::string& name) {
   return name == "-o" || name == "--size" || name == "--video-bitrate" || name == "--fps" ||
          name == "--sample-rate" || name == "--audio-bitrate" || name == "--jobs" || name == "--cores" ||
-         name == "--probed-duration" || name == "--to";
+         name == "--probed-duration" || name == "--file-number" || name == "--to";
 }
 
 }  // namespace

@@ -28,6 +28,7 @@ struct CliOptions {
   // From a parent that has probed the one input (--probed-duration): its
   // duration; the input is not probed again. Negative: not given.
   double probed_duration = -1;
+  int file_number = 0;  // a child's file in its parent's batch (from 1), its name in top and ps; 0: none
   std::string output_folder;
   std::vector<std::string> inputs;
   // The target options (--size ... --audio-bitrate) as given, for conversions

@@ -57,7 +57,7 @@ class ParallelBatch {
     for (const Running& r : running_) taken += r.cores;
     const int slots = jobs_ - static_cast<int>(running_.size());
     const int cores = batch_share(machine_, machine_ - taken, slots, static_cast<int>(batch_.size() - entry), ended_ > 0);
-    auto child = std::make_unique<ChildConversion>(batch_[entry], options_, cores);
+    auto child = std::make_unique<ChildConversion>(batch_[entry], static_cast<int>(entry) + 1, options_, cores);
     if (!child->running()) {
       report(entry, kFileFailed, 0, batch_[entry].output_path, "the conversion could not be started");
       return;

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 
 #include "support/clips.h"
@@ -288,6 +290,38 @@ TEST_F(CliConversion, CtrlCEndsEveryRunningFileWithItsTrailerAndBeginsNoOther) {
   }
   EXPECT_EQ(names_in(out_dir()), (std::vector<std::string>{"long(0).mp4", "long.mp4"}));
   EXPECT_NE(result.err.find("1 file(s) not converted"), std::string::npos) << result.err;
+}
+
+// What `top -H` and `ps -L` show of a side-by-side batch: each child named by
+// its file, each of its threads by its stage.
+TEST_F(CliConversion, SideBySideChildrenShowTheirFileAndTheirThreadsTheirStage) {
+  const std::string long_clip = (dir_ / "in" / "long.mp4").string();
+  ASSERT_TRUE(make_clip(long_clip, 20, "640x360", 30));
+  RunningProgram cli(cli_path(), {"--jobs", "2", "--size", "1280x720", "-o", out_dir().string(), long_clip, long_clip});
+  const std::set<std::string> stages = {"reading", "picture", "video encoder", "sound"};
+  std::map<std::string, std::set<std::string>> threads_of;  // by the child's name
+  const auto both_seen = [&] {
+    std::ifstream children("/proc/" + std::to_string(cli.pid()) + "/task/" + std::to_string(cli.pid()) + "/children");
+    for (std::string child; children >> child;) {
+      std::error_code ec;
+      for (const auto& task : fs::directory_iterator("/proc/" + child + "/task", ec)) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        if (std::getline(comm, name)) threads_of[trimmed(read_bytes("/proc/" + child + "/comm"))].insert(name);
+      }
+    }
+    for (const std::string file : {"file 1", "file 2"}) {
+      const std::set<std::string>& seen = threads_of[file];
+      if (!std::includes(seen.begin(), seen.end(), stages.begin(), stages.end())) return false;
+    }
+    return true;
+  };
+  const bool seen = cli.wait_until(both_seen);
+  ::kill(cli.pid(), SIGINT);
+  cli.wait();
+  std::string shown;
+  for (const auto& [child, names] : threads_of) shown += child + ": " + std::to_string(names.size()) + " names; ";
+  EXPECT_TRUE(seen) << shown;
 }
 
 }  // namespace
