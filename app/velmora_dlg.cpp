@@ -194,6 +194,8 @@ bool CVelmoraDlg::OnInitDialog() {
   SetUpAccessibleNames();
   ui_->fileList->SetBackgroundColor(kListBackground);
   FillPresetLists(same_as_source);
+  ui_->allTracksBox->setText(qtext(keys::kAllTracksBox));
+  ui_->allTracksBox->setChecked(corvane::presets::read_all_tracks());
   ui_->outputFolderBox->setEditText(output_folder_);
   return true;
 }
@@ -316,6 +318,7 @@ void CVelmoraDlg::SaveChoices() {
   for (PresetList list : corvane::presets::kSavedPresetLists) {
     corvane::presets::write_preset_selection(list, list_box(*ui_, list)->currentIndex());
   }
+  corvane::presets::write_all_tracks(ui_->allTracksBox->isChecked());
 }
 
 // Once per window, when a write of its settings failed (the old file is kept).
@@ -375,6 +378,15 @@ bool CVelmoraDlg::AddFile(const QString& path, int index) {
                   QString::fromStdString(texts.frame_rate), qtext(keys::kStatusAdded),
                   QString::fromStdString(texts.profile)},
                  true);
+  if (job.probe_tracks.picture_subtitles() > 0) {
+    const QString note = qtext(keys::kPictureSubtitlesNote)
+                             .replace("%1", QString::fromStdString(job.probe_tracks.picture_subtitle_codecs()));
+    if (QTreeWidgetItem* item = list.topLevelItem(index)) {
+      for (int column = 0; column < CCheckListCtrl::kColumnCount; ++column) {
+        if (column != kStatusColumn) item->setToolTip(column, note);
+      }
+    }
+  }
   list.viewport()->update();
   return true;
 }
@@ -456,7 +468,9 @@ void CVelmoraDlg::OnStart() {
   choices.frame_rate = Choice(PresetList::FrameRate);
   choices.sample_rate = Choice(PresetList::SampleRate);
   choices.audio_quality = Choice(PresetList::AudioQuality);
-  const corvane::BatchTargets targets = corvane::presets::batch_targets(choices, size_memory_);
+  corvane::BatchTargets targets = corvane::presets::batch_targets(choices, size_memory_);
+  targets.all_tracks = ui_->allTracksBox->isChecked();
+  targets.keep_file_date = corvane::presets::read_keep_file_date();
 
   poll_state_.finished_files = 0;
   poll_state_.timed_entry = -1;

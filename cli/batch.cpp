@@ -18,6 +18,8 @@ BatchTargets batch_targets(const CliOptions& options) {
   targets.frame_rate = options.frame_rate;
   targets.audio_bit_rate = options.audio_bit_rate;
   targets.audio_sample_rate = options.audio_sample_rate;
+  targets.all_tracks = options.all_tracks;
+  targets.keep_file_date = options.keep_file_date;
   return targets;
 }
 

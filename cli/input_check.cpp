@@ -45,6 +45,24 @@ std::string unreadable_reason(const std::string& path) {
   return folder ? std::strerror(EISDIR) : std::string();
 }
 
+// Subtitles also say whether they are pictures, which a conversion leaves out.
+std::vector<JsonObject> track_objects(const std::vector<TrackInfo>& tracks, bool subtitles) {
+  std::vector<JsonObject> objects;
+  for (const TrackInfo& track : tracks) {
+    JsonObject object;
+    object.add("codec", track.codec)
+        .add("language", track.language)
+        .add("default", track.default_mark)
+        .add("commentary", track.commentary)
+        .add("hearing_impaired", track.hearing_impaired)
+        .add("visual_impaired", track.visual_impaired)
+        .add("forced", track.forced);
+    if (subtitles) object.add("picture", track.picture);
+    objects.push_back(object);
+  }
+  return objects;
+}
+
 }  // namespace
 
 std::string probe_input(const std::string& path, JobRecord& job) {
@@ -86,6 +104,9 @@ std::string probe_json(const std::string& path, const JobRecord& job) {
       .add("height", job.source_height)
       .add("sample_rate", job.audio_sample_rate)
       .add("channels", job.audio_channels)
+      .add("sound_tracks", track_objects(job.probe_tracks.sound, false))
+      .add("subtitles", track_objects(job.probe_tracks.subtitles, true))
+      .add("chapters", job.probe_tracks.chapters)
       .text();
 }
 

@@ -92,4 +92,18 @@ JsonObject& JsonObject::add(const char* name, double number, int decimals) {
   return *this;
 }
 
+JsonObject& JsonObject::add(const char* name, bool flag) {
+  begin_field(name);
+  body_ += flag ? "true" : "false";
+  return *this;
+}
+
+JsonObject& JsonObject::add(const char* name, const std::vector<JsonObject>& objects) {
+  begin_field(name);
+  body_ += '[';
+  for (size_t i = 0; i < objects.size(); ++i) body_ += (i ? "," : "") + objects[i].text();
+  body_ += ']';
+  return *this;
+}
+
 }  // namespace corvane::cli

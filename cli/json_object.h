@@ -2,16 +2,22 @@
 // One JSON object on one line, built field by field, for the --json output.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace corvane::cli {
 
 class JsonObject {
  public:
   JsonObject& add(const char* name, const std::string& text);
+  // Not the bool overload, which a literal would otherwise take.
+  JsonObject& add(const char* name, const char* text) { return add(name, std::string(text)); }
   JsonObject& add(const char* name, int64_t number);
   JsonObject& add(const char* name, int number) { return add(name, static_cast<int64_t>(number)); }
   // A number with a fixed count of decimals.
   JsonObject& add(const char* name, double number, int decimals);
+  JsonObject& add(const char* name, bool flag);
+  // An array of objects.
+  JsonObject& add(const char* name, const std::vector<JsonObject>& objects);
 
   // The object, without a line end.
   std::string text() const { return body_ + "}"; }

@@ -163,6 +163,11 @@ int main(int argc, char** argv) {
       any_refused = true;
       continue;
     }
+    if (!probed && options.all_tracks && job.probe_tracks.picture_subtitles() > 0) {
+      report_note(style, path,
+                  "picture subtitles (" + job.probe_tracks.picture_subtitle_codecs() +
+                      ") are left out: an MP4 holds subtitles only as text");
+    }
     batch.push_back({path, output, probed ? options.probed_duration : probed_duration_seconds(job)});
   }
   if (interrupted()) return kExitInterrupted;

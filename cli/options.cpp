@@ -205,6 +205,11 @@ ParseResult parse_cli_options(int argc, const char* const* argv, std::istream& n
       options.json = true;
       continue;
     }
+    if (arg == "--all-tracks" || arg == "--no-keep-date") {
+      (arg == "--all-tracks" ? options.all_tracks : options.keep_file_date) = arg == "--all-tracks";
+      options.target_args.push_back(arg);
+      continue;
+    }
     // "--name value", "--name=value", "-o FOLDER" or "-oFOLDER".
     std::string name = arg;
     std::optional<std::string> value;
@@ -258,6 +263,10 @@ std::string usage_text() {
          "                               (default source)\n"
          "  --sample-rate HZ             44100, 48000, 22050 or 32000 (default 44100)\n"
          "  --audio-bitrate KBPS         audio bit rate (default 64)\n"
+         "  --all-tracks                 keep every sound track (each AAC stereo, the main one\n"
+         "                               first) and the text subtitles (as mov_text); picture\n"
+         "                               subtitles (PGS, DVB, DVD) are left out\n"
+         "  --no-keep-date               date the output now, not like its input\n"
          "  --probe                      print for each file what the file list would show (path,\n"
          "                               extension, duration HH:MM:SS.mmm, size, bit rate, frame\n"
          "                               rate, profile) and convert nothing\n"
@@ -270,7 +279,8 @@ std::string usage_text() {
          "  --progress-lines             print \"progress N\" lines (percent of the current file)\n"
          "                               on standard output instead of the progress display\n"
          "  --json                       --probe prints one JSON object per file (with the sound's\n"
-         "                               sample rate and channels); progress goes to standard\n"
+         "                               sample rate and channels, the sound tracks, subtitles\n"
+         "                               and the number of chapters); progress goes to standard\n"
          "                               error as one JSON object per line\n"
          "  --verbose                    let FFmpeg's log through (otherwise errors only)\n"
          "  -h, --help                   this text\n"

@@ -15,6 +15,8 @@ struct CliOptions {
   double frame_rate = 0;
   int audio_sample_rate = 44100;
   int audio_bit_rate = 64000;  // bits per second
+  bool all_tracks = false;     // every sound track and the text subtitles
+  bool keep_file_date = true;  // the output dated like its input
 
   bool probe_only = false;
   bool verbose = false;
@@ -31,7 +33,7 @@ struct CliOptions {
   int file_number = 0;  // a child's file in its parent's batch (from 1), its name in top and ps; 0: none
   std::string output_folder;
   std::vector<std::string> inputs;
-  // The target options (--size ... --audio-bitrate) as given, for conversions
+  // The target options (--size ... --audio-bitrate, --all-tracks, --no-keep-date) as given, for conversions
   // handed to other processes.
   std::vector<std::string> target_args;
 };

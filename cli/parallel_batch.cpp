@@ -56,7 +56,8 @@ class ParallelBatch {
     int taken = 0;
     for (const Running& r : running_) taken += r.cores;
     const int slots = jobs_ - static_cast<int>(running_.size());
-    const int cores = batch_share(machine_, machine_ - taken, slots, static_cast<int>(batch_.size() - entry), ended_ > 0);
+    const int left = static_cast<int>(batch_.size() - entry);
+    const int cores = batch_share(machine_, machine_ - taken, slots, left, ended_ > 0);
     auto child = std::make_unique<ChildConversion>(batch_[entry], static_cast<int>(entry) + 1, options_, cores);
     if (!child->running()) {
       report(entry, kFileFailed, 0, batch_[entry].output_path, "the conversion could not be started");

@@ -61,6 +61,13 @@ void report_refusal(ProgressStyle style, const std::string& input, const std::st
     write_err("corvane-cli: " + input + ": refused: " + reason + "\n");
 }
 
+void report_note(ProgressStyle style, const std::string& input, const std::string& note) {
+  if (style == ProgressStyle::Json)
+    write_err(JsonObject().add("event", "note").add("input", input).add("note", note).text() + "\n");
+  else
+    write_err("corvane-cli: " + input + ": " + note + "\n");
+}
+
 std::string clock_text(double seconds) {
   const long total = seconds > 0 ? static_cast<long>(seconds + 0.5) : 0;
   char text[32];

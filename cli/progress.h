@@ -24,6 +24,9 @@ ProgressStyle progress_style(bool json);
 // An input left out of the batch, and why (before the batch runs).
 void report_refusal(ProgressStyle style, const std::string& input, const std::string& reason);
 
+// Something about an input the user should know before it is converted.
+void report_note(ProgressStyle style, const std::string& input, const std::string& note);
+
 class ProgressDisplay {
  public:
   ProgressDisplay(const std::vector<BatchEntry>& batch, ProgressStyle style);

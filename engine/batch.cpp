@@ -32,6 +32,8 @@ void load_batch(JobRecord& job, const std::vector<BatchEntry>& entries, const Ba
   job.audio_sample_rate = targets.audio_sample_rate;
   job.audio_bit_rate = targets.audio_bit_rate;
   job.audio_channels = targets.audio_channels;
+  job.all_tracks = targets.all_tracks;
+  job.keep_file_date = targets.keep_file_date;
   job.current_file = -1;
   job.cancel_requested = false;
   job.percent = 0;

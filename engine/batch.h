@@ -29,6 +29,8 @@ struct BatchTargets {
   int32_t audio_sample_rate = 0;
   int32_t audio_bit_rate = 0;  // bits per second
   int32_t audio_channels = 0;
+  bool all_tracks = false;
+  bool keep_file_date = true;
 };
 
 // Output path for input_path in folder, unique against existing files and

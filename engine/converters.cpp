@@ -24,20 +24,17 @@ AVChannelLayout known_layout(const AVChannelLayout& layout) {
 
 }  // namespace
 
-void prepare_resampler(JobRecord& job, EngineGlobals& globals) {
-  job.resampler.reset();
-  if (globals.audio_stream_index < 0) return;
-  const StreamSlot& slot = globals.stream_slots[globals.audio_stream_index];
+av::SwrPtr sound_resampler(const StreamSlot& slot) {
   const AVCodecContext* dec = slot.decoder.get();
   const AVCodecContext* enc = slot.encoder.get();
-  if (!dec || !enc) return;
+  if (!dec || !enc) return nullptr;
   // Such sound is mixed into stereo first; its resampler follows the mix.
-  if (needs_even_mix(dec->ch_layout)) return;
+  if (needs_even_mix(dec->ch_layout)) return nullptr;
   if (dec->sample_rate == enc->sample_rate && dec->ch_layout.nb_channels == enc->ch_layout.nb_channels &&
       dec->sample_fmt == enc->sample_fmt) {
-    return;
+    return nullptr;
   }
-  job.resampler = make_resampler(dec->ch_layout, dec->sample_rate, dec->sample_fmt, enc);
+  return make_resampler(dec->ch_layout, dec->sample_rate, dec->sample_fmt, enc);
 }
 
 av::SwrPtr make_resampler(const AVChannelLayout& layout, int sample_rate, AVSampleFormat format,

@@ -5,10 +5,10 @@
 
 namespace corvane {
 
-// Creates job.resampler when the kept audio stream's decoder and encoder differ
-// in sample rate, channel count or sample format; a resampler that will not
-// initialise is left out.
-void prepare_resampler(JobRecord& job, EngineGlobals& globals);
+// A resampler for a sound slot whose decoder and encoder differ in sample
+// rate, channel count or sample format; null when they do not, or when it
+// will not initialise.
+av::SwrPtr sound_resampler(const StreamSlot& slot);
 
 // A resampler from sound of this layout, rate and format to the encoder's;
 // null when it will not initialise.

@@ -17,7 +17,6 @@ void allocate_stream_slots(EngineGlobals& globals) {
 
 void release_entry(JobRecord& job, EngineGlobals& globals) {
   job.scaler.reset();
-  job.resampler.reset();
   job.decoded_frame.reset();
   for (StreamSlot& slot : globals.stream_slots) {
     slot.decoder.reset();
@@ -25,7 +24,8 @@ void release_entry(JobRecord& job, EngineGlobals& globals) {
     slot.encoder.reset();
   }
   globals.stream_slots.clear();
-  job.resample_buffer.reset();
+  globals.extra_sound_indexes.clear();
+  globals.subtitle_indexes.clear();
   globals.input_context.reset();
   globals.output_context.reset();
   remove_temp_output(globals.output_temp_path);

@@ -19,6 +19,7 @@ struct StreamSlot {
   av::CodecContextPtr encoder;  // video and audio only
   av::AudioFifoPtr fifo;        // audio only: samples waiting for a whole encoder frame
   int64_t next_audio_pts = 0;   // audio only: samples already sent to the encoder
+  int out_index = -1;           // its output stream, when it has one
 };
 
 struct EngineGlobals {
@@ -34,6 +35,9 @@ struct EngineGlobals {
   int32_t audio_stream_index = -1;
   int32_t video_out_index = -1;
   int32_t audio_out_index = -1;
+  // All tracks: the other sound tracks (best first) and the text subtitles.
+  std::vector<int> extra_sound_indexes;
+  std::vector<int> subtitle_indexes;
   int32_t last_video_dts = 0;
   int32_t batch_video_codec_id = 0;
   int32_t batch_audio_codec_id = 0;
@@ -47,9 +51,8 @@ EngineGlobals& engine_globals();
 // Allocates one empty slot per stream of the open input.
 void allocate_stream_slots(EngineGlobals& globals);
 
-// Frees what an entry or the probe took, in this order: scaler and
-// resampler, the decoded frame, the slots' codecs and FIFOs, the resampler's
-// buffer, then the input and the output; an output still under its temporary
+// Frees what an entry or the probe took, in this order: the scaler, the
+// decoded frame, the slots' codecs and FIFOs, then the input and the output; an output still under its temporary
 // name is removed.
 void release_entry(JobRecord& job, EngineGlobals& globals);
 

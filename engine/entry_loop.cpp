@@ -1,6 +1,8 @@
 #include "engine/entry_loop.h"
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "engine/decode_packet.h"
 #include "engine/failure_text.h"
@@ -9,6 +11,7 @@
 #include "engine/sound_path.h"
 #include "engine/stage.h"
 #include "engine/stamp_continuity.h"
+#include "engine/subtitle_path.h"
 #include "engine/thread_name.h"
 
 namespace corvane {
@@ -18,12 +21,45 @@ namespace {
 // gained no speed over three), little memory.
 constexpr size_t kFramesInFlight = 3;
 
-// Only the chosen video and audio streams, and only when they have an encoder.
+// Only the chosen streams have a decoder, and only those with an encoder are converted.
 bool converted_stream(const EngineGlobals& globals, int index) {
-  if (index < 0 || (index != globals.video_stream_index && index != globals.audio_stream_index)) return false;
+  if (index < 0) return false;
   const StreamSlot& slot = globals.stream_slots[index];
   return slot.decoder && slot.encoder;
 }
+
+bool subtitle_stream(const EngineGlobals& globals, int index) {
+  return globals.stream_slots[index].decoder->codec_type == AVMEDIA_TYPE_SUBTITLE;
+}
+
+// A sound track besides the main one, on a stage of its own.
+class ExtraSound {
+ public:
+  ExtraSound(JobRecord& job, EngineGlobals& globals, int index, bool own_thread, size_t depth)
+      : job_(job), globals_(globals), state_(start_sound(globals, index)),
+        stage_(own_thread, depth, kSoundThread, [this](AVFrame* frame) { return encode(frame); },
+               [this] { return finish(); }) {}
+
+  int index() const { return state_.stream_index; }
+  int put(AVFrame* frame) { return stage_.put(frame); }
+  int close() { return stage_.close(); }
+
+ private:
+  int encode(AVFrame* frame) {
+    if (!packet_) return AVERROR(ENOMEM);
+    return convert_sound(job_, globals_, state_, frame, packet_.get());
+  }
+  int finish() {
+    if (!packet_) return AVERROR(ENOMEM);
+    return converted_stream(globals_, state_.stream_index) ? drain_sound(job_, globals_, state_, packet_.get()) : 0;
+  }
+
+  JobRecord& job_;
+  EngineGlobals& globals_;
+  SoundState state_;
+  av::PacketPtr packet_ = av::make_packet();
+  Stage stage_;  // last: its thread ends before the state above goes
+};
 
 // The stages after decoding, each draining what it holds at its end: pictures
 // are timed, scaled and letterboxed, then fed to the video encoder; sound is
@@ -33,24 +69,33 @@ class EncodeStages {
  public:
   EncodeStages(JobRecord& job, EngineGlobals& globals, bool own_threads)
       : job_(job), globals_(globals), pictures_(start_pictures(job, globals)),
-        video_(own_threads, kFramesInFlight, kVideoEncoderThread, [this](AVFrame* frame) { return encode_timed(frame); },
-               [this] { return finish_video(); }),
+        video_(own_threads, kFramesInFlight, kVideoEncoderThread,
+               [this](AVFrame* frame) { return encode_timed(frame); }, [this] { return finish_video(); }),
         scaling_(own_threads, kFramesInFlight, kPictureThread, [this](AVFrame* frame) { return time_and_scale(frame); },
                  [this] { return finish_scaling(); }),
         sound_(own_threads, kFramesInFlight, kSoundThread, [this](AVFrame* frame) { return encode_sound(frame); },
-               [this] { return finish_sound(); }) {}
+               [this] { return finish_sound(); }) {
+    for (const int index : globals.extra_sound_indexes) {
+      extra_sounds_.push_back(std::make_unique<ExtraSound>(job, globals, index, own_threads, kFramesInFlight));
+    }
+  }
 
   bool ready() const { return video_packet_ && sound_packet_; }
 
   // A decoded frame of stream index (its content is moved on).
   int put(int index, AVFrame* frame) {
-    return index == globals_.audio_stream_index ? sound_.put(frame) : scaling_.put(frame);
+    if (index == globals_.audio_stream_index) return sound_.put(frame);
+    for (const auto& extra : extra_sounds_) {
+      if (extra->index() == index) return extra->put(frame);
+    }
+    return scaling_.put(frame);
   }
 
   // After the last frame: waits for every stage to end. Their first failure, or 0.
   int close() {
     const int pictures = scaling_.close();
-    const int sound = sound_.close();
+    int sound = sound_.close();
+    for (const auto& extra : extra_sounds_) sound = first_failure({sound, extra->close()});
     return first_failure({pictures, sound});
   }
 
@@ -89,13 +134,14 @@ class EncodeStages {
   EngineGlobals& globals_;
   PictureState pictures_;
   PictureEncoder encoder_;
-  SoundState sound_state_;
+  SoundState sound_state_ = start_sound(globals_, globals_.audio_stream_index);
   av::PacketPtr video_packet_ = av::make_packet();
   av::PacketPtr sound_packet_ = av::make_packet();
   // Declared last: their threads end (in the destructor) before the state above goes.
   Stage video_;
   Stage scaling_;
   Stage sound_;
+  std::vector<std::unique_ptr<ExtraSound>> extra_sounds_;
 };
 
 // Hands every frame the packet yields (null: what the decoder still holds) to
@@ -109,7 +155,8 @@ int decode_into(JobRecord& job, EngineGlobals& globals, EncodeStages& stages, in
 // or something fails, then lets the decoders give up what they hold.
 int read_and_decode(JobRecord& job, EngineGlobals& globals, EncodeStages& stages, int entry) {
   av::PacketPtr input_packet = av::make_packet();
-  if (!input_packet) return AVERROR(ENOMEM);
+  av::PacketPtr subtitle_packet = av::make_packet();
+  if (!input_packet || !subtitle_packet) return AVERROR(ENOMEM);
   AVPacket* packet = input_packet.get();
   AVFormatContext* input = globals.input_context.get();
   StampContinuity continuity(input);
@@ -122,12 +169,15 @@ int read_and_decode(JobRecord& job, EngineGlobals& globals, EncodeStages& stages
     if (converted_stream(globals, index)) {
       job.packet_stream = index;
       continuity.adjust(packet, input->streams[index]);
-      result = decode_into(job, globals, stages, index, packet);
+      result = subtitle_stream(globals, index) ? convert_subtitle(globals, index, packet, subtitle_packet.get())
+                                               : decode_into(job, globals, stages, index, packet);
     }
     av_packet_unref(packet);
     if (result < 0) return result;
   }
-  for (const int index : {globals.video_stream_index, globals.audio_stream_index}) {
+  std::vector<int> decoded = {globals.video_stream_index, globals.audio_stream_index};
+  decoded.insert(decoded.end(), globals.extra_sound_indexes.begin(), globals.extra_sound_indexes.end());
+  for (const int index : decoded) {
     if (!converted_stream(globals, index)) continue;
     const int ret = decode_into(job, globals, stages, index, nullptr);
     if (ret < 0) return ret;

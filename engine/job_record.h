@@ -9,6 +9,7 @@
 
 #include "engine/av_ptr.h"
 #include "engine/letterbox.h"
+#include "engine/track_list.h"
 
 namespace corvane {
 
@@ -25,10 +26,8 @@ enum FileStatus : int8_t {
 struct JobRecord {
   // Worker state: owned by the worker thread while a job runs.
   av::FramePtr decoded_frame;
-  av::SamplePlanesPtr resample_buffer;
   int32_t video_codec_id = 0;  // AVCodecID
   int32_t audio_codec_id = 0;  // AVCodecID
-  av::SwrPtr resampler;
   av::SwsPtr scaler;
   int32_t packet_stream = 0;
   // Written by the worker's encoding side, read by its reading side.
@@ -62,6 +61,7 @@ struct JobRecord {
   int64_t range_start_us = 0;
   int64_t duration_us = 0;
   int32_t video_profile = 0;
+  TrackList probe_tracks;  // sound tracks, subtitles and chapters
 
   int32_t video_bit_rate = 0;  // probe: source; job: target (0 keeps the source's)
   int32_t video_height = 0;
@@ -78,6 +78,10 @@ struct JobRecord {
   int32_t audio_bit_rate = 0;
   int32_t audio_sample_rate = 0;
   int32_t audio_channels = 0;
+  // Every sound track and the text subtitles, not only the picture and the main sound.
+  bool all_tracks = false;
+  // The output gets the input's access and modification times.
+  bool keep_file_date = true;
 
   // Crosses threads: the worker writes, the poll reads. -1 before the worker
   // starts; file_count once the batch has run to its end.

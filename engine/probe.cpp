@@ -42,9 +42,11 @@ void record_audio(JobRecord& job, const AVCodecContext* dec) {
 int probe_media(JobRecord& job) {
   EngineGlobals& globals = engine_globals();
   ProbeRelease release{job, globals};
+  job.probe_tracks = TrackList{};
   if (open_local_input(job.probe_path, globals.input_context) < 0) return kProbeNoVideo;
   AVFormatContext* input = globals.input_context.get();
   if (avformat_find_stream_info(input, nullptr) < 0) return kProbeNoStreamInfo;
+  job.probe_tracks = read_track_list(input);
   allocate_stream_slots(globals);
 
   // The picture fields describe the file's picture, never a cover or an

@@ -19,36 +19,34 @@ namespace {
 
 constexpr int kBlockWhenFree = 1024;  // for encoders that take any frame size
 
-StreamSlot& audio_slot(EngineGlobals& globals) { return globals.stream_slots[globals.audio_stream_index]; }
-
 int block_size(const AVCodecContext* enc) { return enc->frame_size > 0 ? enc->frame_size : kBlockWhenFree; }
 
-int grow_resample_buffer(JobRecord& job, SoundState& state, const AVCodecContext* enc, int samples) {
-  if (samples <= state.buffer_capacity && job.resample_buffer) return 0;
-  job.resample_buffer.reset();
+int grow_resample_buffer(SoundState& state, const AVCodecContext* enc, int samples) {
+  if (samples <= state.buffer_capacity && state.buffer) return 0;
+  state.buffer.reset();
   state.buffer_capacity = 0;
   uint8_t** planes = nullptr;
   const int ret = av_samples_alloc_array_and_samples(&planes, nullptr, enc->ch_layout.nb_channels, samples,
                                                      enc->sample_fmt, 0);
   if (ret < 0) return ret;
-  job.resample_buffer.reset(planes);
+  state.buffer.reset(planes);
   state.buffer_capacity = samples;
   return 0;
 }
 
 // Converts input (null: what the resampler still holds) into the FIFO.
-int resample_into_fifo(JobRecord& job, SoundState& state, StreamSlot& slot, const uint8_t* const* input,
+int resample_into_fifo(SoundState& state, StreamSlot& slot, const uint8_t* const* input,
                        int input_samples) {
-  SwrContext* swr = job.resampler.get();
+  SwrContext* swr = state.resampler.get();
   const int room = swr_get_out_samples(swr, input_samples);
   if (room < 0) return room;
-  int ret = grow_resample_buffer(job, state, slot.encoder.get(), std::max(room, block_size(slot.encoder.get())));
+  int ret = grow_resample_buffer(state, slot.encoder.get(), std::max(room, block_size(slot.encoder.get())));
   if (ret < 0) return ret;
-  const int converted = swr_convert(swr, job.resample_buffer.get(), state.buffer_capacity,
+  const int converted = swr_convert(swr, state.buffer.get(), state.buffer_capacity,
                                     const_cast<const uint8_t**>(input), input_samples);
   if (converted < 0) return converted;
   if (converted == 0) return 0;
-  ret = av_audio_fifo_write(slot.fifo.get(), reinterpret_cast<void**>(job.resample_buffer.get()), converted);
+  ret = av_audio_fifo_write(slot.fifo.get(), reinterpret_cast<void**>(state.buffer.get()), converted);
   if (ret < converted) return ret < 0 ? ret : AVERROR(ENOMEM);
   return converted;
 }
@@ -79,12 +77,12 @@ bool matches_encoder(const AVFrame* frame, const AVCodecContext* enc) {
 // switching between stereo and surround, a damaged header): what the old
 // resampler still holds goes to the FIFO, then a resampler for the new sound
 // takes over. False when the frame can be handled by none.
-bool follow_sound_change(JobRecord& job, SoundState& state, StreamSlot& slot, const AVFrame* frame, int& error) {
+bool follow_sound_change(SoundState& state, StreamSlot& slot, const AVFrame* frame, int& error) {
   error = 0;
-  if (job.resampler) {
+  if (state.resampler) {
     int converted = 0;
     do {
-      converted = resample_into_fifo(job, state, slot, nullptr, 0);
+      converted = resample_into_fifo(state, slot, nullptr, 0);
       if (converted < 0) {
         error = converted;
         return false;
@@ -92,11 +90,11 @@ bool follow_sound_change(JobRecord& job, SoundState& state, StreamSlot& slot, co
     } while (converted > 0);
   }
   const AVCodecContext* enc = slot.encoder.get();
-  job.resampler.reset();
+  state.resampler.reset();
   if (matches_encoder(frame, enc)) return true;
-  job.resampler =
+  state.resampler =
       make_resampler(frame->ch_layout, frame->sample_rate, static_cast<AVSampleFormat>(frame->format), enc);
-  return job.resampler != nullptr;
+  return state.resampler != nullptr;
 }
 
 // Sends one frame of samples from the FIFO. A short last frame is padded with
@@ -122,7 +120,7 @@ int encode_block(JobRecord& job, EngineGlobals& globals, StreamSlot& slot, int s
   // Counted in samples, which is the encoder's time base.
   frame->pts = slot.next_audio_pts;
   slot.next_audio_pts += samples;
-  return encode_and_write(job, globals, EncoderTarget{enc, globals.audio_out_index, false}, frame.get(), packet);
+  return encode_and_write(job, globals, EncoderTarget{enc, slot.out_index, false}, frame.get(), packet);
 }
 
 int encode_whole_blocks(JobRecord& job, EngineGlobals& globals, StreamSlot& slot, AVPacket* packet) {
@@ -136,9 +134,9 @@ int encode_whole_blocks(JobRecord& job, EngineGlobals& globals, StreamSlot& slot
 
 // Puts samples laid out as the decoded sound is into the FIFO, through the
 // resampler when there is one.
-int push_samples(JobRecord& job, SoundState& state, StreamSlot& slot, const uint8_t* const* data, int samples) {
-  if (job.resampler) {
-    const int ret = resample_into_fifo(job, state, slot, data, samples);
+int push_samples(SoundState& state, StreamSlot& slot, const uint8_t* const* data, int samples) {
+  if (state.resampler) {
+    const int ret = resample_into_fifo(state, slot, data, samples);
     return ret < 0 ? ret : 0;
   }
   const int ret = av_audio_fifo_write(slot.fifo.get(), reinterpret_cast<void**>(const_cast<uint8_t**>(data)), samples);
@@ -152,7 +150,7 @@ SoundPlacement place_frame(const EngineGlobals& globals, const SoundState& state
   if (stamp == AV_NOPTS_VALUE) return SoundPlacement{};
   const AVCodecContext* enc = slot.encoder.get();
   const AVRational out_base{1, enc->sample_rate};
-  const AVRational in_base = globals.input_context->streams[globals.audio_stream_index]->time_base;
+  const AVRational in_base = globals.input_context->streams[state.stream_index]->time_base;
   const int64_t start = timeline_ticks(globals.timeline, stamp, in_base, out_base);
   int64_t next = slot.next_audio_pts + av_audio_fifo_size(slot.fifo.get());
   if (resampler) next += swr_get_delay(resampler, enc->sample_rate);
@@ -169,7 +167,7 @@ int write_silence(JobRecord& job, EngineGlobals& globals, SoundState& state, Str
   constexpr int kSilenceChunk = 4096;
   const AVSampleFormat format = static_cast<AVSampleFormat>(decoded->format);
   const int channels = decoded->ch_layout.nb_channels;
-  int64_t left = job.resampler ? av_rescale(output_samples, decoded->sample_rate, slot.encoder->sample_rate)
+  int64_t left = state.resampler ? av_rescale(output_samples, decoded->sample_rate, slot.encoder->sample_rate)
                                : output_samples;
   uint8_t** raw = nullptr;
   int ret = av_samples_alloc_array_and_samples(&raw, nullptr, channels, kSilenceChunk, format, 0);
@@ -178,7 +176,7 @@ int write_silence(JobRecord& job, EngineGlobals& globals, SoundState& state, Str
   av_samples_set_silence(silence.get(), 0, kSilenceChunk, channels, format);
   while (left > 0) {
     const int samples = static_cast<int>(std::min<int64_t>(left, kSilenceChunk));
-    ret = push_samples(job, state, slot, silence.get(), samples);
+    ret = push_samples(state, slot, silence.get(), samples);
     if (ret >= 0) ret = encode_whole_blocks(job, globals, slot, packet);
     if (ret < 0) return ret;
     left -= samples;
@@ -199,9 +197,16 @@ std::vector<const uint8_t*> planes_after(const AVFrame* frame, int skip) {
 
 }  // namespace
 
+SoundState start_sound(const EngineGlobals& globals, int index) {
+  SoundState state;
+  state.stream_index = index;
+  if (index >= 0) state.resampler = sound_resampler(globals.stream_slots[index]);
+  return state;
+}
+
 int convert_sound(JobRecord& job, EngineGlobals& globals, SoundState& state, const AVFrame* decoded,
                   AVPacket* packet) {
-  StreamSlot& slot = audio_slot(globals);
+  StreamSlot& slot = globals.stream_slots[state.stream_index];
   if (needs_even_mix(decoded->ch_layout)) {
     if (!state.mixed) state.mixed = av::make_frame();
     if (!state.mixed) return AVERROR(ENOMEM);
@@ -209,34 +214,34 @@ int convert_sound(JobRecord& job, EngineGlobals& globals, SoundState& state, con
     if (ret < 0) return ret;
     decoded = state.mixed.get();
   }
-  const bool fits = job.resampler ? matches_resampler(decoded, job.resampler.get())
+  const bool fits = state.resampler ? matches_resampler(decoded, state.resampler.get())
                                   : matches_encoder(decoded, slot.encoder.get());
   if (!fits) {
     int error = 0;
-    if (!follow_sound_change(job, state, slot, decoded, error)) return error < 0 ? error : kErrorNoSound;
+    if (!follow_sound_change(state, slot, decoded, error)) return error < 0 ? error : kErrorNoSound;
   }
-  const SoundPlacement placement = place_frame(globals, state, slot, decoded, job.resampler.get());
+  const SoundPlacement placement = place_frame(globals, state, slot, decoded, state.resampler.get());
   state.started = true;
   if (placement.silence > 0) {
     const int ret = write_silence(job, globals, state, slot, decoded, placement.silence, packet);
     if (ret < 0) return ret;
   }
-  const int64_t skip = job.resampler ? av_rescale(placement.trim, decoded->sample_rate, slot.encoder->sample_rate)
+  const int64_t skip = state.resampler ? av_rescale(placement.trim, decoded->sample_rate, slot.encoder->sample_rate)
                                      : placement.trim;
   if (skip >= decoded->nb_samples) return 0;  // wholly before time 0 or under sound already placed
-  const int ret = push_samples(job, state, slot, planes_after(decoded, static_cast<int>(skip)).data(),
+  const int ret = push_samples(state, slot, planes_after(decoded, static_cast<int>(skip)).data(),
                                decoded->nb_samples - static_cast<int>(skip));
   if (ret < 0) return ret;
   return encode_whole_blocks(job, globals, slot, packet);
 }
 
 int drain_sound(JobRecord& job, EngineGlobals& globals, SoundState& state, AVPacket* packet) {
-  StreamSlot& slot = audio_slot(globals);
+  StreamSlot& slot = globals.stream_slots[state.stream_index];
   int ret = 0;
-  if (job.resampler) {
+  if (state.resampler) {
     int converted = 0;
     do {
-      converted = resample_into_fifo(job, state, slot, nullptr, 0);
+      converted = resample_into_fifo(state, slot, nullptr, 0);
     } while (converted > 0);
     ret = converted;
   }
@@ -244,7 +249,7 @@ int drain_sound(JobRecord& job, EngineGlobals& globals, SoundState& state, AVPac
   const int rest = av_audio_fifo_size(slot.fifo.get());
   if (ret >= 0 && rest > 0) ret = encode_block(job, globals, slot, rest, packet);
   // Even after a failure the encoder gives up what it holds, so the file ends cleanly.
-  const int flushed = encode_and_write(job, globals, EncoderTarget{slot.encoder.get(), globals.audio_out_index, false},
+  const int flushed = encode_and_write(job, globals, EncoderTarget{slot.encoder.get(), slot.out_index, false},
                                        nullptr, packet);
   return ret < 0 ? ret : flushed;
 }

@@ -7,11 +7,19 @@
 
 namespace corvane {
 
+// One sound track's way to its output track.
 struct SoundState {
-  int buffer_capacity = 0;  // samples per plane in job.resample_buffer
+  int stream_index = -1;      // the input stream
+  av::SwrPtr resampler;       // when the decoded sound differs from the encoder's
+  av::SamplePlanesPtr buffer;  // the resampler's output
+  int buffer_capacity = 0;     // samples per plane in buffer
   av::FramePtr mixed;       // sound mixed into stereo before resampling
   bool started = false;     // the first sound has been placed
 };
+
+// The state at the start of an entry for the sound stream `index`, with the
+// resampler its decoder and encoder need.
+SoundState start_sound(const EngineGlobals& globals, int index);
 
 // Places a decoded frame on the timeline (silence before it when it comes
 // late, its start left out where it overlaps), resamples it (when needed)

@@ -66,3 +66,20 @@ inline std::vector<unsigned> sound_candidates(const AVFormatContext* input) {
 }
 
 }  // namespace corvane
+
+namespace corvane {
+
+// Subtitles kept as text (SubRip, ASS/SSA, WebVTT, mov_text, ...): an MP4
+// holds them as mov_text.
+inline bool text_subtitle(const AVStream* stream) {
+  if (stream->codecpar->codec_type != AVMEDIA_TYPE_SUBTITLE) return false;
+  const AVCodecDescriptor* descriptor = avcodec_descriptor_get(stream->codecpar->codec_id);
+  return descriptor && (descriptor->props & AV_CODEC_PROP_TEXT_SUB);
+}
+
+// Subtitles drawn as pictures (PGS, DVB, DVD), which an MP4 cannot hold as text.
+inline bool picture_subtitle(const AVStream* stream) {
+  return stream->codecpar->codec_type == AVMEDIA_TYPE_SUBTITLE && !text_subtitle(stream);
+}
+
+}  // namespace corvane

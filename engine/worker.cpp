@@ -7,7 +7,9 @@
 
 #include "engine/engine_globals.h"
 #include "engine/entry_loop.h"
+#include "engine/extra_tracks.h"
 #include "engine/failure_text.h"
+#include "engine/output_description.h"
 #include "engine/thread_name.h"
 #include "engine/worker_setup.h"
 
@@ -61,11 +63,16 @@ bool convert_entry(JobRecord& job, EngineGlobals& globals, int entry, std::strin
   if (ret < 0) return failed(reason, "cannot open the input", ret);
   ret = open_entry_decoders(globals);
   if (ret < 0) return failed(reason, "no decodable picture", ret);
+  ret = open_extra_decoders(job, globals);
+  if (ret < 0) return failed(reason, "cannot open the input", ret);
   av_dump_format(globals.input_context.get(), 0, job.input_paths[entry].c_str(), 0);
   ret = create_entry_output(job, globals, entry);
   if (ret < 0) return failed(reason, "cannot make the output", ret);
   ret = create_output_streams(job, globals);
+  if (ret >= 0) ret = create_extra_streams(job, globals);
   if (ret < 0) return failed(reason, "the encoder refused", ret);
+  ret = describe_output(globals);
+  if (ret < 0) return failed(reason, "cannot make the output", ret);
   ret = open_output_file(job, globals, entry);
   if (ret < 0) return failed(reason, "cannot write the output", ret);
   ret = avformat_write_header(globals.output_context.get(), nullptr);

@@ -3,10 +3,13 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/phone_tags.h"
 #include "engine/converters.h"
 #include "engine/encoder_params.h"
 #include "engine/failure_text.h"
+#include "engine/file_date.h"
 #include "engine/local_file.h"
+#include "engine/metadata_copy.h"
 #include "engine/output_claim.h"
 #include "engine/rotation.h"
 #include "engine/stream_rules.h"
@@ -14,9 +17,7 @@
 #include "engine/timeline.h"
 
 namespace corvane {
-namespace {
 
-// Opens the stream's decoder into its slot. 0, or why it cannot be decoded.
 int open_decoder(EngineGlobals& globals, unsigned index) {
   AVFormatContext* input = globals.input_context.get();
   AVStream* stream = input->streams[index];
@@ -35,6 +36,8 @@ int open_decoder(EngineGlobals& globals, unsigned index) {
   globals.stream_slots[index].decoder = std::move(dec);
   return 0;
 }
+
+namespace {
 
 // The file's picture: the best candidate whose decoder opens. A file that has
 // a picture none of whose streams can be decoded is refused.
@@ -96,6 +99,8 @@ int open_encoder(EngineGlobals& globals, StreamSlot& slot, av::CodecContextPtr e
   return 0;
 }
 
+}  // namespace
+
 int create_coded_stream(JobRecord& job, EngineGlobals& globals, unsigned index) {
   StreamSlot& slot = globals.stream_slots[index];
   AVCodecContext* dec = slot.decoder.get();
@@ -108,6 +113,14 @@ int create_coded_stream(JobRecord& job, EngineGlobals& globals, unsigned index) 
   AVStream* out = avformat_new_stream(globals.output_context.get(), nullptr);
   if (!out) return AVERROR(ENOMEM);
   AVStream* in = globals.input_context->streams[index];
+  slot.out_index = out->index;
+  copy_track_tags(in, out);
+  const int32_t main_index = video ? globals.video_stream_index : globals.audio_stream_index;
+  if (static_cast<int32_t>(index) == main_index) {
+    out->disposition |= AV_DISPOSITION_DEFAULT;
+  } else {
+    out->disposition &= ~AV_DISPOSITION_DEFAULT;
+  }
   if (video) {
     if (static_cast<int32_t>(index) == globals.video_stream_index) globals.video_out_index = out->index;
     if (globals.rotation_degrees != 0) {
@@ -125,8 +138,6 @@ int create_coded_stream(JobRecord& job, EngineGlobals& globals, unsigned index) 
   if (video && globals.rotation_degrees != 0) return write_rotation(out, globals.rotation_degrees);
   return 0;
 }
-
-}  // namespace
 
 void reset_entry(JobRecord& job, EngineGlobals& globals) {
   job.percent = 0;
@@ -188,6 +199,10 @@ int finish_output_file(JobRecord& job, EngineGlobals& globals, int entry) {
   if (output->oformat->flags & AVFMT_NOFILE) return ret;
   const int closed = avio_closep(&output->pb);
   if (ret < 0 || closed < 0) return ret < 0 ? ret : closed;
+  ret = add_phone_tags(globals.output_temp_path, output);
+  if (ret < 0) return ret;
+  // A date that cannot be set leaves the file dated now; it is still whole.
+  if (job.keep_file_date) copy_file_date(job.input_paths[entry], globals.output_temp_path);
   ret = claim_output(globals.output_temp_path, job.output_paths[entry]);
   if (ret < 0) return ret;
   globals.output_temp_path.clear();
@@ -195,7 +210,6 @@ int finish_output_file(JobRecord& job, EngineGlobals& globals, int entry) {
 }
 
 int prepare_entry_conversion(JobRecord& job, EngineGlobals& globals) {
-  prepare_resampler(job, globals);
   int ret = prepare_scaler(job, globals);
   if (ret < 0) return ret;
   globals.last_video_dts = 0;

@@ -16,6 +16,14 @@ int open_entry_input(JobRecord& job, EngineGlobals& globals, int entry);
 // and its first audio stream that can be decoded. No other stream is kept.
 int open_entry_decoders(EngineGlobals& globals);
 
+// Opens the stream's decoder into its slot. 0, or why it cannot be decoded.
+int open_decoder(EngineGlobals& globals, unsigned index);
+
+// The output stream of a decoded video or audio stream, with its encoder
+// open, its language, title and marks; the main picture and sound are marked
+// as the default.
+int create_coded_stream(JobRecord& job, EngineGlobals& globals, unsigned index);
+
 // Makes the output context; the container follows the output name.
 int create_entry_output(JobRecord& job, EngineGlobals& globals, int entry);
 
@@ -31,7 +39,7 @@ int open_output_file(JobRecord& job, EngineGlobals& globals, int entry);
 // output path then changes to it).
 int finish_output_file(JobRecord& job, EngineGlobals& globals, int entry);
 
-// Resampler, scaler, the entry's timeline and the decoded frame for the packet loop.
+// Scaler, the entry's timeline and the decoded frame for the packet loop.
 int prepare_entry_conversion(JobRecord& job, EngineGlobals& globals);
 
 }  // namespace corvane

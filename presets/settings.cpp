@@ -69,6 +69,18 @@ bool write_open_folder_when_done(bool open, const std::string& settings_file) {
   return ini_write_string(settings_file, "DIR", "open", open ? "1" : "0");
 }
 
+bool read_all_tracks(const std::string& settings_file) {
+  return ini_read_string(settings_file, "JOIN", "alltracks", "0") == "1";
+}
+
+bool write_all_tracks(bool all, const std::string& settings_file) {
+  return ini_write_string(settings_file, "JOIN", "alltracks", all ? "1" : "0");
+}
+
+bool read_keep_file_date(const std::string& settings_file) {
+  return ini_read_string(settings_file, "JOIN", "keepdate", "1") != "0";
+}
+
 int read_preset_index(const char* join_key, const std::string& settings_file) {
   return ini_read_int(settings_file, "JOIN", join_key, 0);
 }

@@ -41,6 +41,15 @@ bool read_open_folder_when_done(const std::string& settings_file = settings_path
 // Writes "1" or "0".
 bool write_open_folder_when_done(bool open, const std::string& settings_file = settings_path());
 
+// JOIN key alltracks: every sound track and the text subtitles, not only the
+// main ones; true exactly when the text is "1" (absent counts as "0").
+bool read_all_tracks(const std::string& settings_file = settings_path());
+// Writes "1" or "0"; the window writes it when it closes.
+bool write_all_tracks(bool all, const std::string& settings_file = settings_path());
+
+// JOIN key keepdate: outputs dated like their inputs; only "0" turns it off.
+bool read_keep_file_date(const std::string& settings_file = settings_path());
+
 // JOIN key (see preset_settings_key): a preset list's saved index. Missing or
 // not a number reads 0; a saved negative index reads back as that number,
 // which selects nothing.

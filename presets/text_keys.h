@@ -53,6 +53,8 @@ inline constexpr TextKey kFrameRateListName{"JIEMIAN", "mczs", "视频帧率"};
 inline constexpr TextKey kAudioQualityListName{"JIEMIAN", "mcyp", "音频质量"};
 inline constexpr TextKey kSampleRateListName{"JIEMIAN", "mccy", "采样率"};
 inline constexpr TextKey kOutputFolderName{"JIEMIAN", "mcml", "输出目录"};
+// The output options' tick box for every sound track and the subtitles.
+inline constexpr TextKey kAllTracksBox{"JIEMIAN", "blsygd", "保留全部音轨和字幕"};
 
 // Section TISHI: messages and status words.
 inline constexpr TextKey kAddFailedBeforeName{"TISHI", "wj"};
@@ -70,6 +72,8 @@ inline constexpr TextKey kTimeLeftLabel{"TISHI", "sy", "剩余"};
 // The desktop notice at the end of a batch; %1 converted, %2 failed.
 inline constexpr TextKey kBatchNotice{"TISHI", "zhwc", "转换完成: %1 个文件成功, %2 个失败"};
 inline constexpr TextKey kSettingsNotSavedMessage{"TISHI", "szbcsb", "设置无法保存 / The settings could not be saved."};
+// A row's tooltip for a file with picture subtitles; %1 their codecs.
+inline constexpr TextKey kPictureSubtitlesNote{"TISHI", "tpzm", "图片字幕 (%1) 无法以文字存入 MP4，转换时略去"};
 
 // Section HINT: tooltips.
 inline constexpr TextKey kAddFileTooltip{"HINT", "tjspwj"};
@@ -77,7 +81,7 @@ inline constexpr TextKey kRemoveTooltip{"HINT", "sc"};
 inline constexpr TextKey kStartTooltip{"HINT", "hbcygwj"};
 
 // Every key a language file holds.
-inline constexpr std::array<TextKey, 50> kAll{
+inline constexpr std::array<TextKey, 52> kAll{
     kApplicationName,     kApplicationVersion,   kHowToUrl,
     kHowToLinkText,       kColumnPath,           kColumnExtension,
     kColumnDuration,      kColumnPictureSize,    kColumnFrameRate,
@@ -94,7 +98,8 @@ inline constexpr std::array<TextKey, 50> kAll{
     kSpeedLabel,          kTimeLeftLabel,        kBatchNotice,
     kFormatListName,      kVideoQualityListName, kSizeListName,
     kFrameRateListName,   kAudioQualityListName, kSampleRateListName,
-    kOutputFolderName,    kSettingsNotSavedMessage,
+    kOutputFolderName,    kSettingsNotSavedMessage, kAllTracksBox,
+    kPictureSubtitlesNote,
 };
 
 }  // namespace text_keys

@@ -154,6 +154,27 @@ class BatchTest : public corvane::test::WindowTest {
     QVERIFY(pf::read_settings().contains("open=1"));
   }
 
+  // The tick box: every sound track and the text subtitles; the row says
+  // that the picture subtitles are left out. The choice is kept on closing.
+  void allTracksBoxKeepsEveryTrackAndTheRowNotesPictureSubtitles() {
+    QCheckBox& box = *dlg_->Controls().allTracksBox;
+    QVERIFY(!box.isChecked());
+    QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(8, box.height() / 2));
+    QVERIFY(box.isChecked());
+    dlg_->AddDroppedFiles({fixture_path("tracks.mkv")});
+    QCOMPARE(list_().RowCount(), 1);
+    QVERIFY2(list_().topLevelItem(0)->toolTip(0).startsWith("图片字幕 (hdmv_pgs_subtitle)"),
+             qPrintable(list_().topLevelItem(0)->toolTip(0)));
+
+    run_batch();
+
+    QCOMPARE(list_().Text(0, 6), kDone);
+    QCOMPARE(stream_codecs((out() + "/tracks.mp4").toStdString()),
+             (std::vector<std::string>{"h264", "aac", "aac", "mov_text", "bin_data"}));
+    QVERIFY(dlg_->close());
+    QVERIFY(pf::read_settings().contains("alltracks=1"));
+  }
+
   void progressLinesShowTheFileItsPercentAndTheCount() {
     const QString long_clip = work_->filePath("long.mp4");
     QVERIFY(make_long_clip(long_clip));

@@ -122,6 +122,7 @@ class MainWindowTest : public corvane::test::WindowTest {
         {ui.audioQualityList, "音频质量", QAccessible::ComboBox},
         {ui.sampleRateList, "采样率", QAccessible::ComboBox},
         {ui.outputFolderBox, "输出目录", QAccessible::ComboBox},
+        {ui.allTracksBox, "保留全部音轨和字幕", QAccessible::CheckBox},
     };
     for (const Case& c : cases) {
       QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(c.control);
@@ -211,7 +212,7 @@ class MainWindowTest : public corvane::test::WindowTest {
     QCOMPARE(ui.videoQualityList->currentIndex(), -1);
   }
 
-  void closingWritesTheFiveJoinKeysInOrder() {
+  void closingWritesTheJoinKeysInOrder() {
     CVelmoraDlg dlg;
     dlg.show();
     dlg.Controls().sizeList->setCurrentIndex(3);
@@ -221,7 +222,7 @@ class MainWindowTest : public corvane::test::WindowTest {
     const QByteArray settings = pf::read_settings();
     const QByteArray join = settings.mid(settings.indexOf("[JOIN]"));
     QCOMPARE(join.trimmed(),
-             QByteArray("[JOIN]\nquality=0\nsize=3\nframerate=0\naudioquality=0\nsamplerate=-1"));
+             QByteArray("[JOIN]\nquality=0\nsize=3\nframerate=0\naudioquality=0\nsamplerate=-1\nalltracks=0"));
     QVERIFY(!settings.contains("format="));
 
     CVelmoraDlg next;  // the next start shows the same choices

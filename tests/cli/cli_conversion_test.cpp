@@ -172,7 +172,8 @@ TEST_F(CliConversion, AFileThatFailsWhileConvertingGivesExitOne) {
   const std::string vanishing = clip_at("in/vanishing.mp4");
   const std::string last = clip_at("in/last.mp4");
 
-  RunningProgram cli(cli_path(), {"--jobs", "1", "--size", "1280x720", "-o", out_dir().string(), first, vanishing, last});
+  RunningProgram cli(cli_path(),
+                     {"--jobs", "1", "--size", "1280x720", "-o", out_dir().string(), first, vanishing, last});
   // Removed while the first file converts (it is written from its header on).
   cli.wait_until([&] { return !fs::is_empty(out_dir()); });
   ASSERT_TRUE(fs::remove(vanishing));
@@ -206,6 +207,44 @@ TEST_F(CliConversion, ProbePrintsTheFileListTextsAndConvertsNothing) {
   EXPECT_EQ(columns[6].find_first_not_of("-0123456789"), std::string::npos) << columns[6];
   EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 1);
   EXPECT_TRUE(fs::is_empty(out_dir()));
+}
+
+// The tracks reach the conversions run side by side in other processes too.
+TEST_F(CliConversion, AllTracksKeepsEverySoundTrackAndTextSubtitleAndSaysWhatIsLeftOut) {
+  std::vector<std::string> inputs;
+  for (const char* name : {"in/a.mkv", "in/b.mkv"}) {
+    inputs.push_back((dir_ / name).string());
+    fs::copy_file(fixture("tracks.mkv"), inputs.back());
+  }
+  std::vector<std::string> args = {"--all-tracks", "--no-keep-date", "--jobs", "2", "-o", out_dir().string()};
+  args.insert(args.end(), inputs.begin(), inputs.end());
+  const ProgramResult result = run_cli(args);
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  for (const std::string& input : inputs) {
+    EXPECT_NE(result.err.find(input + ": picture subtitles (hdmv_pgs_subtitle) are left out"), std::string::npos)
+        << result.err;
+  }
+  for (const char* name : {"a.mp4", "b.mp4"}) {
+    EXPECT_EQ(stream_codecs(out(name)), (std::vector<std::string>{"h264", "aac", "aac", "mov_text", "bin_data"}))
+        << name;
+    EXPECT_EQ(probe_value({"-select_streams", "a", "-show_entries", "stream_tags=language"}, out(name)), "eng\nfre");
+  }
+}
+
+TEST_F(CliConversion, ProbeJsonListsTheSoundTracksSubtitlesAndChapters) {
+  const ProgramResult result = run_cli({"--probe", "--json", fixture("tracks.mkv")});
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  const std::string expected[] = {
+      R"("sound_tracks":[{"codec":"aac","language":"fre","default":false,"commentary":true,)"
+      R"("hearing_impaired":false,"visual_impaired":false,"forced":false},)"
+      R"({"codec":"aac","language":"eng","default":true,"commentary":false,)",
+      R"("subtitles":[{"codec":"subrip","language":"spa","default":false,"commentary":false,)"
+      R"("hearing_impaired":true,"visual_impaired":false,"forced":false,"picture":false},)"
+      R"({"codec":"hdmv_pgs_subtitle","language":"ger",)",
+      R"("picture":true}],"chapters":3})"};
+  for (const std::string& part : expected) {
+    EXPECT_NE(result.out.find(part), std::string::npos) << part << "\n" << result.out;
+  }
 }
 
 // Several files at once: names reserved up front stay unique, a file that

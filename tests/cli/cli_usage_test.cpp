@@ -69,8 +69,8 @@ TEST(CliUsage, HelpListsEveryOption) {
     EXPECT_EQ(result.exit_code, 0) << help;
     for (const char* option : {"usage: corvane-cli", "-o FOLDER", "--size WxH|source",
                                "--video-bitrate KBPS|source", "--fps RATE|source", "--sample-rate HZ",
-                               "--audio-bitrate KBPS", "--probe", "--jobs N", "--cores N", "--json", "--verbose", "-h, --help",
-                               "-V, --version"})
+                               "--audio-bitrate KBPS", "--probe", "--jobs N", "--cores N", "--json", "--verbose",
+                               "-h, --help", "-V, --version"})
       EXPECT_NE(result.out.find(option), std::string::npos) << help << " " << option;
   }
 }
