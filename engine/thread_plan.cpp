@@ -12,7 +12,10 @@ namespace {
 constexpr int kSmallMachine = 4;      // up to this many: every stage uses every core
 constexpr int kSlicedScaling = 8;     // from this many: pictures are scaled in slices
 constexpr int kScalerSlices = 4;      // more slices gain nothing on a 720p picture
-constexpr int kMinDecoderThreads = 4;
+// Fewer frame threads make the H.264 decoder the slowest stage on 8
+// processors (4 threads took about 1.1x as long as 6 or 8); more than 6 gain nothing
+// on 15 (10 threads: 1.07x, 15: 1.12x).
+constexpr int kMinDecoderThreads = 6;
 // Files side by side: one per processor keeps every processor busy through
 // each file's start and end, which one file alone leaves idle. Bounded for
 // memory (some 75 MiB each).

@@ -14,7 +14,8 @@ struct ThreadPlan {
 
 // The plan for one conversion that may use this many processors. On small
 // machines every stage may use them all; on larger ones the encoder gets about
-// two thirds, the decoder two fifths, and pictures are scaled in slices.
+// two thirds, the decoder two fifths but at least 6, and pictures are scaled
+// in slices.
 ThreadPlan thread_plan(int cores);
 
 // The plan for a conversion given cores processors; 0: the machine's (those
