@@ -185,7 +185,8 @@ int main(int argc, char** argv) {
   }
 
   load_batch(job, batch, batch_targets(options));
-  // A conversion handed over by a parent plans for its share of the machine.
+  // The processors the conversion plans its threads for: those given (a
+  // parent gives each child its share), else all of them.
   job.plan_cores = options.cores;
   // A Ctrl-C from before the record was filled stops here; a later one
   // reaches the worker through cancel_requested.
