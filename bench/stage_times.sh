@@ -10,6 +10,7 @@
 # usage: bench/stage_times.sh COMMAND [ARG ...]
 #   e.g. bench/stage_times.sh taskset -c 0-7 build/bin/corvane-cli --size 1280x720 -o out clip.mp4
 set -euo pipefail
+shopt -s nullglob
 [ $# -gt 0 ] || { sed -n '2,12p' "$0"; exit 2; }
 
 period=${STAGE_PERIOD:-0.02}
@@ -17,30 +18,32 @@ hertz=$(getconf CLK_TCK)
 seen=$(mktemp "${TMPDIR:-/tmp}/stage-times.XXXXXX")
 trap 'rm -f "$seen"' EXIT
 
-# The processes of the run: the command and its descendants.
-family() {
-  local pids=("$1") i=0
-  while ((i < ${#pids[@]})); do
-    local kids
-    kids=$(cat /proc/"${pids[i]}"/task/*/children 2>/dev/null || true)
-    for k in $kids; do pids+=("$k"); done
+# The processes of the run: the command and its descendants, in $family.
+# Shell builtins only, so that sampling costs little next to the command.
+find_family() {
+  family=("$1")
+  local i=0 t kids k
+  while ((i < ${#family[@]})); do
+    for t in /proc/"${family[i]}"/task/*; do
+      read -r -a kids 2>/dev/null <"$t/children" || continue
+      for k in "${kids[@]}"; do family+=("$k"); done
+    done
     ((i += 1))
   done
-  echo "${pids[@]}"
 }
 
-# One sample: "pid/tid name ticks" for every thread; the last sample of each
+# One sample: "pid/tid|name|ticks" for every thread; the last sample of each
 # thread holds its total.
 sample() {
-  for p in $(family "$1"); do
+  local p t name stat fields
+  find_family "$1"
+  for p in "${family[@]}"; do
     for t in /proc/"$p"/task/*; do
-      local name stat
-      name=$(cat "$t/comm" 2>/dev/null) || continue
-      stat=$(cat "$t/stat" 2>/dev/null) || continue
+      read -r name 2>/dev/null <"$t/comm" || continue
+      read -r stat 2>/dev/null <"$t/stat" || continue
       # utime and stime are fields 14 and 15, counted after the name's ")".
-      stat=${stat##*) }
-      set -- $stat
-      echo "$p/${t##*/}|$name|$((${12} + ${13}))"
+      read -r -a fields <<<"${stat##*) }"
+      echo "$p/${t##*/}|$name|$((fields[11] + fields[12]))"
     done
   done
 }
