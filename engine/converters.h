@@ -2,6 +2,7 @@
 // The audio resampler and the picture scaler of the current file.
 #include "engine/engine_globals.h"
 #include "engine/job_record.h"
+#include "engine/picture_colour.h"
 
 namespace corvane {
 
@@ -15,13 +16,31 @@ av::SwrPtr sound_resampler(const StreamSlot& slot);
 av::SwrPtr make_resampler(const AVChannelLayout& layout, int sample_rate, AVSampleFormat format,
                           const AVCodecContext* enc);
 
+// What the scaler is made for: the decoded pictures' size, format, pixel
+// shape and colour (as tagged_or_assumed gives it).
+struct SourcePicture {
+  int width = 0;
+  int height = 0;
+  AVPixelFormat format = AV_PIX_FMT_NONE;
+  AVRational sample_aspect{1, 1};
+  PictureColour colour;
+};
+
+// The kept video stream's pictures as its decoder describes them.
+SourcePicture stream_picture(const AVStream* stream, const AVCodecContext* dec);
+
+// True when the pictures must go through the scaler: another size, another
+// format, or (at a chosen size) pixels that are not square.
+bool needs_scaling(const JobRecord& job, const SourcePicture& source, AVPixelFormat target_format);
+
 // Computes the letterbox and creates job.scaler when the kept video stream
-// needs resizing or a pixel format change. Fails for a source without area.
+// needs it. Fails for a source without area.
 int prepare_scaler(JobRecord& job, EngineGlobals& globals);
 
-// Letterbox for a source of width x height in the job's target size, and a
-// scaler from that source to the scaled size in YUV 4:2:0, working in
-// threads slices (for sws_scale_frame).
-int make_scaler(JobRecord& job, int width, int height, AVPixelFormat format, int threads);
+// Letterbox for the source in the job's target size (from its display shape
+// at a chosen size, from its pixels at the source size), and a scaler from
+// that source to the scaled size in YUV 4:2:0 in the target colour, working
+// in threads slices (for sws_scale_frame).
+int make_scaler(JobRecord& job, const SourcePicture& source, const PictureColour& target, int threads);
 
 }  // namespace corvane

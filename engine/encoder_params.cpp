@@ -1,5 +1,10 @@
 #include "engine/encoder_params.h"
 
+#include <algorithm>
+
+#include "engine/converters.h"
+#include "engine/source_rate.h"
+
 namespace corvane {
 namespace {
 
@@ -15,6 +20,7 @@ constexpr RateEntry kRateTable[] = {
 };
 
 constexpr int64_t kLowestBitRate = 1000;
+constexpr int64_t kLowRateBufferSeconds = 4;
 constexpr AVRational kFallbackTimeBase{1, 90000};
 // Finer source time bases (a nanosecond Matroska clock) are held in
 // microseconds, which still keeps every picture apart and leaves the encoder's
@@ -40,6 +46,17 @@ AVRational source_time_base(const AVCodecContext* dec, const AVStream* stream) {
 AVRational nominal_rate(const AVCodecContext* dec, const AVStream* stream) {
   if (valid(dec->framerate)) return dec->framerate;
   return valid(stream->avg_frame_rate) ? stream->avg_frame_rate : kUsualRate;
+}
+
+// The output's pixel shape and colour tags. At a chosen size the pixels are
+// square (the scaler gives the picture its display shape); at the source size
+// they keep the source's shape.
+void describe_picture(AVCodecContext* enc, const AVCodecContext* dec, const AVStream* stream, const JobRecord& job) {
+  SourcePicture source = stream_picture(stream, dec);
+  if (source.format == AV_PIX_FMT_NONE) source.format = AV_PIX_FMT_YUV420P;
+  enc->sample_aspect_ratio = job.keep_source_size ? dec->sample_aspect_ratio : AVRational{1, 1};
+  const bool converted = needs_scaling(job, source, enc->pix_fmt) || high_dynamic_range(source.colour);
+  tag_encoder(enc, output_colour(source.colour, source.format, enc->height, converted));
 }
 
 }  // namespace
@@ -86,8 +103,7 @@ AVSampleFormat first_sample_format(const AVCodec* codec) {
 }
 
 void set_video_encoder_params(AVCodecContext* enc, const AVCodecContext* dec, const AVStream* stream,
-                              const AVCodec* codec, JobRecord& job) {
-  enc->sample_aspect_ratio = dec->sample_aspect_ratio;
+                              const AVCodec* codec, JobRecord& job, int64_t source_rate) {
   enc->pix_fmt = dec->pix_fmt;
   enc->time_base = av_inv_q(valid(dec->framerate) ? dec->framerate : kUsualRate);
   enc->codec_type = AVMEDIA_TYPE_VIDEO;
@@ -99,13 +115,22 @@ void set_video_encoder_params(AVCodecContext* enc, const AVCodecContext* dec, co
   }
   enc->width = job.video_width = even_up(enc->width);
   enc->height = job.video_height = even_up(enc->height);
-  enc->bit_rate = job.video_bit_rate != 0 ? job.video_bit_rate : dec->bit_rate;
+  enc->bit_rate = job.video_bit_rate != 0 ? job.video_bit_rate : source_rate;
   // Below one kbit/s (a still, a slideshow) the encoder's own quality mode
   // does better than a rate it would round to nothing.
   if (enc->bit_rate < kLowestBitRate) enc->bit_rate = 0;
+  // Aiming at a source rate that is low for the picture, the encoder would
+  // start from a blur and take seconds to reach it: its quality mode, held
+  // under the source's rate, shows the picture from the first frame.
+  if (job.video_bit_rate == 0 && low_rate_for_size(enc->bit_rate, dec->width, dec->height, nominal_rate(dec, stream))) {
+    enc->rc_max_rate = enc->bit_rate;
+    enc->rc_buffer_size = static_cast<int>(std::min<int64_t>(enc->bit_rate * kLowRateBufferSeconds, INT32_MAX));
+    enc->bit_rate = 0;
+  }
   const AVPixelFormat listed = first_pixel_format(codec);
   if (listed != AV_PIX_FMT_NONE) enc->pix_fmt = listed;
   if (codec->id == AV_CODEC_ID_H264) enc->max_b_frames = 0;
+  describe_picture(enc, dec, stream, job);
 
   // A chosen rate is a constant rate at the table's time base (a rate off
   // the table keeps the decoder's); the source's rate keeps the source times.

@@ -12,8 +12,10 @@ bool table_time_base(double frame_rate, AVRational& time_base);
 // Fills a video encoder context. Can change job.video_width/video_height
 // (source size, even sizes). With frame_rate 0 the time base is the
 // stream's, so every source time stamp fits; a chosen rate gets the table's.
+// source_rate: the picture's real bit rate (source_video_rate), taken when
+// the job keeps the source's.
 void set_video_encoder_params(AVCodecContext* enc, const AVCodecContext* dec, const AVStream* stream,
-                              const AVCodec* codec, JobRecord& job);
+                              const AVCodec* codec, JobRecord& job, int64_t source_rate);
 
 // Fills an audio encoder context.
 void set_audio_encoder_params(AVCodecContext* enc, const AVCodec* codec, const JobRecord& job);

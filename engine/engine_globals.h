@@ -38,7 +38,7 @@ struct EngineGlobals {
   // All tracks: the other sound tracks (best first) and the text subtitles.
   std::vector<int> extra_sound_indexes;
   std::vector<int> subtitle_indexes;
-  int32_t last_video_dts = 0;
+  int64_t last_video_dts = 0;
   int32_t batch_video_codec_id = 0;
   int32_t batch_audio_codec_id = 0;
   ThreadPlan threads;  // for the current entry

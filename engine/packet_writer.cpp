@@ -31,12 +31,12 @@ int write_ready_packets(JobRecord& job, EngineGlobals& globals, const EncoderTar
 
 }  // namespace
 
-void guard_video_dts(AVPacket* packet, int32_t& last_video_dts) {
+void guard_video_dts(AVPacket* packet, int64_t& last_video_dts) {
   if (packet->dts < kLowestSaneDts || packet->dts > kHighestSaneDts) {
     ++last_video_dts;
     packet->dts = packet->pts = last_video_dts;
   } else {
-    last_video_dts = static_cast<int32_t>(packet->dts);
+    last_video_dts = packet->dts;
   }
 }
 

@@ -16,7 +16,7 @@ struct EncoderTarget {
 
 // Keeps video decoding time stamps in a sane range: one far outside follows
 // the last accepted one by a tick.
-void guard_video_dts(AVPacket* packet, int32_t& last_video_dts);
+void guard_video_dts(AVPacket* packet, int64_t& last_video_dts);
 
 // Sends a frame (null: end of stream) and writes every packet the encoder has ready.
 int encode_and_write(JobRecord& job, EngineGlobals& globals, const EncoderTarget& target, const AVFrame* frame,

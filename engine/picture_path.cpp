@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/converters.h"
+#include "engine/frame_duration.h"
 #include "engine/packet_writer.h"
 
 namespace corvane {
@@ -63,14 +64,34 @@ int scale_into_target(SwsContext* scaler, const Letterbox& box, const AVFrame* d
   return sws_scale_frame(scaler, area.get(), decoded);
 }
 
+// The frame's own colour tags, the stream's where it has none.
+PictureColour frame_colour(const AVFrame* frame, const PictureColour& stream) {
+  PictureColour colour = stream;
+  if (frame->color_primaries != AVCOL_PRI_UNSPECIFIED) colour.primaries = frame->color_primaries;
+  if (frame->color_trc != AVCOL_TRC_UNSPECIFIED) colour.transfer = frame->color_trc;
+  if (frame->colorspace != AVCOL_SPC_UNSPECIFIED) colour.matrix = frame->colorspace;
+  if (frame->color_range != AVCOL_RANGE_UNSPECIFIED) colour.range = frame->color_range;
+  return colour;
+}
+
 // A picture of another size or format than the scaler was made for.
 int follow_source_change(JobRecord& job, PictureState& state, const AVFrame* decoded) {
   state.source_width = decoded->width;
   state.source_height = decoded->height;
   state.source_format = decoded->format;
   state.targets.clear();
-  return make_scaler(job, decoded->width, decoded->height, static_cast<AVPixelFormat>(decoded->format),
-                     state.scaler_threads);
+  SourcePicture source;
+  source.width = decoded->width;
+  source.height = decoded->height;
+  source.format = static_cast<AVPixelFormat>(decoded->format);
+  // The stream's shape (the container's before the codec's) holds for
+  // pictures of its size; pictures of another size tell their own.
+  const bool stream_size = decoded->width == state.stream_width && decoded->height == state.stream_height;
+  source.sample_aspect = stream_size || decoded->sample_aspect_ratio.num <= 0
+                             ? state.stream_aspect
+                             : pixel_shape(decoded->sample_aspect_ratio);
+  source.colour = tagged_or_assumed(frame_colour(decoded, state.stream_colour), source.format, source.height);
+  return make_scaler(job, source, state.target_colour, state.scaler_threads);
 }
 
 // Gives the frame to encode: the decoded frame itself when it needs no
@@ -94,22 +115,6 @@ int convert_picture(JobRecord& job, PictureState& state, AVFrame* decoded, AVFra
   if (ret < 0) return ret;
   to_encode = target;
   return 0;
-}
-
-int64_t frame_duration(const AVFrame* frame) {
-#if LIBAVUTIL_VERSION_MAJOR >= 58
-  return frame->duration;
-#else
-  return frame->pkt_duration;
-#endif
-}
-
-void set_frame_duration(AVFrame* frame, int64_t duration) {
-#if LIBAVUTIL_VERSION_MAJOR >= 58
-  frame->duration = duration;
-#else
-  frame->pkt_duration = duration;
-#endif
 }
 
 EncoderTarget picture_target(EngineGlobals& globals, PictureEncoder& encoder) {
@@ -178,13 +183,21 @@ PictureState start_pictures(const JobRecord& job, const EngineGlobals& globals) 
   const AVStream* stream = globals.input_context->streams[globals.video_stream_index];
   const StreamSlot& slot = globals.stream_slots[globals.video_stream_index];
   const AVCodecContext* dec = slot.decoder.get();
-  state.source_width = stream->codecpar->width;
-  state.source_height = stream->codecpar->height;
+  state.source_width = state.stream_width = stream->codecpar->width;
+  state.source_height = state.stream_height = stream->codecpar->height;
   state.source_format = dec ? dec->pix_fmt : AV_PIX_FMT_NONE;
   state.scaler_threads = globals.threads.scaler_threads;
+  if (dec) {
+    state.stream_aspect = stream_picture(stream, dec).sample_aspect;
+    state.stream_colour = decoder_colour(dec);
+  }
+  const AVFieldOrder order = stream->codecpar->field_order;
+  state.interlaced_stream = order == AV_FIELD_TT || order == AV_FIELD_BB || order == AV_FIELD_TB || order == AV_FIELD_BT;
   if (!slot.encoder) return state;
+  state.target_colour = encoder_colour(slot.encoder.get());
   state.constant_rate = job.frame_rate != 0;
   state.source_base = stream->time_base;
+  state.stream_start = stream->start_time;
   state.encoder_base = slot.encoder->time_base;
   state.timeline = globals.timeline;
   // A picture that tells nothing of its length lasts one frame of the source's rate.
@@ -198,17 +211,50 @@ PictureState start_pictures(const JobRecord& job, const EngineGlobals& globals) 
   return state;
 }
 
+namespace {
+
+// How much later than the stream's start the first picture comes out, when
+// its time is a decoding time (it has no presentation time of its own) and
+// the lag is that of a reordering decoder.
+int64_t decoder_lag(const PictureState& state, const AVFrame* first) {
+  constexpr double kMostLagSeconds = 0.5;
+  const int64_t stamp = first->best_effort_timestamp;
+  if (first->pts != AV_NOPTS_VALUE || stamp == AV_NOPTS_VALUE || state.stream_start == AV_NOPTS_VALUE) return 0;
+  const int64_t lag = stamp - state.stream_start;
+  return lag > 0 && lag * av_q2d(state.source_base) <= kMostLagSeconds ? lag : 0;
+}
+
+int time_filtered(JobRecord& job, PictureState& state, AVFrame* picture, const PictureSink& sink) {
+  if (!state.constant_rate) return encode_at_source_time(job, state, picture, sink);
+  if (!state.held) return AVERROR(ENOMEM);
+  return encode_at_constant_rate(job, state, picture, sink);
+}
+
+}  // namespace
+
 int time_picture(JobRecord& job, PictureState& state, AVFrame* decoded, const PictureSink& sink) {
   if (!state.hand_on) return AVERROR(ENOMEM);
-  if (!state.constant_rate) return encode_at_source_time(job, state, decoded, sink);
-  if (!state.held) return AVERROR(ENOMEM);
-  return encode_at_constant_rate(job, state, decoded, sink);
+  if (!state.filter_decided) {
+    state.filter_decided = true;
+    state.decoder_lag = decoder_lag(state, decoded);
+    const PictureColour colour = tagged_or_assumed(frame_colour(decoded, state.stream_colour),
+                                                   static_cast<AVPixelFormat>(decoded->format), decoded->height);
+    state.filter.start(picture_filters(decoded, state.interlaced_stream, colour), state.source_base,
+                       state.scaler_threads);
+  }
+  if (decoded->best_effort_timestamp != AV_NOPTS_VALUE) decoded->best_effort_timestamp -= state.decoder_lag;
+  if (!state.filter.active()) return time_filtered(job, state, decoded, sink);
+  return state.filter.put(decoded, [&](AVFrame* picture) { return time_filtered(job, state, picture, sink); });
 }
 
 int finish_timing(JobRecord& job, PictureState& state, const PictureSink& sink) {
   int result = 0;
+  if (state.filter.active()) {
+    result = state.filter.put(nullptr, [&](AVFrame* picture) { return time_filtered(job, state, picture, sink); });
+  }
   if (state.constant_rate && state.held) {
-    result = show_held(job, state, state.rate.finish(state.held_end), sink);
+    const int shown = show_held(job, state, state.rate.finish(state.held_end), sink);
+    if (result >= 0) result = shown;
     state.held_ready = nullptr;
     av_frame_unref(state.held.get());
   }

@@ -4,8 +4,10 @@
 #include <functional>
 #include <vector>
 
+#include "engine/converters.h"
 #include "engine/engine_globals.h"
 #include "engine/frame_timing.h"
+#include "engine/picture_filter.h"
 #include "engine/job_record.h"
 #include "engine/timeline.h"
 
@@ -17,6 +19,22 @@ struct PictureState {
   int source_height = 0;
   int source_format = AV_PIX_FMT_NONE;
   int scaler_threads = 1;
+  // The stream's size, pixel shape and colour tags, for pictures that do not
+  // tell their own; and the colour the encoder is tagged with.
+  int stream_width = 0;
+  int stream_height = 0;
+  AVRational stream_aspect{1, 1};
+  PictureColour stream_colour;
+  PictureColour target_colour;
+  // Containers that give decoding times only (AVI): the first picture comes
+  // out of a reordering decoder with a later packet's time. It belongs at the
+  // stream's start, and every picture moves back by as much.
+  int64_t stream_start = AV_NOPTS_VALUE;  // source ticks
+  int64_t decoder_lag = 0;                // source ticks
+  // Deinterlacing and tone mapping, decided at the first picture.
+  bool interlaced_stream = false;
+  bool filter_decided = false;
+  PictureFilter filter;
   // Target-size frames reused for the letterboxed pictures; the bars of each
   // are painted once. A frame is taken again once the encoder has let it go.
   std::vector<av::FramePtr> targets;

@@ -5,6 +5,8 @@
 
 #include "engine/engine_globals.h"
 #include "engine/local_file.h"
+#include "engine/read_duration.h"
+#include "engine/source_rate.h"
 #include "engine/stream_rules.h"
 
 namespace corvane {
@@ -22,10 +24,10 @@ int32_t saturated(int64_t bit_rate) {
   return static_cast<int32_t>(std::clamp<int64_t>(bit_rate, 0, std::numeric_limits<int32_t>::max()));
 }
 
-void record_video(JobRecord& job, const AVCodecContext* dec, const AVStream* stream) {
+void record_video(JobRecord& job, const AVFormatContext* input, const AVCodecContext* dec, const AVStream* stream) {
   job.source_width = dec->width;
   job.source_height = dec->height;
-  job.video_bit_rate = saturated(dec->bit_rate);
+  job.video_bit_rate = saturated(source_video_rate(input, stream, dec));
   const AVRational rate = stream->avg_frame_rate.den != 0 ? stream->avg_frame_rate : dec->framerate;
   job.source_frame_rate_num = rate.num;
   job.source_frame_rate_den = rate.den;
@@ -73,7 +75,7 @@ int probe_media(JobRecord& job) {
       ret = avcodec_open2(dec.get(), codec, nullptr);
       if (ret < 0) return ret;
     }
-    if (is_video && static_cast<int>(i) == picture_index) record_video(job, dec.get(), stream);
+    if (is_video && static_cast<int>(i) == picture_index) record_video(job, input, dec.get(), stream);
     globals.stream_slots[i].decoder = std::move(dec);
     job.range_start_us = 0;
     job.duration_us = input->duration;
@@ -88,6 +90,13 @@ int probe_media(JobRecord& job) {
   if (job.video_bit_rate == 0) job.video_bit_rate = saturated(input->bit_rate);
   av_dump_format(input, 0, job.probe_path.c_str(), 0);
   if (video_index >= 0) job.video_profile = input->streams[video_index]->codecpar->profile;
+  const AVCodecContext* picture_dec = picture_index >= 0 ? globals.stream_slots[picture_index].decoder.get() : nullptr;
+  if (picture_dec && input->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE) {
+    // An elementary stream: its duration and rate come from what is read.
+    job.duration_us = read_duration(input);
+    job.video_bit_rate =
+        saturated(source_video_rate(input, input->streams[picture_index], picture_dec, job.duration_us));
+  }
   return video_index >= 0 ? 0 : kProbeNoVideo;
 }
 

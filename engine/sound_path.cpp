@@ -46,6 +46,12 @@ int resample_into_fifo(SoundState& state, StreamSlot& slot, const uint8_t* const
                                     const_cast<const uint8_t**>(input), input_samples);
   if (converted < 0) return converted;
   if (converted == 0) return 0;
+  const AVCodecContext* enc = slot.encoder.get();
+  // Only a mix of more channels into fewer can pass full scale; sound that
+  // keeps its channels keeps its peaks.
+  if (state.mixing_down) {
+    state.guard.apply(state.buffer.get(), converted, enc->ch_layout.nb_channels, enc->sample_fmt, enc->sample_rate);
+  }
   ret = av_audio_fifo_write(slot.fifo.get(), reinterpret_cast<void**>(state.buffer.get()), converted);
   if (ret < converted) return ret < 0 ? ret : AVERROR(ENOMEM);
   return converted;
@@ -195,6 +201,24 @@ std::vector<const uint8_t*> planes_after(const AVFrame* frame, int skip) {
   return planes;
 }
 
+// How many of the frame's samples come before the stream's end, as its
+// container declares it: a last packet shorter than its codec's frame
+// decodes to a whole frame, whose rest is padding.
+int samples_before_end(const EngineGlobals& globals, const SoundState& state, const AVFrame* decoded) {
+  const AVFormatContext* input = globals.input_context.get();
+  const AVStream* stream = input->streams[state.stream_index];
+  const int64_t stamp = decoded->best_effort_timestamp;
+  if (input->duration_estimation_method != AVFMT_DURATION_FROM_STREAM || stream->duration == AV_NOPTS_VALUE ||
+      stamp == AV_NOPTS_VALUE || decoded->sample_rate <= 0) {
+    return decoded->nb_samples;
+  }
+  const int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+  const int64_t left = start + stream->duration - stamp;
+  if (left <= 0) return decoded->nb_samples;  // wholly past it: the declared end is wrong
+  const int64_t samples = av_rescale_q(left, stream->time_base, AVRational{1, decoded->sample_rate});
+  return static_cast<int>(std::min<int64_t>(samples, decoded->nb_samples));
+}
+
 }  // namespace
 
 SoundState start_sound(const EngineGlobals& globals, int index) {
@@ -220,6 +244,7 @@ int convert_sound(JobRecord& job, EngineGlobals& globals, SoundState& state, con
     int error = 0;
     if (!follow_sound_change(state, slot, decoded, error)) return error < 0 ? error : kErrorNoSound;
   }
+  state.mixing_down = decoded->ch_layout.nb_channels > slot.encoder->ch_layout.nb_channels;
   const SoundPlacement placement = place_frame(globals, state, slot, decoded, state.resampler.get());
   state.started = true;
   if (placement.silence > 0) {
@@ -228,9 +253,10 @@ int convert_sound(JobRecord& job, EngineGlobals& globals, SoundState& state, con
   }
   const int64_t skip = state.resampler ? av_rescale(placement.trim, decoded->sample_rate, slot.encoder->sample_rate)
                                      : placement.trim;
-  if (skip >= decoded->nb_samples) return 0;  // wholly before time 0 or under sound already placed
+  const int end = samples_before_end(globals, state, decoded);
+  if (skip >= end) return 0;  // wholly before time 0, under sound already placed or padding
   const int ret = push_samples(state, slot, planes_after(decoded, static_cast<int>(skip)).data(),
-                               decoded->nb_samples - static_cast<int>(skip));
+                               end - static_cast<int>(skip));
   if (ret < 0) return ret;
   return encode_whole_blocks(job, globals, slot, packet);
 }

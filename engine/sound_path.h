@@ -4,6 +4,7 @@
 #include "engine/engine_globals.h"
 #include "engine/job_record.h"
 #include "engine/packet_writer.h"
+#include "engine/peak_guard.h"
 
 namespace corvane {
 
@@ -15,6 +16,8 @@ struct SoundState {
   int buffer_capacity = 0;     // samples per plane in buffer
   av::FramePtr mixed;       // sound mixed into stereo before resampling
   bool started = false;     // the first sound has been placed
+  bool mixing_down = false;  // the sound has more channels than the encoder
+  PeakGuard guard;          // on what the resampler gives when mixing down
 };
 
 // The state at the start of an entry for the sound stream `index`, with the

@@ -1,8 +1,11 @@
 #pragma once
-// Inputs whose time stamps may restart (transport streams joined end to end,
-// a broadcast recording across a programme change): a stamp that jumps back,
-// or far ahead, shifts the rest of the input so that it goes on where it was,
-// every stream alike, as the ffmpeg program does for such formats.
+// Inputs whose time stamps restart (transport streams joined end to end, a
+// broadcast recording across a programme change, clips joined without new
+// stamps): a stream whose own stamps go back shifts the rest of the input so
+// that it goes on where it was, as the ffmpeg program does for transport
+// streams. Each stream reads restarts from its own stamps only; the first
+// stream to reach a restart sets its shift, and the others take the same
+// shift when they reach theirs, so the streams stay together.
 #include <cstdint>
 #include <vector>
 
@@ -12,18 +15,26 @@ namespace corvane {
 
 class StampContinuity {
  public:
-  // Active only for formats that declare discontinuous time stamps.
+  // In formats that declare discontinuous stamps a far leap ahead is a
+  // restart too; elsewhere it is a gap.
   explicit StampContinuity(const AVFormatContext* input);
 
-  // Moves the packet's stamps by the input's shift, first shifting further
-  // when they jump.
+  // Moves the packet's stamps by its stream's shift, first moving to the
+  // next restart's shift when they go back.
   void adjust(AVPacket* packet, const AVStream* stream);
 
  private:
-  bool active_ = false;
-  int64_t shift_ = 0;            // added to every stamp, AV_TIME_BASE units
-  std::vector<int64_t> last_;    // per stream: the last dts after the shift
-  std::vector<int64_t> next_;    // per stream: where the next dts is expected
+  struct Track {
+    size_t restart = 0;               // which of shifts_ the stream is at
+    // The latest decoding and presentation stamps after the shift, each
+    // compared only with its own kind.
+    int64_t latest_dts = AV_NOPTS_VALUE;
+    int64_t latest_pts = AV_NOPTS_VALUE;
+    int64_t next = AV_NOPTS_VALUE;  // where the next stamp is expected
+  };
+  bool leaps_ = false;
+  std::vector<int64_t> shifts_{0};  // per restart, in AV_TIME_BASE units
+  std::vector<Track> tracks_;
 };
 
 }  // namespace corvane

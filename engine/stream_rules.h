@@ -7,11 +7,12 @@
 
 namespace corvane {
 
-// PNG pictures, DVD navigation and subtitles are never decoded.
+// DVD navigation, subtitles and PNG covers are never decoded. A PNG stream
+// that is not marked as a cover is video like any other.
 inline bool excluded_stream(const AVStream* stream) {
   const AVCodecParameters* par = stream->codecpar;
-  return par->codec_id == AV_CODEC_ID_PNG || par->codec_id == AV_CODEC_ID_DVD_NAV ||
-         par->codec_type == AVMEDIA_TYPE_SUBTITLE;
+  const bool png_cover = par->codec_id == AV_CODEC_ID_PNG && (stream->disposition & AV_DISPOSITION_ATTACHED_PIC);
+  return png_cover || par->codec_id == AV_CODEC_ID_DVD_NAV || par->codec_type == AVMEDIA_TYPE_SUBTITLE;
 }
 
 // A picture attached to the file (a cover), whatever its codec.

@@ -12,6 +12,7 @@
 #include "engine/metadata_copy.h"
 #include "engine/output_claim.h"
 #include "engine/rotation.h"
+#include "engine/source_rate.h"
 #include "engine/stream_rules.h"
 #include "engine/thread_name.h"
 #include "engine/timeline.h"
@@ -128,7 +129,8 @@ int create_coded_stream(JobRecord& job, EngineGlobals& globals, unsigned index) 
       std::snprintf(text, sizeof text, "%d", globals.rotation_degrees);
       av_dict_set(&out->metadata, "rotate", text, 0);
     }
-    set_video_encoder_params(enc.get(), dec, in, codec, job);
+    set_video_encoder_params(enc.get(), dec, in, codec, job,
+                             source_video_rate(globals.input_context.get(), in, dec));
   } else {
     if (static_cast<int32_t>(index) == globals.audio_stream_index) globals.audio_out_index = out->index;
     set_audio_encoder_params(enc.get(), codec, job);

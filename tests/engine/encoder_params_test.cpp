@@ -36,7 +36,7 @@ struct VideoSource {
   }
   ~VideoSource() { avformat_free_context(format); }
   AVRational time_base() {
-    corvane::set_video_encoder_params(enc.get(), dec.get(), stream, codec, job);
+    corvane::set_video_encoder_params(enc.get(), dec.get(), stream, codec, job, dec->bit_rate);
     return enc->time_base;
   }
 };
@@ -193,10 +193,16 @@ TEST(Progress, PercentOfTheFurtherPositionClampedToRange) {
 
 TEST(VideoDtsGuard, FarOutStampFollowsTheLastAcceptedOne) {
   corvane::av::PacketPtr packet = corvane::av::make_packet();
-  int32_t last = 0;
+  int64_t last = 0;
   packet->dts = packet->pts = 41;
   corvane::guard_video_dts(packet.get(), last);
   EXPECT_EQ(last, 41);
+  // An hour in microseconds is past 32 bits.
+  packet->dts = packet->pts = 3600000000;
+  corvane::guard_video_dts(packet.get(), last);
+  EXPECT_EQ(last, 3600000000);
+  packet->dts = packet->pts = 41;
+  corvane::guard_video_dts(packet.get(), last);
   packet->dts = packet->pts = 2000000000000;
   corvane::guard_video_dts(packet.get(), last);
   EXPECT_EQ(packet->dts, 42);

@@ -20,32 +20,6 @@ namespace {
 
 using namespace corvane::test;
 
-// Time of the first bright picture (the flash); -1 when there is none.
-double flash_seconds(const std::string& path) {
-  std::istringstream lines(
-      run_program("ffmpeg", {"-nostdin", "-v", "error", "-i", path, "-an", "-vf",
-                             "signalstats,metadata=mode=print:key=lavfi.signalstats.YAVG:file=-", "-f", "null", "-"})
-          .out);
-  std::string line;
-  double time = -1;
-  while (std::getline(lines, line)) {
-    const size_t at = line.find("pts_time:");
-    if (at != std::string::npos) time = std::atof(line.c_str() + at + 9);
-    const size_t value = line.find("YAVG=");
-    if (value != std::string::npos && std::atof(line.c_str() + value + 5) > 128) return time;
-  }
-  return -1;
-}
-
-// Onset of the beep: where the first silence ends; -1 when it never does.
-double beep_seconds(const std::string& path) {
-  const std::string out =
-      run_program("ffmpeg", {"-nostdin", "-i", path, "-vn", "-af", "silencedetect=noise=-30dB:d=0.1", "-f", "null", "-"})
-          .err;
-  const size_t at = out.find("silence_end: ");
-  return at == std::string::npos ? -1 : std::atof(out.c_str() + at + 13);
-}
-
 double video_seconds(const std::string& path) {
   return std::atof(probe_value({"-select_streams", "v:0", "-show_entries", "stream=duration"}, path).c_str());
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <set>
 #include <thread>
@@ -23,6 +24,15 @@ using namespace corvane::test;
 
 // Encoder and resampler edges move a few samples; a lost frame is 1024.
 constexpr double kSampleSlack = 32;
+
+// The samples the sound track holds as its container declares its length:
+// the padding its last, short packet decodes to is none of them.
+double declared_samples(const std::string& path) {
+  const auto field = [&](const std::string& name) {
+    return std::atof(probe_value({"-select_streams", "a:0", "-show_entries", "stream=" + name}, path).c_str());
+  };
+  return field("duration") * field("sample_rate");
+}
 
 class WorkerTest : public ::testing::Test {
  protected:
@@ -110,14 +120,14 @@ TEST_F(WorkerTest, ResamplesTo48kAndKeepsEverySample) {
   corvane::convert_worker(corvane::job_record());
   EXPECT_EQ(status_of(0), corvane::kFileDone);
   expect_h264_aac(outputs[0], 320, 240, 48000);
-  const double expected = audio_sample_count(fixture("h264_aac.mp4")) * 48000.0 / 44100.0;
+  const double expected = declared_samples(fixture("h264_aac.mp4")) * 48000.0 / 44100.0;
   EXPECT_NEAR(audio_encoded_samples(outputs[0]), expected, kSampleSlack);
 }
 
 TEST_F(WorkerTest, KeepsEverySampleAtTheSourceRate) {
   const auto outputs = fill_job({fixture("h264_aac.mp4")}, folder_);
   corvane::convert_worker(corvane::job_record());
-  EXPECT_NEAR(audio_encoded_samples(outputs[0]), audio_sample_count(fixture("h264_aac.mp4")), kSampleSlack);
+  EXPECT_NEAR(audio_encoded_samples(outputs[0]), declared_samples(fixture("h264_aac.mp4")), kSampleSlack);
 }
 
 TEST_F(WorkerTest, SubtitleDataAndCoverStreamsAreLeftOut) {

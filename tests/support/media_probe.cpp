@@ -122,6 +122,33 @@ std::string decode_errors(const std::string& path) {
   return text;
 }
 
+double flash_seconds(const std::string& path, double after) {
+  std::istringstream lines(
+      run_program("ffmpeg", {"-nostdin", "-v", "error", "-i", path, "-an", "-vf",
+                             "signalstats,metadata=mode=print:key=lavfi.signalstats.YAVG:file=-", "-f", "null", "-"})
+          .out);
+  std::string line;
+  double time = -1;
+  while (std::getline(lines, line)) {
+    const size_t at = line.find("pts_time:");
+    if (at != std::string::npos) time = std::atof(line.c_str() + at + 9);
+    const size_t value = line.find("YAVG=");
+    if (value != std::string::npos && std::atof(line.c_str() + value + 5) > 128 && time >= after) return time;
+  }
+  return -1;
+}
+
+double beep_seconds(const std::string& path, double after) {
+  const std::string out =
+      run_program("ffmpeg", {"-nostdin", "-i", path, "-vn", "-af", "silencedetect=noise=-30dB:d=0.1", "-f", "null", "-"})
+          .err;
+  for (size_t at = out.find("silence_end: "); at != std::string::npos; at = out.find("silence_end: ", at + 1)) {
+    const double end = std::atof(out.c_str() + at + 13);
+    if (end >= after) return end;
+  }
+  return -1;
+}
+
 std::vector<unsigned char> first_picture_luma(const std::string& path) {
   const std::string out =
       run_program("ffmpeg", {"-nostdin", "-v", "error", "-i", path, "-frames:v", "1", "-f", "rawvideo", "-pix_fmt",

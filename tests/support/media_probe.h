@@ -44,6 +44,12 @@ std::string video_rotation(const std::string& path);
 // it decodes cleanly.
 std::string decode_errors(const std::string& path);
 
+// Time of the first bright picture (a flash) from `after` seconds on; -1 when there is none.
+double flash_seconds(const std::string& path, double after = 0);
+// Onset of a beep: where the first silence ending from `after` seconds on
+// ends; -1 when none does.
+double beep_seconds(const std::string& path, double after = 0);
+
 // Luma plane of the first picture, one byte per pixel.
 std::vector<unsigned char> first_picture_luma(const std::string& path);
 
