@@ -18,5 +18,5 @@ int main(int argc, char* argv[]) {
   for (const QString& argument : parser.positionalArguments()) files << QFileInfo(argument).absoluteFilePath();
   CVelmoraApp app;
   app.InitInstance(files);
-  return 0;
+  return app.ExitCode();
 }

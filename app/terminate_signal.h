@@ -5,6 +5,6 @@
 #include <QObject>
 #include <functional>
 
-// Runs action on owner's thread, from its event loop, whenever one of those
-// signals arrives while owner lives.
-void on_terminate_signal(QObject& owner, std::function<void()> action);
+// Runs action with the signal's number on owner's thread, from its event
+// loop, whenever one of those signals arrives while owner lives.
+void on_terminate_signal(QObject& owner, std::function<void(int)> action);

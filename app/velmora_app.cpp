@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QTranslator>
+#include <csignal>
 
 #include "app/interface_language.h"
 #include "app/terminate_signal.h"
@@ -19,14 +20,14 @@ bool CVelmoraApp::InitInstance(const QStringList& files) {
   corvane::install_qt_translations(corvane::presets::language_path(), qt_texts);
   corvane::platform::QtDesktopServices services;
   corvane::platform::set_desktop_services(&services);
+  // A file size limit fails the write (and the entry), never the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   {
     CVelmoraDlg dlg;
     dlg.AddFilesAtStart(files);
-    on_terminate_signal(dlg, [&dlg] {
-      dlg.RequestCancel();  // a running batch ends after closing its current file
-      dlg.close();
-    });
+    on_terminate_signal(dlg, [&dlg](int number) { dlg.EndOnSignal(number); });
     dlg.exec();
+    exit_code_ = dlg.ExitCode();
   }
   corvane::platform::set_desktop_services(nullptr);
   return false;

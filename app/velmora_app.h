@@ -12,4 +12,11 @@ class CVelmoraApp {
   // once it is up it adds files (named on the command line) as a drop would.
   // Returns false: there is nothing more to run once the window has closed.
   bool InitInstance(const QStringList& files = {});
+
+  // The program's exit status: 0, or 128 + the signal's number when a stop
+  // signal ended a running batch.
+  int ExitCode() const { return exit_code_; }
+
+ private:
+  int exit_code_ = 0;
 };

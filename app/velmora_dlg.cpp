@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/batch_notice.h"
+#include "app/unfinished_files.h"
 #include "controls/accessible_controls.h"
 #include "controls/check_head_ctrl.h"
 #include "controls/check_list_ctrl.h"
@@ -128,7 +129,10 @@ class CVelmoraDlg::PollView final : public corvane::ProgressView {
 };
 
 CVelmoraDlg::CVelmoraDlg(QWidget* parent)
-    : QDialog(parent), ui_(std::make_unique<Ui::CVelmoraDlg>()), progress_dlg_(this) {
+    : QDialog(parent),
+      ui_(std::make_unique<Ui::CVelmoraDlg>()),
+      progress_dlg_(this),
+      close_box_filter_(*this, [this] { OnCloseDuringBatch(); }) {
   ui_->setupUi(this);
   poll_view_ = std::make_unique<PollView>(*this);
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -491,6 +495,34 @@ void CVelmoraDlg::OnTimer() {
 }
 
 void CVelmoraDlg::RequestCancel() { corvane::job_record().cancel_requested = true; }
+
+void CVelmoraDlg::EndOnSignal(int number) {
+  if (stop_question_) stop_question_->reject();
+  if (progress_dlg_.isVisible()) {
+    exit_code_ = 128 + number;
+    progress_dlg_.OnStop();
+    corvane::wait_worker();  // the current file ends as with Stop
+    for (const std::string& line : corvane::unfinished_file_lines(corvane::job_record()))
+      std::fprintf(stderr, "corvane: %s\n", line.c_str());
+    std::fflush(stderr);
+  }
+  // From the event loop: the progress dialog's own loop ends first.
+  QTimer::singleShot(0, this, [this] { close(); });
+}
+
+void CVelmoraDlg::OnCloseDuringBatch() {
+  if (stop_question_) return;  // asked already
+  if (progress_dlg_.isVisible()) {
+    QMessageBox question(QMessageBox::Question, windowTitle(), qtext(keys::kStopAndCloseQuestion),
+                         QMessageBox::Yes | QMessageBox::No, &progress_dlg_);
+    question.setDefaultButton(QMessageBox::No);
+    stop_question_ = &question;
+    const int answer = question.exec();
+    if (answer != QMessageBox::Yes) return;
+    if (progress_dlg_.isVisible()) progress_dlg_.OnStop();
+  }
+  QTimer::singleShot(0, this, [this] { close(); });
+}
 
 void CVelmoraDlg::OnProgressStop() {
   RequestCancel();

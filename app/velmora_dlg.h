@@ -3,13 +3,16 @@
 // buttons and the how-to link; runs the Start command and polls the batch.
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QMessageBox>
 #include <QPoint>
+#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 #include <functional>
 #include <memory>
 
 #include "app/av_convert_dlg.h"
+#include "app/close_box_filter.h"
 #include "app/progress_poll.h"
 #include "presets/output_presets.h"
 #include "presets/text_keys.h"
@@ -45,6 +48,14 @@ class CVelmoraDlg : public QDialog {
 
   // Asks a running batch to stop once its current file is closed.
   void RequestCancel();
+  // A stop signal: a running batch stops as with Stop, each file it leaves
+  // undone gets a line on standard error, and the window closes.
+  void EndOnSignal(int number);
+  // The window's close box while the progress dialog is up: asks whether to
+  // stop the batch; yes stops it as Stop does and closes the window.
+  void OnCloseDuringBatch();
+  // 0, or 128 + the number of the signal that ended a running batch.
+  int ExitCode() const { return exit_code_; }
   bool OpenFolderWhenDone() const { return poll_state_.open_folder_when_done; }
 
   CAVConvertDlg& ProgressDialog() { return progress_dlg_; }
@@ -84,6 +95,9 @@ class CVelmoraDlg : public QDialog {
 
   std::unique_ptr<Ui::CVelmoraDlg> ui_;
   CAVConvertDlg progress_dlg_;
+  CloseBoxFilter close_box_filter_;
+  QPointer<QMessageBox> stop_question_;
+  int exit_code_ = 0;
   std::unique_ptr<PollView> poll_view_;
   QTimer poll_timer_;
   QElapsedTimer clock_;

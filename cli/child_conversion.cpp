@@ -1,7 +1,6 @@
 #include "cli/child_conversion.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,7 +9,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <utility>
 
+#include "cli/interrupt.h"
 #include "engine/job_record.h"
 
 namespace corvane::cli {
@@ -19,6 +21,40 @@ namespace {
 constexpr int kExitConverted = 0;
 constexpr int kExitInterrupted = 130;
 constexpr char kSelf[] = "/proc/self/exe";
+constexpr char kProgress[] = "progress ";
+constexpr char kOutput[] = "output-hex ";
+constexpr char kFailed[] = "failed ";
+constexpr char kMedia[] = "media ";
+
+bool starts_with(const std::string& line, const char* head, std::string& rest) {
+  const size_t length = std::strlen(head);
+  if (line.compare(0, length, head) != 0) return false;
+  rest = line.substr(length);
+  return true;
+}
+
+std::string from_hex(const std::string& hex) {
+  std::string bytes;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+  return bytes;
+}
+
+// In the new child, before it becomes this program again.
+[[noreturn]] void exec_child(std::vector<char*>& argv, int pipe_end, pid_t parent, const sigset_t& child_mask) {
+  // Its own process group: a Ctrl-C at the terminal reaches only the parent,
+  // which passes it on once.
+  setpgid(0, 0);
+  prctl(PR_SET_PDEATHSIG, kParentGoneSignal);
+  if (getppid() != parent) _exit(EXIT_FAILURE);  // the parent went before the line above
+  for (const int number : kStopSignals) signal(number, SIG_DFL);
+  sigprocmask(SIG_SETMASK, &child_mask, nullptr);
+  const int nothing = open("/dev/null", O_RDONLY);
+  if (nothing < 0 || dup2(nothing, STDIN_FILENO) < 0 || dup2(pipe_end, STDOUT_FILENO) < 0 ||
+      dup2(pipe_end, STDERR_FILENO) < 0)
+    _exit(127);
+  execv(kSelf, argv.data());
+  _exit(127);
+}
 
 }  // namespace
 
@@ -29,12 +65,37 @@ std::vector<std::string> child_arguments(const BatchEntry& entry, int file, cons
   char duration[32];
   std::snprintf(duration, sizeof duration, "%.6f", std::max(entry.duration_seconds, 0.0));
   args.insert(args.end(), {"--cores", std::to_string(cores), "--file-number", std::to_string(file),
-                           "--probed-duration", duration, "--progress-lines", "--to", entry.output_path, "--",
+                           "--probed-duration", duration, "--as-child", "--to", entry.output_path, "--",
                            entry.input_path});
   return args;
 }
 
-ChildConversion::ChildConversion(const BatchEntry& entry, int file, const CliOptions& options, int cores)
+std::string child_output_line(const std::string& output) {
+  std::string line = kOutput;
+  char byte[3];
+  for (const unsigned char c : output) {
+    std::snprintf(byte, sizeof byte, "%02x", c);
+    line += byte;
+  }
+  return line;
+}
+
+std::string child_failure_line(const std::string& reason) {
+  std::string line = kFailed + reason;
+  for (char& c : line) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  return line;
+}
+
+std::string child_media_line(double seconds) {
+  char line[64];
+  std::snprintf(line, sizeof line, "%s%.3f", kMedia, seconds);
+  return line;
+}
+
+ChildConversion::ChildConversion(const BatchEntry& entry, int file, const CliOptions& options, int cores,
+                                 const sigset_t& child_mask)
     : output_(entry.output_path) {
   const std::vector<std::string> args = child_arguments(entry, file, options, cores);
   std::vector<char*> argv;
@@ -44,52 +105,56 @@ ChildConversion::ChildConversion(const BatchEntry& entry, int file, const CliOpt
   if (pipe2(fds, O_CLOEXEC) != 0) return;
   const pid_t parent = getpid();
   pid_ = fork();
-  if (pid_ == 0) {
-    // Its own process group: a Ctrl-C at the terminal reaches only this
-    // program, which passes it on once. Should this program end first, the
-    // child is stopped too: cleanly, or at once when it was stopped before.
-    setpgid(0, 0);
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (getppid() != parent) _exit(EXIT_FAILURE);
-    dup2(fds[1], STDOUT_FILENO);
-    execv(kSelf, argv.data());
-    _exit(127);
-  }
+  if (pid_ == 0) exec_child(argv, fds[1], parent, child_mask);
   close(fds[1]);
   if (pid_ < 0) {
     close(fds[0]);
     return;
   }
+  // Also from here, so that a stop sent at once finds the group.
+  setpgid(pid_, pid_);
   fd_ = fds[0];
 }
 
 ChildConversion::~ChildConversion() {
   if (running()) {
-    kill(pid_, SIGKILL);
+    kill(-pid_, SIGKILL);
     reap();
   }
   if (fd_ >= 0) close(fd_);
 }
 
 void ChildConversion::read_progress() {
-  char buffer[256];
+  char buffer[4096];
   const ssize_t got = read(fd_, buffer, sizeof buffer);
-  if (got < 0 && errno == EINTR) return;
+  if (got < 0 && (errno == EINTR || errno == EAGAIN)) return;
   if (got <= 0) {
+    if (!unread_.empty()) take_line(std::exchange(unread_, {}));
     reap();
     return;
   }
   unread_.append(buffer, static_cast<size_t>(got));
-  for (size_t end; (end = unread_.find('\n')) != std::string::npos; unread_.erase(0, end + 1)) {
-    const std::string line = unread_.substr(0, end);
-    if (line.rfind("progress ", 0) == 0) percent_ = std::atoi(line.c_str() + 9);
-    if (line.rfind("output ", 0) == 0) output_ = line.substr(7);
-    if (line.rfind("failed ", 0) == 0) reason_ = line.substr(7);
+  for (size_t end; (end = unread_.find('\n')) != std::string::npos; unread_.erase(0, end + 1))
+    take_line(unread_.substr(0, end));
+}
+
+void ChildConversion::take_line(const std::string& line) {
+  std::string rest;
+  if (starts_with(line, kProgress, rest)) {
+    percent_ = std::atoi(rest.c_str());
+  } else if (starts_with(line, kOutput, rest)) {
+    output_ = from_hex(rest);
+  } else if (starts_with(line, kFailed, rest)) {
+    reason_ = rest;
+  } else if (starts_with(line, kMedia, rest)) {
+    media_seconds_ = std::atof(rest.c_str());
+  } else {
+    messages_.push_back(line);
   }
 }
 
 void ChildConversion::interrupt() {
-  if (running()) kill(pid_, SIGINT);
+  if (running()) kill(-pid_, SIGINT);
 }
 
 void ChildConversion::reap() {
@@ -101,11 +166,18 @@ void ChildConversion::reap() {
   ended_ = true;
   if (got != pid_) {
     status_ = kFileFailed;
+    if (reason_.empty()) reason_ = "the conversion was lost";
   } else if (WIFEXITED(wait_status)) {
     const int code = WEXITSTATUS(wait_status);
     status_ = code == kExitConverted ? kFileDone : code == kExitInterrupted ? kFilePending : kFileFailed;
+    if (status_ == kFileFailed && reason_.empty()) reason_ = "ended with status " + std::to_string(code);
+  } else if (WIFSIGNALED(wait_status) && WTERMSIG(wait_status) == SIGINT) {
+    status_ = kFilePending;  // stopped before it could take the stop itself
   } else {
-    status_ = WIFSIGNALED(wait_status) && WTERMSIG(wait_status) == SIGINT ? kFilePending : kFileFailed;
+    const int number = WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 0;
+    killed_ = true;
+    status_ = kFileFailed;
+    reason_ = "ended by signal " + std::to_string(number) + " (" + strsignal(number) + ")";
   }
 }
 

@@ -12,6 +12,7 @@ extern "C" {
 }
 
 #include "cli/json_object.h"
+#include "cli/shown_name.h"
 #include "engine/local_file.h"
 #include "engine/probe.h"
 #include "engine/probe_text.h"
@@ -27,6 +28,8 @@ std::string refusal_reason(int result) {
       return "its stream information cannot be read";
     case kProbeNoMemory:
       return "out of memory";
+    case AVERROR_DECODER_NOT_FOUND:
+      return "its picture cannot be decoded (no decoder for it)";
     default: {
       char text[AV_ERROR_MAX_STRING_SIZE] = {};
       av_strerror(result, text, sizeof text);
@@ -70,9 +73,6 @@ std::string probe_input(const std::string& path, JobRecord& job) {
   std::string special = not_regular_file(path);
   if (!special.empty()) return special;
   job.probe_path = path;
-  // The probe leaves the sound fields of the previous file in place.
-  job.audio_sample_rate = 0;
-  job.audio_channels = 0;
   const int result = probe_media(job);
   if (result == kProbeNoVideo) {
     const std::string unreadable = unreadable_reason(path);
@@ -85,7 +85,7 @@ std::string probe_input(const std::string& path, JobRecord& job) {
 
 std::string probe_line(const std::string& path, const JobRecord& job) {
   const ProbeTexts texts = probe_texts(path, job);
-  return path + '\t' + texts.extension + '\t' + texts.duration + '\t' + texts.picture_size + '\t' +
+  return shown_name(path) + '\t' + texts.extension + '\t' + texts.duration + '\t' + texts.picture_size + '\t' +
          texts.bit_rate + '\t' + texts.frame_rate + '\t' + texts.profile;
 }
 

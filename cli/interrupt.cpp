@@ -1,5 +1,7 @@
 #include "cli/interrupt.h"
 
+#include <unistd.h>
+
 #include <csignal>
 
 #include "engine/output_claim.h"
@@ -14,7 +16,7 @@ static_assert(std::atomic<std::atomic<bool>*>::is_always_lock_free);
 std::atomic<bool> g_interrupted{false};
 std::atomic<std::atomic<bool>*> g_cancel{nullptr};
 
-constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kExitParentGone = 129;
 
 extern "C" void on_interrupt(int signal_number) {
   // The second stop signal, of any kind, ends the program, and the file it
@@ -29,18 +31,39 @@ extern "C" void on_interrupt(int signal_number) {
     cancel->store(true, std::memory_order_relaxed);
 }
 
+extern "C" void on_parent_gone(int) {
+  remove_unfinished_output();
+  _exit(kExitParentGone);
+}
+
+void set_handler(int signal_number, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(signal_number, &action, nullptr);
+}
+
 }  // namespace
 
 void install_interrupt_handler(std::atomic<bool>& cancel) {
   g_cancel.store(&cancel);
-  struct sigaction action {};
-  action.sa_handler = on_interrupt;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  for (const int signal_number : kStopSignals) sigaction(signal_number, &action, nullptr);
+  for (const int signal_number : kStopSignals) set_handler(signal_number, on_interrupt);
   std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
 }
 
 bool interrupted() { return g_interrupted.load(std::memory_order_relaxed); }
+
+void quit_when_parent_goes() { set_handler(kParentGoneSignal, on_parent_gone); }
+
+StopSignalsHeld::StopSignalsHeld() {
+  sigset_t stops;
+  sigemptyset(&stops);
+  for (const int signal_number : kStopSignals) sigaddset(&stops, signal_number);
+  sigprocmask(SIG_BLOCK, &stops, &previous_);
+}
+
+StopSignalsHeld::~StopSignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
 
 }  // namespace corvane::cli

@@ -16,12 +16,16 @@ extern "C" {
 }
 
 #include "cli/batch.h"
+#include "cli/child_conversion.h"
 #include "cli/input_check.h"
 #include "cli/interrupt.h"
+#include "cli/json_log.h"
 #include "cli/options.h"
 #include "cli/parallel_batch.h"
 #include "cli/progress.h"
+#include "cli/shown_name.h"
 #include "engine/batch.h"
+#include "engine/failure_text.h"
 #include "engine/output_names.h"
 #include "engine/thread_name.h"
 #include "engine/thread_plan.h"
@@ -68,17 +72,19 @@ int report_progress_lines(JobRecord& job) {
   int converted = 0;
   for (int i = 0; i < job.file_count; ++i) {
     if (job.file_status[i].load(std::memory_order_acquire) == kFileDone) ++converted;
-    // The name the output took in the end, and why a file failed.
-    std::printf("output %s\n", job.output_paths[i].c_str());
-    if (!job.failure_reasons[i].empty()) std::printf("failed %s\n", job.failure_reasons[i].c_str());
+    // The name the output took in the end, why a file failed, how much it holds.
+    std::printf("%s\n", child_output_line(job.output_paths[i]).c_str());
+    if (!job.failure_reasons[i].empty()) std::printf("%s\n", child_failure_line(job.failure_reasons[i]).c_str());
+    std::printf("%s\n", child_media_line(job.media_seconds[i]).c_str());
   }
   std::fflush(stdout);
   return converted;
 }
 
 // Runs the filled batch to its end and reports it; returns how many converted.
-int run_batch(const std::vector<BatchEntry>& batch, JobRecord& job, ProgressStyle style) {
+int run_batch(const std::vector<BatchEntry>& batch, JobRecord& job, ProgressStyle style, int refused) {
   ProgressDisplay display(batch, style);
+  display.set_refused(refused);
   bool announced = false;
   // The display is redrawn every period; the wait ends as soon as the worker does.
   do {
@@ -126,19 +132,21 @@ int main(int argc, char** argv) {
     return kExitConverted;
   }
   if (!options.probe_only && options.exact_output.empty() && !is_folder(options.output_folder)) {
-    print_error("-o: '" + options.output_folder + "' is not an existing folder");
+    print_error("-o: '" + shown_name(options.output_folder) + "' is not an existing folder");
     return kExitUsage;
   }
   av_log_set_level(options.verbose ? AV_LOG_INFO : AV_LOG_ERROR);
+  if (options.json) send_ffmpeg_log_as_json();
 
   // A child of a side-by-side batch shows as its file in top and ps.
   if (options.file_number > 0) name_this_thread("file " + std::to_string(options.file_number));
   JobRecord& job = job_record();
   install_interrupt_handler(job.cancel_requested);
+  if (options.as_child) quit_when_parent_goes();
 
   // Probe every input first; refused ones are reported and left out.
   const ProgressStyle style = progress_style(options.json);
-  bool any_refused = false;
+  int refused = 0;
   std::vector<BatchEntry> batch;
   std::set<std::string> taken_outputs;
   for (const std::string& path : options.inputs) {
@@ -155,15 +163,19 @@ int main(int argc, char** argv) {
     if (reason.empty() && output.empty()) {
       output = choose_output_path(options.output_folder, path, taken_outputs);
       if (output.empty()) reason = "its file name has no extension";
-    } else if (reason.empty() && path_exists(output)) {
-      reason = "'" + output + "' exists already";
+    } else if (reason.empty() && !options.as_child && path_exists(output)) {
+      // A child's name was planned by its parent: taken meanwhile, the next free one does.
+      reason = "'" + shown_name(output) + "' exists already";
     }
     if (!reason.empty()) {
-      report_refusal(style, path, reason);
-      any_refused = true;
+      if (options.as_child)
+        std::printf("%s\n", child_failure_line(reason).c_str());
+      else
+        report_refusal(style, path, reason);
+      ++refused;
       continue;
     }
-    if (!probed && options.all_tracks && job.probe_tracks.picture_subtitles() > 0) {
+    if (options.all_tracks && !options.as_child && job.probe_tracks.picture_subtitles() > 0) {
       report_note(style, path,
                   "picture subtitles (" + job.probe_tracks.picture_subtitle_codecs() +
                       ") are left out: an MP4 holds subtitles only as text");
@@ -171,17 +183,17 @@ int main(int argc, char** argv) {
     batch.push_back({path, output, probed ? options.probed_duration : probed_duration_seconds(job)});
   }
   if (interrupted()) return kExitInterrupted;
-  if (options.probe_only) return any_refused ? kExitFailed : kExitConverted;
+  if (options.probe_only) return refused > 0 ? kExitFailed : kExitConverted;
   if (batch.empty()) {
-    print_error("nothing to convert");
+    if (!options.as_child) print_error("nothing to convert");
     return kExitFailed;
   }
 
   const int jobs = options.jobs > 0 ? options.jobs : default_jobs();
   if (options.exact_output.empty() && jobs > 1 && batch.size() > 1) {
-    const int converted = run_parallel_batch(batch, options, jobs, style);
+    const int converted = run_parallel_batch(batch, options, jobs, style, refused);
     if (interrupted()) return kExitInterrupted;
-    return any_refused || converted < static_cast<int>(batch.size()) ? kExitFailed : kExitConverted;
+    return refused > 0 || converted < static_cast<int>(batch.size()) ? kExitFailed : kExitConverted;
   }
 
   load_batch(job, batch, batch_targets(options));
@@ -192,10 +204,12 @@ int main(int argc, char** argv) {
   // reaches the worker through cancel_requested.
   if (interrupted()) return kExitInterrupted;
   if (!start_worker(job)) {
-    print_error("the conversion could not be started");
+    // No thread to be had: memory has run out, as a rule.
+    print_error("the conversion could not be started: " + failure_text(memory_cause(AVERROR(EAGAIN))));
     return kExitFailed;
   }
-  const int converted = options.progress_lines ? report_progress_lines(job) : run_batch(batch, job, style);
+  const int converted =
+      options.progress_lines ? report_progress_lines(job) : run_batch(batch, job, style, refused);
   if (interrupted()) return kExitInterrupted;
-  return any_refused || converted < static_cast<int>(batch.size()) ? kExitFailed : kExitConverted;
+  return refused > 0 || converted < static_cast<int>(batch.size()) ? kExitFailed : kExitConverted;
 }

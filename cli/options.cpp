@@ -201,6 +201,10 @@ ParseResult parse_cli_options(int argc, const char* const* argv, std::istream& n
       options.progress_lines = true;
       continue;
     }
+    if (arg == "--as-child") {
+      options.as_child = options.progress_lines = true;
+      continue;
+    }
     if (arg == "--json") {
       options.json = true;
       continue;

@@ -27,6 +27,10 @@ struct CliOptions {
   int cores = 0;  // processors a conversion plans its threads for; 0: all
   std::string exact_output;  // --to: the one input goes exactly here
   bool progress_lines = false;  // "progress N" lines on standard output instead of the display
+  // A child of a side-by-side batch: progress lines, a planned output name
+  // that moves on to the next free "(n)" when taken meanwhile, and an end at
+  // once when the parent goes.
+  bool as_child = false;
   // From a parent that has probed the one input (--probed-duration): its
   // duration; the input is not probed again. Negative: not given.
   double probed_duration = -1;

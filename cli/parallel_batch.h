@@ -11,8 +11,8 @@ namespace corvane::cli {
 // Converts the batch with up to jobs children at once, showing one combined
 // progress line and a result line per file. A Ctrl-C is passed on to every
 // running child, which ends its file cleanly; no further file is begun.
-// Returns the number of files converted.
+// refused inputs are counted at the end. Returns the number of files converted.
 int run_parallel_batch(const std::vector<BatchEntry>& batch, const CliOptions& options, int jobs,
-                       ProgressStyle style);
+                       ProgressStyle style, int refused);
 
 }  // namespace corvane::cli

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "cli/json_object.h"
+#include "cli/shown_name.h"
 #include "engine/output_names.h"
 
 namespace corvane::cli {
@@ -58,14 +59,14 @@ void report_refusal(ProgressStyle style, const std::string& input, const std::st
   if (style == ProgressStyle::Json)
     write_err(JsonObject().add("event", "refused").add("input", input).add("reason", reason).text() + "\n");
   else
-    write_err("corvane-cli: " + input + ": refused: " + reason + "\n");
+    write_err("corvane-cli: " + shown_name(input) + ": refused: " + reason + "\n");
 }
 
 void report_note(ProgressStyle style, const std::string& input, const std::string& note) {
   if (style == ProgressStyle::Json)
     write_err(JsonObject().add("event", "note").add("input", input).add("note", note).text() + "\n");
   else
-    write_err("corvane-cli: " + input + ": " + note + "\n");
+    write_err("corvane-cli: " + shown_name(input) + ": " + note + "\n");
 }
 
 std::string clock_text(double seconds) {
@@ -109,16 +110,17 @@ int ProgressDisplay::finish(const JobRecord& job) {
        path_exists(job.output_paths[current])))
     ++current;
   report_ended_entries(current, job);
-  report_left(count - next_to_report_);
+  report_end(count - next_to_report_);
   return converted_;
 }
 
 int ProgressDisplay::finish_batch(int ended) {
-  report_left(static_cast<int>(batch_.size()) - ended);
+  report_end(static_cast<int>(batch_.size()) - ended);
   return converted_;
 }
 
-void ProgressDisplay::report_left(int left) {
+// Each way a file can end up, counted apart: "2 converted, 1 failed, 1 cancelled, 3 not started".
+void ProgressDisplay::report_end(int not_started) {
   clear_line();
   const int count = static_cast<int>(batch_.size());
   if (style_ == ProgressStyle::Json) {
@@ -126,12 +128,22 @@ void ProgressDisplay::report_left(int left) {
                   .add("event", "end")
                   .add("files", count)
                   .add("converted", converted_)
-                  .add("not_converted", left)
+                  .add("failed", failed_)
+                  .add("cancelled", cancelled_)
+                  .add("not_started", not_started)
+                  .add("refused", refused_)
                   .text() +
               "\n");
-  } else if (left > 0) {
-    write_err(std::to_string(left) + " file(s) not converted\n");
+    return;
   }
+  if (converted_ == count && refused_ == 0) return;
+  std::string line = std::to_string(converted_) + " converted";
+  const std::pair<int, const char*> parts[] = {
+      {failed_, "failed"}, {cancelled_, "cancelled"}, {not_started, "not started"}, {refused_, "refused"}};
+  for (const auto& [number, word] : parts) {
+    if (number > 0) line += ", " + std::to_string(number) + " " + word;
+  }
+  write_err(line + "\n");
 }
 
 // Entries below the worker's current one have ended: one result line each.
@@ -141,29 +153,31 @@ void ProgressDisplay::report_ended_entries(int current_file, const JobRecord& jo
   while (next_to_report_ < current_file && next_to_report_ < count) {
     const int i = next_to_report_;
     report_entry(i, job.file_status[i].load(std::memory_order_acquire), job.entry_seconds[i], job.output_paths[i],
-                 job.failure_reasons[i]);
+                 job.failure_reasons[i], job.media_seconds[i]);
     ++next_to_report_;
   }
 }
 
 void ProgressDisplay::report_entry(int i, int8_t status, double took, const std::string& output,
-                                   const std::string& reason) {
+                                   const std::string& reason, double media_seconds) {
   const int count = static_cast<int>(batch_.size());
   const BatchEntry& entry = batch_[i];
-  if (status == kFileDone) ++converted_;
   std::string outcome;
   switch (status) {
     case kFileDone:
+      ++converted_;
       outcome = "done in " + clock_text(took);
-      if (took > 0 && entry.duration_seconds > 0)
-        outcome += " (" + one_decimal(entry.duration_seconds / took) + "x)";
+      // What was converted, not what the header claims.
+      if (took > 0 && media_seconds > 0) outcome += " (" + one_decimal(media_seconds / took) + "x)";
       break;
     case kFileFailed:
+      ++failed_;
       outcome = "FAILED";
       if (!reason.empty()) outcome += " (" + reason + ")";
       break;
     default:
-      outcome = "cancelled (the output is cut short)";
+      ++cancelled_;
+      outcome = path_exists(output) ? "cancelled (the output is cut short)" : "cancelled (nothing written)";
       break;
   }
   clear_line();
@@ -179,8 +193,8 @@ void ProgressDisplay::report_entry(int i, int8_t status, double took, const std:
     if (!reason.empty()) line.add("reason", reason);
     write_err(line.text() + "\n");
   } else {
-    write_err("file " + std::to_string(i + 1) + " of " + std::to_string(count) + ": " + entry.input_path +
-              " -> " + output + ": " + outcome + "\n");
+    write_err("file " + std::to_string(i + 1) + " of " + std::to_string(count) + ": " + shown_name(entry.input_path) +
+              " -> " + shown_name(output) + ": " + outcome + "\n");
   }
   finished_media_seconds_ += entry.duration_seconds;
   remaining_media_seconds_ -= entry.duration_seconds;
@@ -205,7 +219,7 @@ void ProgressDisplay::draw_line(int current_file, int percent) {
   const double entry_done = entry.duration_seconds * percent / 100.0;
   const std::string head =
       "file " + std::to_string(current_file + 1) + " of " + std::to_string(batch_.size()) + "  ";
-  draw_text(head, file_name_of(entry.input_path), "  " + std::to_string(percent) + "%" + speed_text(entry_done));
+  draw_text(head, shown_name(file_name_of(entry.input_path)), "  " + std::to_string(percent) + "%" + speed_text(entry_done));
 }
 
 void ProgressDisplay::draw_batch_line(int ended, int running, double running_media_done) {

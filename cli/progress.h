@@ -35,13 +35,17 @@ class ProgressDisplay {
   void update(const JobRecord& job);
   // A line of its own, above the updating line.
   void message(const std::string& text);
+  // Inputs left out before the batch ran, for the count at the end.
+  void set_refused(int refused) { refused_ = refused; }
   // After the worker has ended: reports what is left. Returns the number of
   // entries that were converted.
   int finish(const JobRecord& job);
 
   // Entry index ended with status after took seconds, written to output (or
-  // failed for reason). For files converted side by side, in any order.
-  void report_entry(int index, int8_t status, double took, const std::string& output, const std::string& reason);
+  // failed for reason), media_seconds of it converted. For files converted
+  // side by side, in any order.
+  void report_entry(int index, int8_t status, double took, const std::string& output, const std::string& reason,
+                    double media_seconds);
   // The line for the whole batch: ended files, running ones and the media
   // seconds those have done.
   void draw_batch_line(int ended, int running, double running_media_done);
@@ -54,7 +58,7 @@ class ProgressDisplay {
   void draw_line(int current_file, int percent);
   void draw_text(const std::string& head, std::string name, const std::string& tail);
   std::string speed_text(double media_done) const;
-  void report_left(int left);
+  void report_end(int not_started);
   void clear_line();
 
   const std::vector<BatchEntry>& batch_;
@@ -63,6 +67,9 @@ class ProgressDisplay {
   int last_percent_ = -1;  // in the last JSON progress object
   int next_to_report_ = 0;
   int converted_ = 0;
+  int failed_ = 0;
+  int cancelled_ = 0;
+  int refused_ = 0;
   double finished_media_seconds_ = 0;
   double remaining_media_seconds_ = 0;
   Clock::time_point batch_start_;

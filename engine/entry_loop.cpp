@@ -212,10 +212,12 @@ int run_packet_loop(JobRecord& job, EngineGlobals& globals, int entry) {
   // A video none of whose pictures could be decoded gives a file without
   // picture, and a file with neither picture nor sound is empty: neither is
   // a conversion.
-  if (job.cancel_requested.load(std::memory_order_relaxed) || pictures > 0) return 0;
-  if (converted_stream(globals, globals.video_stream_index)) return kErrorNoPicture;
+  // A stop before anything was encoded leaves nothing under the output's name.
+  if (pictures > 0) return 0;
   const int audio = globals.audio_stream_index;
   const int64_t samples = converted_stream(globals, audio) ? globals.stream_slots[audio].next_audio_pts : 0;
+  if (job.cancel_requested.load(std::memory_order_relaxed)) return samples > 0 ? 0 : kErrorStoppedEmpty;
+  if (converted_stream(globals, globals.video_stream_index)) return kErrorNoPicture;
   return samples > 0 ? 0 : kErrorNothingEncoded;
 }
 

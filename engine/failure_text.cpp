@@ -1,6 +1,27 @@
 #include "engine/failure_text.h"
 
+#include <sys/mman.h>
+
 namespace corvane {
+namespace {
+
+// What any conversion needs at least; a process that cannot map this much
+// more has run out of memory.
+constexpr size_t kSpareBytes = 64 * 1024 * 1024;
+
+bool memory_short() {
+  void* spare = ::mmap(nullptr, kSpareBytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (spare == MAP_FAILED) return true;
+  ::munmap(spare, kSpareBytes);
+  return false;
+}
+
+}  // namespace
+
+int memory_cause(int error) {
+  if (error != AVERROR_EXTERNAL && error != AVERROR(EAGAIN)) return error;
+  return memory_short() ? AVERROR(ENOMEM) : error;
+}
 
 std::string failure_text(int error) {
   switch (error) {
@@ -12,6 +33,10 @@ std::string failure_text(int error) {
       return "the sound cannot be converted";
     case kErrorNothingEncoded:
       return "nothing could be converted";
+    case kErrorStoppedEmpty:
+      return "stopped before anything was converted";
+    case AVERROR(ENOMEM):
+      return "out of memory";
     default: {
       char text[AV_ERROR_MAX_STRING_SIZE] = {};
       if (av_strerror(error, text, sizeof text) < 0) return "error " + std::to_string(error);

@@ -13,9 +13,16 @@ inline constexpr int kErrorNotRegularFile = FFERRTAG('C', 'N', 'R', 'F');
 inline constexpr int kErrorNoPicture = FFERRTAG('C', 'N', 'P', 'C');
 inline constexpr int kErrorNoSound = FFERRTAG('C', 'N', 'S', 'D');
 inline constexpr int kErrorNothingEncoded = FFERRTAG('C', 'N', 'E', 'N');
+// Stopped before anything was converted: no output, and the entry stays cancelled.
+inline constexpr int kErrorStoppedEmpty = FFERRTAG('C', 'S', 'T', 'E');
 
-// "No space left on device", "no decodable picture", ...
+// "No space left on device", "no decodable picture", "out of memory", ...
 std::string failure_text(int error);
+
+// AVERROR(ENOMEM) for an error that a library or a thread start gives in
+// vaguer words (AVERROR_EXTERNAL, EAGAIN) when memory has in fact run out
+// (an address-space limit reached); else error itself.
+int memory_cause(int error);
 
 // "what: error text"
 std::string failure_text(const std::string& what, int error);

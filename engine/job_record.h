@@ -53,6 +53,8 @@ struct JobRecord {
   // entry failed (empty otherwise), and how long it took in seconds.
   std::array<std::string, kMaxJobFiles> failure_reasons;
   std::array<double, kMaxJobFiles> entry_seconds{};
+  // Written with the reason: seconds of media the entry's output holds.
+  std::array<double, kMaxJobFiles> media_seconds{};
   std::array<double, kMaxJobFiles> duration_seconds{};
   // Crosses threads: the worker writes, the poll reads. -1 while preparing.
   std::atomic<int32_t> percent{0};

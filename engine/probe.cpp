@@ -39,11 +39,22 @@ void record_audio(JobRecord& job, const AVCodecContext* dec) {
   job.audio_bit_rate = saturated(dec->bit_rate);
 }
 
+// Nothing of the previous file may pass for this one's.
+void clear_probe_fields(JobRecord& job) {
+  job.source_width = job.source_height = 0;
+  job.video_bit_rate = 0;
+  job.source_frame_rate_num = job.source_frame_rate_den = 0;
+  job.audio_channels = job.audio_sample_rate = job.audio_bit_rate = 0;
+  job.range_start_us = job.duration_us = 0;
+  job.video_profile = 0;
+}
+
 }  // namespace
 
 int probe_media(JobRecord& job) {
   EngineGlobals& globals = engine_globals();
   ProbeRelease release{job, globals};
+  clear_probe_fields(job);
   job.probe_tracks = TrackList{};
   if (open_local_input(job.probe_path, globals.input_context) < 0) return kProbeNoVideo;
   AVFormatContext* input = globals.input_context.get();
@@ -80,6 +91,8 @@ int probe_media(JobRecord& job) {
     job.range_start_us = 0;
     job.duration_us = input->duration;
   }
+  // A picture that cannot be decoded cannot be converted either.
+  if (picture_index >= 0 && !globals.stream_slots[picture_index].decoder) return AVERROR_DECODER_NOT_FOUND;
   // The sound fields describe the track a conversion takes.
   for (const unsigned i : sound_candidates(input)) {
     if (const AVCodecContext* dec = globals.stream_slots[i].decoder.get()) {

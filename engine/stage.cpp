@@ -1,5 +1,7 @@
 #include "engine/stage.h"
 
+#include <system_error>
+
 #include "engine/thread_name.h"
 
 namespace corvane {
@@ -7,7 +9,12 @@ namespace corvane {
 Stage::Stage(bool own_thread, size_t depth, std::string name, Handle handle, Finish finish)
     : queue_(depth), handle_(std::move(handle)), finish_(std::move(finish)), name_(std::move(name)),
       own_thread_(own_thread) {
-  if (own_thread_) thread_ = std::thread([this] { run(); });
+  if (!own_thread_) return;
+  try {
+    thread_ = std::thread([this] { run(); });
+  } catch (const std::system_error&) {
+    own_thread_ = false;  // no thread to be had (memory short): the same work, inline
+  }
 }
 
 Stage::~Stage() { close(); }
@@ -33,7 +40,11 @@ void Stage::run() {
 }
 
 int Stage::put(AVFrame* frame) {
-  if (own_thread_) return queue_.push(0, frame) ? 0 : AVERROR_EXIT;
+  if (own_thread_) {
+    if (queue_.push(0, frame)) return 0;
+    av_frame_unref(frame);  // a stopped stage still takes the frame
+    return AVERROR_EXIT;
+  }
   if (failed_) {
     av_frame_unref(frame);
     return AVERROR_EXIT;

@@ -23,8 +23,8 @@ class Stage {
   Stage(const Stage&) = delete;
   Stage& operator=(const Stage&) = delete;
 
-  // Hands a frame on: its content is moved, frame is left empty. AVERROR_EXIT
-  // once the stage has stopped on a failure.
+  // Hands a frame on: its content is always taken, frame is left empty, also
+  // on failure. AVERROR_EXIT once the stage has stopped on a failure.
   int put(AVFrame* frame);
 
   // No more frames: waits until the stage has taken the rest and finished.

@@ -1,8 +1,10 @@
 #include "engine/worker.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "engine/engine_globals.h"
@@ -50,15 +52,16 @@ WorkerThread& worker_thread() {
 
 bool valid_file_count(const JobRecord& job) { return job.file_count >= 0 && job.file_count <= kMaxJobFiles; }
 
-// Why a step failed; false, so that a failed step can return it.
-bool failed(std::string& reason, const char* what, int error) {
+// Why a step failed; the error, so that a failed step can return it.
+int failed(std::string& reason, const char* what, int error) {
+  error = memory_cause(error);
   reason = what ? failure_text(what, error) : failure_text(error);
-  return false;
+  return error;
 }
 
-// Converts one entry up to its output's final name; false with the reason
-// when it fails.
-bool convert_entry(JobRecord& job, EngineGlobals& globals, int entry, std::string& reason) {
+// Converts one entry up to its output's final name; 0, or the error with the
+// reason when it fails.
+int convert_entry(JobRecord& job, EngineGlobals& globals, int entry, std::string& reason) {
   int ret = open_entry_input(job, globals, entry);
   if (ret < 0) return failed(reason, "cannot open the input", ret);
   ret = open_entry_decoders(globals);
@@ -86,7 +89,7 @@ bool convert_entry(JobRecord& job, EngineGlobals& globals, int entry, std::strin
   if (ret < 0) return failed(reason, nullptr, ret);
   ret = finish_output_file(job, globals, entry);
   if (ret < 0) return failed(reason, "cannot write the output", ret);
-  return true;
+  return 0;
 }
 
 // Converts one entry and records its outcome: the reason and the time first,
@@ -94,11 +97,15 @@ bool convert_entry(JobRecord& job, EngineGlobals& globals, int entry, std::strin
 void run_entry(JobRecord& job, EngineGlobals& globals, int entry) {
   const auto started = std::chrono::steady_clock::now();
   std::string reason;
-  const bool converted = convert_entry(job, globals, entry, reason);
+  const int error = convert_entry(job, globals, entry, reason);
+  const bool converted = error == 0;
+  // Stopped before anything was written: cancelled, and nothing left.
+  if (error == kErrorStoppedEmpty) reason.clear();
   release_entry(job, globals);
   job.failure_reasons[entry] = reason;
   job.entry_seconds[entry] = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  if (!converted) {
+  job.media_seconds[entry] = converted ? std::max(job.video_position.load(), job.audio_position.load()) : 0;
+  if (!converted && error != kErrorStoppedEmpty) {
     job.file_status[entry] = kFileFailed;
   } else if (!job.cancel_requested.load()) {
     job.file_status[entry] = kFileDone;
@@ -113,11 +120,16 @@ bool start_worker(JobRecord& job) {
   if (worker.thread.joinable()) worker.thread.join();
   worker.running = true;
   worker.job = &job;
-  worker.thread = std::thread([&job, &worker] {
-    name_this_thread(kReadingThread);
-    convert_worker(job);
-    worker.mark_ended();
-  });
+  try {
+    worker.thread = std::thread([&job, &worker] {
+      name_this_thread(kReadingThread);
+      convert_worker(job);
+      worker.mark_ended();
+    });
+  } catch (const std::system_error&) {
+    worker.running = false;  // no thread to be had: memory has run out
+    return false;
+  }
   return true;
 }
 
@@ -141,6 +153,7 @@ int convert_worker(JobRecord& job) {
   for (int entry = 0; entry < count; ++entry) {
     job.failure_reasons[entry].clear();
     job.entry_seconds[entry] = 0;
+    job.media_seconds[entry] = 0;
     job.file_status[entry] = kFilePending;
   }
   for (int entry = 0; entry < count; ++entry) {

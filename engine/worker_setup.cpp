@@ -201,10 +201,12 @@ int finish_output_file(JobRecord& job, EngineGlobals& globals, int entry) {
   if (output->oformat->flags & AVFMT_NOFILE) return ret;
   const int closed = avio_closep(&output->pb);
   if (ret < 0 || closed < 0) return ret < 0 ? ret : closed;
-  ret = add_phone_tags(globals.output_temp_path, output);
+  // The file itself, wherever its folder has gone meanwhile.
+  const std::string written = reachable_temp_path(globals.output_temp_path);
+  ret = add_phone_tags(written, output);
   if (ret < 0) return ret;
   // A date that cannot be set leaves the file dated now; it is still whole.
-  if (job.keep_file_date) copy_file_date(job.input_paths[entry], globals.output_temp_path);
+  if (job.keep_file_date) copy_file_date(job.input_paths[entry], written);
   ret = claim_output(globals.output_temp_path, job.output_paths[entry]);
   if (ret < 0) return ret;
   globals.output_temp_path.clear();

@@ -47,16 +47,6 @@ std::optional<uint64_t> free_bytes(const std::string& folder) {
   return static_cast<uint64_t>(info.f_bavail) * static_cast<uint64_t>(info.f_frsize);
 }
 
-bool file_readable(const std::string& path) {
-  if (path.empty()) return false;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat info {};
-  const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-  ::close(fd);
-  return regular;
-}
-
 std::string system_locale_name() {
   // The order the C library reads them in for messages.
   for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {

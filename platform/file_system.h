@@ -24,9 +24,6 @@ std::optional<uint64_t> file_size(const std::string& path);
 // blocks kept for the administrator left out); nothing when they cannot be read.
 std::optional<uint64_t> free_bytes(const std::string& folder);
 
-// True when path is a regular file this process can open for reading.
-bool file_readable(const std::string& path);
-
 // The locale the user's messages are in ("zh_CN.UTF-8"): LC_ALL, LC_MESSAGES
 // or LANG, the first one set; empty when none is.
 std::string system_locale_name();

@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <fstream>
+#include <mutex>
 #include <optional>
-#include <sstream>
+#include <set>
 
 #include "platform/ini_document.h"
 
@@ -18,18 +18,47 @@ namespace {
 
 enum class ReadOutcome { Read, Missing, Failed };
 
-// The whole file; Missing when there is no such file.
+// Once per file and process: why a file there is not read.
+void tell_not_read(const std::string& path, const char* why) {
+  static std::mutex mutex;
+  static std::set<std::string> told;
+  std::lock_guard<std::mutex> lock(mutex);
+  if (!told.insert(path).second) return;
+  std::fprintf(stderr, "%s: %s: not read: %s\n", program_invocation_short_name, path.c_str(), why);
+}
+
+// The whole file; Missing when there is no such file. Only a regular file of
+// at most kIniMaxFileBytes is read: a FIFO would never end, and a huge file
+// would hold the program up for nothing.
 ReadOutcome read_file(const std::string& path, std::string& bytes) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? ReadOutcome::Missing : ReadOutcome::Failed;
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return errno == ENOENT ? ReadOutcome::Missing : ReadOutcome::Failed;
-  if (!S_ISREG(info.st_mode)) return ReadOutcome::Failed;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return ReadOutcome::Failed;
-  std::ostringstream content;
-  content << in.rdbuf();
-  if (in.bad()) return ReadOutcome::Failed;
-  bytes = std::move(content).str();
-  return ReadOutcome::Read;
+  ReadOutcome outcome = ReadOutcome::Failed;
+  if (::fstat(fd, &info) != 0) {
+  } else if (S_ISDIR(info.st_mode)) {
+  } else if (!S_ISREG(info.st_mode)) {
+    tell_not_read(path, "not a regular file");
+  } else if (info.st_size > static_cast<off_t>(kIniMaxFileBytes)) {
+    tell_not_read(path, "larger than 1 MiB");
+  } else {
+    std::string content(kIniMaxFileBytes + 1, '\0');
+    std::size_t got = 0;
+    for (ssize_t n; got < content.size(); got += static_cast<std::size_t>(n)) {
+      n = ::read(fd, content.data() + got, content.size() - got);
+      if (n < 0 && errno == EINTR) n = 0;
+      else if (n <= 0) break;
+    }
+    if (got > kIniMaxFileBytes) {
+      tell_not_read(path, "larger than 1 MiB");  // it grew while being read
+    } else {
+      content.resize(got);
+      bytes = std::move(content);
+      outcome = ReadOutcome::Read;
+    }
+  }
+  ::close(fd);
+  return outcome;
 }
 
 std::optional<std::string> read_value(const std::string& path, const std::string& section,
@@ -78,6 +107,11 @@ std::string write_target(const std::string& path) {
 }
 
 }  // namespace
+
+bool ini_file_usable(const std::string& path) {
+  std::string bytes;
+  return read_file(path, bytes) == ReadOutcome::Read;
+}
 
 std::string ini_read_string(const std::string& path, const std::string& section, const std::string& key,
                             const std::string& fallback) {

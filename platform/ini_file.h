@@ -17,6 +17,14 @@ namespace corvane::platform {
 // A read string is cut to this many characters (a 1000-character buffer).
 inline constexpr std::size_t kIniMaxValueChars = 999;
 
+// No real settings or language file comes near this size; a larger file, or
+// anything but a regular file, counts as missing (one line on standard error
+// says so). Such a file is never replaced by a write either.
+inline constexpr std::size_t kIniMaxFileBytes = 1024 * 1024;
+
+// True when path is a regular file of at most kIniMaxFileBytes that can be read.
+bool ini_file_usable(const std::string& path);
+
 // The value of key in section, cut to kIniMaxValueChars characters; fallback
 // when the file, the section or the key is missing.
 std::string ini_read_string(const std::string& path, const std::string& section,

@@ -43,7 +43,7 @@ std::string language_path(const std::string& settings_file) {
   const std::string name = language_file_name(settings_file);
   if (!name.empty()) {
     const std::string named = join_path(folder, name);
-    if (platform::file_readable(named)) return named;
+    if (platform::ini_file_usable(named)) return named;
   }
   return join_path(folder, locale_language_file(platform::system_locale_name()));
 }

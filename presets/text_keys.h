@@ -74,6 +74,8 @@ inline constexpr TextKey kBatchNotice{"TISHI", "zhwc", "转换完成: %1 个文�
 inline constexpr TextKey kSettingsNotSavedMessage{"TISHI", "szbcsb", "设置无法保存 / The settings could not be saved."};
 // A row's tooltip for a file with picture subtitles; %1 their codecs.
 inline constexpr TextKey kPictureSubtitlesNote{"TISHI", "tpzm", "图片字幕 (%1) 无法以文字存入 MP4，转换时略去"};
+// The window's close box while a batch runs.
+inline constexpr TextKey kStopAndCloseQuestion{"TISHI", "tzgb", "正在转换。停止转换并关闭吗？ / Stop the conversion and close?"};
 
 // Section HINT: tooltips.
 inline constexpr TextKey kAddFileTooltip{"HINT", "tjspwj"};
@@ -81,7 +83,7 @@ inline constexpr TextKey kRemoveTooltip{"HINT", "sc"};
 inline constexpr TextKey kStartTooltip{"HINT", "hbcygwj"};
 
 // Every key a language file holds.
-inline constexpr std::array<TextKey, 52> kAll{
+inline constexpr std::array<TextKey, 53> kAll{
     kApplicationName,     kApplicationVersion,   kHowToUrl,
     kHowToLinkText,       kColumnPath,           kColumnExtension,
     kColumnDuration,      kColumnPictureSize,    kColumnFrameRate,
@@ -99,7 +101,7 @@ inline constexpr std::array<TextKey, 52> kAll{
     kFormatListName,      kVideoQualityListName, kSizeListName,
     kFrameRateListName,   kAudioQualityListName, kSampleRateListName,
     kOutputFolderName,    kSettingsNotSavedMessage, kAllTracksBox,
-    kPictureSubtitlesNote,
+    kPictureSubtitlesNote, kStopAndCloseQuestion,
 };
 
 }  // namespace text_keys

@@ -27,6 +27,29 @@
 #include "ui_progress_dialog.h"
 
 namespace pf = program_folder;
+
+namespace {
+
+// Presses Stop once the first file is under way (a stop before anything is
+// written leaves no file to look at).
+class StopWhenUnderWay {
+ public:
+  explicit StopWhenUnderWay(CVelmoraDlg& dlg) {
+    timer_.setInterval(20);
+    QObject::connect(&timer_, &QTimer::timeout, [this, &dlg] {
+      const corvane::JobRecord& job = corvane::job_record();
+      if (!dlg.ProgressDialog().isVisible() || job.current_file != 0 || job.percent < 1) return;
+      timer_.stop();
+      dlg.ProgressDialog().Controls().stopButton->click();
+    });
+    timer_.start();
+  }
+
+ private:
+  QTimer timer_;
+};
+
+}  // namespace
 using corvane::test::decode_errors;
 using corvane::test::duration_seconds;
 using corvane::test::fixture_path;
@@ -229,7 +252,7 @@ class BatchTest : public corvane::test::WindowTest {
     const QString long_clip = work_->filePath("long.mp4");
     QVERIFY(make_long_clip(long_clip));
     dlg_->AddDroppedFiles({long_clip});
-    QTimer::singleShot(300, [&] { dlg_->ProgressDialog().Controls().stopButton->click(); });
+    StopWhenUnderWay stopper(*dlg_);
     run_batch();
     QVERIFY(dlg_->close());
     QVERIFY(!corvane::worker_running());
@@ -241,7 +264,7 @@ class BatchTest : public corvane::test::WindowTest {
     const QString long_clip = work_->filePath("long.mp4");
     QVERIFY(make_long_clip(long_clip));
     dlg_->AddDroppedFiles({long_clip});
-    QTimer::singleShot(300, [&] { dlg_->ProgressDialog().Controls().stopButton->click(); });
+    StopWhenUnderWay stopper(*dlg_);
     run_batch();
     run_batch();  // at once: the stopped worker may still be closing long.mp4
     QCOMPARE(decode_errors((out() + "/long.mp4").toStdString()), std::string());

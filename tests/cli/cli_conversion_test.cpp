@@ -328,7 +328,7 @@ TEST_F(CliConversion, CtrlCEndsEveryRunningFileWithItsTrailerAndBeginsNoOther) {
     EXPECT_LT(seconds, 55.0) << name;
   }
   EXPECT_EQ(names_in(out_dir()), (std::vector<std::string>{"long(0).mp4", "long.mp4"}));
-  EXPECT_NE(result.err.find("1 file(s) not converted"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("\n0 converted, 2 cancelled, 1 not started\n"), std::string::npos) << result.err;
 }
 
 // What `top -H` and `ps -L` show of a side-by-side batch: each child named by

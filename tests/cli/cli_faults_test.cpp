@@ -111,12 +111,7 @@ TEST_F(CliFaults, ALogReaderThatQuitsStopsNothing) {
 // A clip long enough to stop in the middle, made once for all cases.
 class CliStops : public CliFaults, public ::testing::WithParamInterface<int> {
  protected:
-  static void SetUpTestSuite() {
-    clips_ = std::make_unique<ScratchFolder>();
-    ASSERT_TRUE(make_clip(long_clip(), 30, "640x360", 30));
-  }
-  static void TearDownTestSuite() { clips_.reset(); }
-  static std::string long_clip() { return clips_->file("long.mp4"); }
+  static void SetUpTestSuite() { ASSERT_FALSE(long_clip().empty()); }
   // Starts converting the long clip and then the short one, one after the
   // other; returns once the first output is well under way (false when it
   // never got going).
@@ -136,7 +131,6 @@ class CliStops : public CliFaults, public ::testing::WithParamInterface<int> {
     }
     return false;
   }
-  static inline std::unique_ptr<ScratchFolder> clips_;
 };
 
 TEST_P(CliStops, StopSignalEndsTheCurrentFileWithItsTrailer) {

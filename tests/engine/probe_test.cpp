@@ -67,13 +67,35 @@ TEST_F(ProbeTest, SubtitlesDataAndPngCoverAreIgnored) {
   EXPECT_EQ(job.video_profile, kConstrainedBaseline);
 }
 
-TEST_F(ProbeTest, SoundOnlyIsRefusedAndKeepsThePreviousPicture) {
-  ASSERT_EQ(probe(job, fixture("vp9.webm")), 0);
-  EXPECT_EQ(probe(job, fixture("audio_only.m4a")), corvane::kProbeNoVideo);
-  EXPECT_EQ(job.source_width, 160);
-  EXPECT_EQ(job.source_height, 120);
-  EXPECT_EQ(job.audio_sample_rate, 44100);
-  EXPECT_EQ(job.audio_channels, 1);
+// Each probe starts afresh: a refused file after an accepted one shows
+// nothing of the accepted one's.
+TEST_F(ProbeTest, RefusedFilesKeepNothingOfTheFileBefore) {
+  struct Case {
+    std::string path;
+    int result;
+    int sample_rate, channels;
+  };
+  const Case cases[] = {
+      {fixture("audio_only.m4a"), corvane::kProbeNoVideo, 44100, 1},
+      {corvane::test::regressions_folder() + "/unknown-video-and-silent-sound.mp4", AVERROR_DECODER_NOT_FOUND, -1,
+       -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    ASSERT_EQ(probe(job, fixture("hevc.mkv")), 0);
+    EXPECT_EQ(probe(job, c.path), c.result);
+    EXPECT_EQ(job.source_width, 0);
+    EXPECT_EQ(job.source_height, 0);
+    EXPECT_EQ(job.source_frame_rate_num, 0);
+    EXPECT_NE(job.video_bit_rate, 219198);
+    if (c.result == AVERROR_DECODER_NOT_FOUND) {
+      EXPECT_EQ(job.video_bit_rate, 0);
+    }
+    if (c.sample_rate >= 0) {
+      EXPECT_EQ(job.audio_sample_rate, c.sample_rate);
+      EXPECT_EQ(job.audio_channels, c.channels);
+    }
+  }
 }
 
 TEST_F(ProbeTest, MissingOrBrokenFilesAreRefused) {

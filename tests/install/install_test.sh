@@ -98,7 +98,7 @@ python3 - "$work/convert.err" <<'PY' || fail "--json progress: $(cat "$work/conv
 import json, sys
 events = [json.loads(line) for line in open(sys.argv[1], encoding="utf-8").read().splitlines()]
 assert [e for e in events if e["event"] == "file"][0]["status"] == "done", events
-assert events[-1] == {"event": "end", "files": 1, "converted": 1, "not_converted": 0}, events[-1]
+assert events[-1] == {"event": "end", "files": 1, "converted": 1, "failed": 0, "cancelled": 0, "not_started": 0, "refused": 0}, events[-1]
 PY
 output=$work/out/$(basename "${clip%.*}").mp4
 duration=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$output")

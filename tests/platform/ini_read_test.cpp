@@ -154,10 +154,16 @@ TEST(IniRead, BadInputGivesDefaults) {
   EXPECT_EQ(ini_read_string(binary_path, "JOIN", "quality", "d"), "d");
   EXPECT_EQ(ini_read_int(binary_path, "JOIN", "quality"), 0);
 
+  // Long lines are read up to the size no real file reaches; past it the
+  // file counts as missing.
+  const std::string long_line(400 * 1024, 'q');
+  const std::string long_path =
+      folder.write("long.ini", "[A]\nk=" + long_line + "\n" + long_line + "\n[JOIN]\nquality=4\n");
+  EXPECT_EQ(ini_read_string(long_path, "A", "k", "").size(), 999u);
+  EXPECT_EQ(ini_read_int(long_path, "JOIN", "quality"), 4);
   const std::string huge(10 * 1024 * 1024, 'q');
-  const std::string huge_path = folder.write("huge.ini", "[A]\nk=" + huge + "\n" + huge + "\n[JOIN]\nquality=4\n");
-  EXPECT_EQ(ini_read_string(huge_path, "A", "k", "").size(), 999u);
-  EXPECT_EQ(ini_read_int(huge_path, "JOIN", "quality"), 4);
+  const std::string huge_path = folder.write("huge.ini", "[JOIN]\nquality=4\n" + huge + "\n");
+  EXPECT_EQ(ini_read_int(huge_path, "JOIN", "quality", 7), 7);
 
   const std::string unterminated = folder.write("open.ini", "[" + huge);
   EXPECT_EQ(ini_read_string(unterminated, "A", "k", "d"), "d");

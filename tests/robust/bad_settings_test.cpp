@@ -3,9 +3,13 @@
 // the catalogue loads, never a crash.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <random>
 
+#include "platform/file_system.h"
 #include "platform/text_encoding.h"
 #include "presets/output_presets.h"
 #include "presets/settings.h"
@@ -134,6 +138,41 @@ TEST(BadLanguageFiles, LegacyEncodingsStillLoad) {
   catalogue.load(file);
   EXPECT_EQ(catalogue.text(text_keys::kApplicationName), gbk_text);
   EXPECT_EQ(catalogue.text(text_keys::kEmptyListMessage), std::string(999, '\xE9'));
+}
+
+// A FIFO would never end and a huge file would hold the window up: anything
+// but a regular file of at most 1 MiB counts as missing, with one line on
+// standard error for each such file.
+TEST(BadLanguageFiles, FifosAndHugeFilesCountAsMissing) {
+  ScratchFolder folder;
+  struct Case {
+    const char* name;
+    const char* said;
+  };
+  const Case cases[] = {{"fifo.ini", "not a regular file"}, {"huge.ini", "larger than 1 MiB"}};
+  ASSERT_EQ(::mkfifo(folder.file("fifo.ini").c_str(), 0600), 0);
+  const std::string huge = folder.write("huge.ini", "[APPLICATION]\nname=huge\n");
+  ASSERT_EQ(::truncate(huge.c_str(), 100 * 1024 * 1024), 0);  // sparse: no time to write
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder.file(c.name);
+    const std::string settings = folder.write("setting.ini", std::string("[LANGUAGE]\nfile=") + c.name + "\n");
+    ::testing::internal::CaptureStderr();
+    // Named in the settings, it gives way to the locale's file.
+    EXPECT_NE(language_path(settings).find(locale_language_file(platform::system_locale_name())),
+              std::string::npos);
+    TextCatalogue catalogue;
+    catalogue.load(path);
+    for (const TextKey& key : text_keys::kAll) EXPECT_EQ(catalogue.text(key), key.fallback) << key.key;
+    // As a settings file: the defaults, and it is never replaced.
+    expect_default_settings(path);
+    EXPECT_FALSE(write_open_folder_when_done(false, path));
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, std::string("robust_settings_tests: ") + path + ": not read: " + c.said + "\n");
+  }
+  struct stat info {};
+  ASSERT_EQ(::stat(huge.c_str(), &info), 0);
+  EXPECT_EQ(info.st_size, 100 * 1024 * 1024);
 }
 
 }  // namespace

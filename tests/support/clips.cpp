@@ -1,6 +1,7 @@
 #include "clips.h"
 
 #include "run_program.h"
+#include "scratch_folder.h"
 
 namespace corvane::test {
 
@@ -23,6 +24,18 @@ bool make_clip(const std::string& path, double seconds, const std::string& size,
                  "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac",
                  "-shortest", path});
   return result.exit_code == 0;
+}
+
+}  // namespace corvane::test
+
+namespace corvane::test {
+
+const std::string& long_clip() {
+  static const ScratchFolder folder;
+  static const std::string path = folder.file("long.mp4");
+  static const bool made = make_clip(path, 30, "640x360", 30);
+  static const std::string none;
+  return made ? path : none;
 }
 
 }  // namespace corvane::test

@@ -18,4 +18,8 @@ const std::vector<std::string>& source_kinds();
 // An H.264/AAC clip of a test picture and a 440 Hz stereo tone; size as "640x360".
 bool make_clip(const std::string& path, double seconds, const std::string& size, int fps);
 
+// A 30-second 640x360 clip at 30 fps, long enough to stop in the middle;
+// made once per test program (empty when it could not be made).
+const std::string& long_clip();
+
 }  // namespace corvane::test

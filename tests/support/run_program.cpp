@@ -35,9 +35,16 @@ RunningProgram::RunningProgram(const std::string& program, const std::vector<std
     for (const int fd : setup.closed_descriptors) ::close(fd);
     if (!setup.working_folder.empty() && ::chdir(setup.working_folder.c_str()) != 0) ::_exit(126);
     if (setup.file_size_limit >= 0) {
-      ::signal(SIGXFSZ, SIG_IGN);  // writes past the limit then fail with EFBIG
+      // As a shell leaves it: a write past the limit raises SIGXFSZ unless
+      // the program ignores it.
+      ::signal(SIGXFSZ, SIG_DFL);
       const rlimit limit{static_cast<rlim_t>(setup.file_size_limit), static_cast<rlim_t>(setup.file_size_limit)};
       ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    if (setup.address_space_limit >= 0) {
+      const rlimit limit{static_cast<rlim_t>(setup.address_space_limit),
+                         static_cast<rlim_t>(setup.address_space_limit)};
+      ::setrlimit(RLIMIT_AS, &limit);
     }
     ::execvp(argv[0], argv.data());
     ::_exit(127);

@@ -24,6 +24,7 @@ struct ChildSetup {
   bool errors_to_gone_reader = false;   // standard error into a pipe nobody reads
   std::string working_folder;           // empty: the test's own
   long file_size_limit = -1;            // bytes any file may grow to; -1: no limit
+  long address_space_limit = -1;        // bytes of memory the program may map; -1: no limit
 };
 
 // A program started in the background; its output goes to files in a scratch folder.

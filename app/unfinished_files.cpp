@@ -1,0 +1,22 @@
+#include "app/unfinished_files.h"
+
+#include "engine/output_names.h"
+
+namespace corvane {
+
+std::vector<std::string> unfinished_file_lines(const JobRecord& job) {
+  std::vector<std::string> lines;
+  const int reached = job.current_file.load();
+  for (int i = 0; i < job.file_count; ++i) {
+    const int8_t status = job.file_status[i].load();
+    if (status == kFileDone || status == kFileFailed) continue;
+    // The worker had moved past an entry it began, when it stopped.
+    if (i < reached && path_exists(job.output_paths[i]))
+      lines.push_back(job.input_paths[i] + ": stopped, the output is cut short: " + job.output_paths[i]);
+    else
+      lines.push_back(job.input_paths[i] + ": not converted");
+  }
+  return lines;
+}
+
+}  // namespace corvane
