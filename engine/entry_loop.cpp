@@ -114,11 +114,18 @@ class EncodeStages {
     return first_failure({held, video});
   }
 
-  int encode_timed(AVFrame* frame) { return encode_picture(job_, globals_, encoder_, frame, video_packet_.get()); }
+  int encode_timed(AVFrame* frame) {
+    const int ret = encode_picture(job_, globals_, encoder_, frame, video_packet_.get());
+    if (ret < 0) encoder_failed_ = true;
+    return ret;
+  }
 
   int finish_video() {
     if (!ready()) return AVERROR(ENOMEM);
     if (!converted_stream(globals_, globals_.video_stream_index)) return 0;
+    // An encoder that failed may be left broken (libx264 crashes when drained
+    // after its memory ran out); the output is dropped anyway.
+    if (encoder_failed_) return 0;
     return finish_pictures(job_, globals_, encoder_, video_packet_.get());
   }
 
@@ -134,6 +141,7 @@ class EncodeStages {
   EngineGlobals& globals_;
   PictureState pictures_;
   PictureEncoder encoder_;
+  bool encoder_failed_ = false;  // on the video stage's thread only
   SoundState sound_state_ = start_sound(globals_, globals_.audio_stream_index);
   av::PacketPtr video_packet_ = av::make_packet();
   av::PacketPtr sound_packet_ = av::make_packet();
