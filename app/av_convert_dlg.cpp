@@ -50,6 +50,7 @@ bool CAVConvertDlg::OnInitDialog() {
   ui_->countLabel->setText(count);
   ui_->stopButton->setToolTip(stop);
   ui_->stopButton->setText(stop);
+  ui_->openFolderCheck->setText(language_text(keys::kOpenWhenDoneBox));
   setWindowTitle(name);
   return true;
 }

@@ -42,7 +42,23 @@ int8_t status_of(const JobRecord& job, int entry) { return job.file_status[entry
 void mark_failed(const JobRecord& job, const PollState& state, const PollTexts& texts, ProgressView& view,
                  int entry) {
   view.set_row_status(state.ticked_rows[entry], texts.failed);
-  view.set_row_failure_reason(state.ticked_rows[entry], job.failure_reasons[entry]);
+  view.set_row_failure_reason(state.ticked_rows[entry], texts.failure_reason
+                                                            ? texts.failure_reason(job.failures[entry])
+                                                            : job.failure_reasons[entry]);
+}
+
+// "00:00:53": whole seconds, rounded down.
+std::string clock_text(double seconds) {
+  const long long total = seconds <= 0 ? 0 : static_cast<long long>(seconds);
+  char text[48];
+  std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", total / 3600, total / 60 % 60, total % 60);
+  return text;
+}
+
+std::string replace_all(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
 }
 
 // Done entries read done and lose their tick, failed ones read failed; only
@@ -134,6 +150,24 @@ void end_batch(const JobRecord& job, const PollState& state, const PollTexts& te
 
 }  // namespace
 
+void mark_stopped_batch(const JobRecord& job, const PollState& state, const PollTexts& texts, ProgressView& view) {
+  const WorkerPosition at = read_position(job);
+  // The entry cut short is the first one that has not ended: the current
+  // one, or the one before it once the worker has moved on and stopped.
+  int cut = -1;
+  for (int e = 0; e <= std::min(at.entry, at.total - 1) && cut < 0; ++e) {
+    if (status_of(job, e) == kFilePending) cut = e;
+  }
+  mark_finished_rows(job, state, texts, view, cut >= 0 ? cut : std::min(at.total, std::max(at.entry + 1, 0)));
+  if (cut < 0) return;
+  const double reached = cut < at.entry ? job.reached_seconds[cut]
+                                        : std::max(job.video_position.load(), job.audio_position.load());
+  const int row = state.ticked_rows[cut];
+  view.set_row_status(row, texts.stopped);
+  view.set_row_failure_reason(row, replace_all(replace_all(texts.stopped_tip, "%1", clock_text(reached)), "%2",
+                                               clock_text(job.duration_seconds[cut] + 0.5)));
+}
+
 std::string format_time_left(double seconds) {
   const long long total = seconds <= 0 ? 0 : static_cast<long long>(std::ceil(seconds));
   char text[48];
@@ -154,7 +188,7 @@ bool poll_progress(const JobRecord& job, PollState& state, const PollTexts& text
     end_batch(job, state, texts, view, at.total);
     return true;
   }
-  if (cancelled) mark_finished_rows(job, state, texts, view, std::min(at.total, std::max(at.entry, 0)));
+  if (cancelled) mark_stopped_batch(job, state, texts, view);
 
   const bool current_failed = at.entry >= 0 && at.entry < at.total && status_of(job, at.entry) == kFileFailed;
   if (current_failed && view.row_status(state.ticked_rows[at.entry]) != texts.failed) {

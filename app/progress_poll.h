@@ -3,6 +3,7 @@
 // main window's timer reads the job record and updates the progress lines,
 // the bars and the status column, and ends the batch display when the worker
 // has passed the last entry.
+#include <functional>
 #include <string>
 
 #include "app/start_command.h"
@@ -26,7 +27,8 @@ class ProgressView {
   virtual std::string row_path(int row) = 0;
   virtual std::string row_status(int row) = 0;
   virtual void set_row_status(int row, const std::string& text) = 0;
-  // The tooltip of the row's status cell: why its file failed.
+  // The tooltip of the row's status cell: why its file failed, or how far a
+  // stopped one got.
   virtual void set_row_failure_reason(int row, const std::string& reason) = 0;
   virtual void untick_row(int row) = 0;
   virtual void message_box(const std::string& text) = 0;
@@ -45,6 +47,10 @@ struct PollTexts {
   std::string last_failed;    // TISHI hbsb
   std::string speed;          // TISHI sd, before the speed
   std::string time_left;      // TISHI sy, before a time left
+  std::string stopped;        // status of the file a stop cut short
+  std::string stopped_tip;    // its tooltip: %1 how far it got, %2 its length
+  // Why an entry failed, in the interface language; without it, the engine's own text.
+  std::function<std::string(const EntryFailure&)> failure_reason;
 };
 
 // The main window's batch state the poll reads and raises.
@@ -62,6 +68,10 @@ struct PollState {
 // One tick at now_seconds (any steady clock). True when the batch display has ended.
 bool poll_progress(const JobRecord& job, PollState& state, const PollTexts& texts, ProgressView& view,
                    double now_seconds);
+
+// The batch was stopped: rows of the entries that ended show how, and the
+// entry being converted reads stopped, its tip saying how far it got.
+void mark_stopped_batch(const JobRecord& job, const PollState& state, const PollTexts& texts, ProgressView& view);
 
 // Hours, minutes and seconds, the seconds rounded up: "00:01:06" for 65.4 s.
 std::string format_time_left(double seconds);

@@ -19,11 +19,11 @@ StartCheck check_start(const std::vector<ListRow>& rows, const std::string& fold
   int ticked = 0;
   for (const ListRow& row : rows) ticked += row.ticked ? 1 : 0;
   if (ticked == 0) {
-    check.message = std::string(kNothingTickedText);
+    check.message = texts.nothing_ticked;
     return check;
   }
   if (ticked > kMaxJobFiles) {
-    check.message = std::string(kTooManyFilesText);
+    check.message = texts.too_many_files;
     return check;
   }
   for (size_t r = 0; r < rows.size(); ++r) {
@@ -36,7 +36,7 @@ StartCheck check_start(const std::vector<ListRow>& rows, const std::string& fold
     return check;
   }
   if (!access.write_test(folder)) {
-    check.message = std::string(kWriteTestFailedText);
+    check.message = texts.write_test_failed;
     return check;
   }
 
@@ -44,7 +44,7 @@ StartCheck check_start(const std::vector<ListRow>& rows, const std::string& fold
   for (int i = 0; i < check.count; ++i) needed += access.file_size(rows[check.ticked_rows[i]].path);
   const std::optional<uint64_t> free = access.free_bytes(folder);
   if (free && *free < needed) {
-    check.message = std::string(kNoSpaceText);
+    check.message = texts.no_space;
     return check;
   }
 

@@ -43,13 +43,11 @@ FolderAccess& system_folder_access();
 struct StartTexts {
   std::string empty_list;      // TISHI qxtjsp
   std::string missing_folder;  // TISHI mlbcz
+  std::string nothing_ticked;
+  std::string write_test_failed;
+  std::string no_space;
+  std::string too_many_files;
 };
-
-// Fixed texts of the checks.
-inline constexpr const char* kNothingTickedText = "请先选中文件!";
-inline constexpr const char* kWriteTestFailedText = "MP4文件生成失败，请点击浏览按钮选择保存到其他目录!";
-inline constexpr const char* kNoSpaceText = "磁盘可用容量不够，请点击浏览按钮选择保存到其他盘!";
-inline constexpr const char* kTooManyFilesText = "一次最多转换9999个文件!";
 
 struct StartCheck {
   bool go = false;

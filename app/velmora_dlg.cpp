@@ -1,6 +1,15 @@
 #include "app/velmora_dlg.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QFileInfo>
+#include <QLocale>
+#include <QMenu>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QStyle>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDragEnterEvent>
@@ -19,6 +28,7 @@
 #include <vector>
 
 #include "app/batch_notice.h"
+#include "app/interface_reasons.h"
 #include "app/unfinished_files.h"
 #include "controls/accessible_controls.h"
 #include "controls/check_head_ctrl.h"
@@ -46,6 +56,10 @@ using corvane::presets::PresetList;
 namespace {
 
 constexpr int kPollPeriodMs = 500;
+// Results of the desktop's opener up to this one are failures.
+constexpr int kLastOpenFailure = 32;
+// How long a stop waits for the file being converted to be closed.
+constexpr std::chrono::milliseconds kStopWait{1000};
 const QColor kBackground(187, 222, 251);
 const QColor kListBackground(241, 250, 233);
 
@@ -55,6 +69,17 @@ constexpr int kDurationColumn = 2;
 constexpr int kStatusColumn = 6;
 constexpr int kProfileColumn = 7;  // kept, never shown
 constexpr int kColumnWidths[] = {155, 60, 90, 75, 70, 65, 40, 0};
+// Room beside a heading's words (and the header box) and a cell's words.
+constexpr int kHeadingRoom = 14;
+constexpr int kCellRoom = 10;
+constexpr int kSmallestPathWidth = 100;
+// Between a label and its box.
+constexpr int kLabelGap = 4;
+// An add that lasts longer shows how far it is.
+constexpr int kAddProgressAfterMs = 500;
+constexpr int kAddEventsEveryMs = 40;
+// Files named in the message about those that could not be added.
+constexpr int kMostRefusalsNamed = 15;
 // Column 4 (bit rate) has no heading key; column 7 has a fixed heading.
 const corvane::presets::TextKey* const kHeadingKeys[] = {
     &keys::kColumnPath,       &keys::kColumnExtension, &keys::kColumnDuration, &keys::kColumnPictureSize,
@@ -63,12 +88,6 @@ const corvane::presets::TextKey* const kHeadingKeys[] = {
 constexpr const char* kMediaPatterns =
     "*.rm;*.rmvb;*.flv;*.swf;*.f4v;*.mov;*.qt;*.avi;*.mpg;*.mpeg;*.mod;*.tod;*.mts;*.ts;*.nut;*.h264;"
     "*.nsv;*.dv;*.m2t;*.vob;*.dat;*.mkv;*.mp4;*.m4v;*.3gp;*.3g2;*.3gpp;*.asf;*.wmv;*.wm";
-constexpr const char* kFolderPickerTitle = "Please select output folder:";
-constexpr const char* kFolderInvalidText = "目录无效!请点击浏览按钮选择保存其他目录";
-constexpr const char* kNoWriteAccessText = "没有写权限，请保存到其他目录!";
-constexpr const char* kListTip = "拖放文件到这里";
-constexpr const char* kRemoveAllTip = "删除所有文件";
-// When the language file has no text of its own for it.
 
 const std::string& text(const corvane::presets::TextKey& key) {
   return corvane::presets::text_catalogue().text(key);
@@ -76,6 +95,32 @@ const std::string& text(const corvane::presets::TextKey& key) {
 QString qtext(const corvane::presets::TextKey& key) { return QString::fromStdString(text(key)); }
 
 void show_message(const std::string& message) { corvane::platform::desktop_services().message_box(message); }
+
+// text with %1 and %2 given.
+QString filled(const corvane::presets::TextKey& key, const QString& first, const QString& second = QString()) {
+  QString result = qtext(key);
+  return result.replace("%1", first).replace("%2", second);
+}
+
+// "Cannot open the folder /x" and why, on the next line.
+std::string open_failure_message(const corvane::presets::TextKey& failed_key, const QString& target, int result) {
+  return text(failed_key) + target.toStdString() + "\n" + corvane::open_failure_text(result);
+}
+
+struct Refusal {
+  std::string name;
+  std::string reason;
+};
+
+// The files that could not be added, each with why, and how many were.
+std::string refusals_message(const std::vector<Refusal>& refused, int added, int asked) {
+  std::string message = text(keys::kAddFailedHeading);
+  for (size_t i = 0; i < refused.size() && i < size_t{kMostRefusalsNamed}; ++i)
+    message += "\n" + refused[i].name + ": " + refused[i].reason;
+  if (refused.size() > size_t{kMostRefusalsNamed}) message += "\n…";
+  const QLocale locale;
+  return message + "\n\n" + filled(keys::kAddedCount, locale.toString(added), locale.toString(asked)).toStdString();
+}
 
 }  // namespace
 
@@ -115,8 +160,7 @@ class CVelmoraDlg::PollView final : public corvane::ProgressView {
   void untick_row(int row) override { list().SetChecked(row, false); }
   void message_box(const std::string& message) override { show_message(message); }
   void open_output_folder() override {
-    corvane::platform::desktop_services().open_with_default_action(
-        dlg_.ui_->outputFolderBox->currentText().toStdString());
+    dlg_.OpenOnDesktop(dlg_.ui_->outputFolderBox->currentText(), keys::kOpenFolderFailed);
   }
   void batch_ended(int converted, int failed) override {
     corvane::platform::notify_desktop(text(keys::kApplicationName),
@@ -136,7 +180,7 @@ CVelmoraDlg::CVelmoraDlg(QWidget* parent)
   ui_->setupUi(this);
   poll_view_ = std::make_unique<PollView>(*this);
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                 Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+                 Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
   setWindowIcon(corvane::resources::load_icon(corvane::resources::kProgramIcon));
   poll_state_.ticked_rows.fill(-1);
   failed_writes_at_start_ = corvane::presets::failed_settings_writes();
@@ -153,6 +197,11 @@ CVelmoraDlg::CVelmoraDlg(QWidget* parent)
   connect(ui_->startButton, &QAbstractButton::clicked, this, &CVelmoraDlg::OnStart);
   connect(ui_->browseButton, &QAbstractButton::clicked, this, &CVelmoraDlg::OnBrowse);
   connect(ui_->openFolderButton, &QAbstractButton::clicked, this, &CVelmoraDlg::OnOpenFolder);
+  CCheckListCtrl& list = *ui_->fileList;
+  list.setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(&list, &QWidget::customContextMenuRequested, this, &CVelmoraDlg::ShowRowMenu);
+  connect(&list, &QTreeWidget::itemDoubleClicked, this,
+          [this](QTreeWidgetItem* item) { PlayRow(ui_->fileList->indexOfTopLevelItem(item)); });
 
   // Files dropped anywhere, the folder box's text field included, reach the
   // window and become rows; no child takes a drop for itself.
@@ -174,6 +223,8 @@ void CVelmoraDlg::showEvent(QShowEvent* event) {
     }
   }
   base::showEvent(event);
+  // The fonts are final once the window is shown.
+  FitColumns();
 }
 
 bool CVelmoraDlg::OnInitDialog() {
@@ -189,6 +240,8 @@ bool CVelmoraDlg::OnInitDialog() {
   const QString same_as_source = QString::fromStdString(corvane::presets::read_language_text(keys::kSameAsSource));
   SetUpFileList();
   corvane::presets::text_catalogue().load(language_file);
+  SetUpTexts();
+  SetUpLayout();
   SetUpLink();
   SetColumnHeadings([](const corvane::presets::TextKey& key) { return qtext(key); });
   setWindowTitle(qtext(keys::kApplicationName) + " " + qtext(keys::kApplicationVersion));
@@ -201,7 +254,111 @@ bool CVelmoraDlg::OnInitDialog() {
   ui_->allTracksBox->setText(qtext(keys::kAllTracksBox));
   ui_->allTracksBox->setChecked(corvane::presets::read_all_tracks());
   ui_->outputFolderBox->setEditText(output_folder_);
+  FitColumns();
   return true;
+}
+
+void CVelmoraDlg::SetUpTexts() {
+  ui_->optionsGroup->setTitle(qtext(keys::kOptionsGroupTitle));
+  const std::pair<QLabel*, const corvane::presets::TextKey&> labels[] = {
+      {ui_->formatLabel, keys::kFormatLabel},
+      {ui_->videoQualityLabel, keys::kVideoQualityLabel},
+      {ui_->sizeLabel, keys::kSizeLabel},
+      {ui_->frameRateLabel, keys::kFrameRateLabel},
+      {ui_->audioQualityLabel, keys::kAudioQualityLabel},
+      {ui_->sampleRateLabel, keys::kSampleRateLabel},
+      {ui_->outputFolderLabel, keys::kOutputFolderLabel},
+  };
+  for (const auto& [label, key] : labels) label->setText(qtext(key));
+  FitLabels();
+}
+
+// A label wider than its place grows into the free room on its left (the
+// right-hand lists' labels), then pushes its box to the right, which narrows.
+void CVelmoraDlg::FitLabels() {
+  auto& ui = *ui_;
+  const int left_column_end = ui.videoQualityList->geometry().right() + kLabelGap;
+  const std::tuple<QLabel*, QWidget*, int> labels[] = {
+      {ui.formatLabel, ui.formatList, ui.formatLabel->x()},
+      {ui.videoQualityLabel, ui.videoQualityList, ui.videoQualityLabel->x()},
+      {ui.sizeLabel, ui.sizeList, left_column_end},
+      {ui.frameRateLabel, ui.frameRateList, ui.frameRateLabel->x()},
+      {ui.audioQualityLabel, ui.audioQualityList, ui.audioQualityLabel->x()},
+      {ui.sampleRateLabel, ui.sampleRateList, left_column_end},
+      {ui.outputFolderLabel, ui.outputFolderBox, ui.outputFolderLabel->x()},
+  };
+  for (const auto& [label, box, leftmost] : labels) {
+    const int needed = label->sizeHint().width();
+    if (needed <= label->width()) continue;
+    QRect place = label->geometry();
+    place.setWidth(needed);
+    const int overlap = place.right() + kLabelGap - box->x();
+    if (overlap > 0) place.moveLeft(std::max(leftmost, place.left() - overlap));
+    label->setGeometry(place);
+    const int pushed = place.right() + kLabelGap - box->x();
+    if (pushed > 0) box->setGeometry(box->geometry().adjusted(pushed, 0, 0, 0));
+  }
+}
+
+// The list takes the extra room, the buttons beside it keep to the right
+// edge, the options panel and the folder row to the bottom one.
+void CVelmoraDlg::SetUpLayout() {
+  layout_ = std::make_unique<WindowLayout>(minimumSize());
+  auto& ui = *ui_;
+  layout_->Add(ui.fileList, Anchor::GrowWidth | Anchor::GrowHeight);
+  for (QWidget* right : {static_cast<QWidget*>(ui.howToLink), static_cast<QWidget*>(ui.addFileButton),
+                         static_cast<QWidget*>(ui.removeButton), static_cast<QWidget*>(ui.removeAllButton)})
+    layout_->Add(right, Anchor::MoveRight);
+  layout_->Add(ui.startButton, Anchor::MoveRight | Anchor::MoveDown);
+  for (QWidget* panel : ui.optionsGroup->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (panel->isWindow()) continue;
+    if (panel == ui.optionsGroup || ui.optionsGroup->geometry().contains(panel->geometry()))
+      layout_->Add(panel, Anchor::MoveDown);
+  }
+  layout_->Add(ui.outputFolderLabel, Anchor::MoveDown);
+  layout_->Add(ui.outputFolderBox, Anchor::MoveDown | Anchor::GrowWidth);
+  layout_->Add(ui.browseButton, Anchor::MoveDown | Anchor::MoveRight);
+  layout_->Add(ui.openFolderButton, Anchor::MoveDown | Anchor::MoveRight);
+  layout_->Apply(size());
+}
+
+void CVelmoraDlg::resizeEvent(QResizeEvent* event) {
+  base::resizeEvent(event);
+  if (layout_) layout_->Apply(event->size());
+  if (initialised_) FitColumns();
+}
+
+void CVelmoraDlg::FitColumns() {
+  CCheckListCtrl& list = *ui_->fileList;
+  const QFontMetrics heading(list.header()->font());
+  const QFontMetrics cell(list.font());
+  const auto fit = [&](int column, const QStringList& samples) {
+    int width = heading.horizontalAdvance(list.ColumnHeading(column)) + kHeadingRoom;
+    for (const QString& sample : samples) width = std::max(width, cell.horizontalAdvance(sample) + kCellRoom);
+    return width;
+  };
+  const int widths[] = {
+      0,
+      fit(1, {"rmvb"}),
+      fit(2, {"00:00:00.000"}),
+      fit(3, {"1920*1080"}),
+      fit(4, {"9999kbps"}),
+      fit(5, {"29.97fps"}),
+      fit(6, {qtext(keys::kStatusAdded), qtext(keys::kStatusDone), qtext(keys::kStatusFailed),
+              qtext(keys::kStatusStopped)}),
+  };
+  int used = 0;
+  for (int column = 1; column <= kStatusColumn; ++column) {
+    list.setColumnWidth(column, widths[column]);
+    used += list.columnWidth(column);  // the header may keep a column wider
+  }
+  // Room is kept for the scroll bar a long list brings; no column stretches
+  // into it, or the list would scroll sideways once the bar shows.
+  list.header()->setStretchLastSection(false);
+  const int bar = std::max(list.style()->pixelMetric(QStyle::PM_ScrollBarExtent),
+                           list.verticalScrollBar()->sizeHint().width());
+  const int room = list.maximumViewportSize().width() - bar;
+  list.setColumnWidth(kPathColumn, std::max(kSmallestPathWidth, room - used));
 }
 
 void CVelmoraDlg::SetUpFileList() {
@@ -236,6 +393,9 @@ void CVelmoraDlg::SetUpLink() {
   link.SetTarget(qtext(keys::kHowToUrl));
   link.SetUnderlineMode(CHyperLink::kUnderlineAlways);
   link.SetPointerCursor(QCursor(Qt::PointingHandCursor));
+  link.SetErrorMessage([target = link.Target()](int result) {
+    return open_failure_message(keys::kLinkFailed, target, result);
+  });
 }
 
 void CVelmoraDlg::SkinButtons() {
@@ -243,20 +403,27 @@ void CVelmoraDlg::SkinButtons() {
   const auto skin = [](CControlButton& button, const res::ButtonBitmaps& looks) {
     button.SetStateBitmaps(looks.hover, looks.normal, looks.normal, looks.hover);
   };
-  skin(*ui_->addFileButton, res::kAddFileBitmaps);
-  skin(*ui_->removeButton, res::kRemoveBitmaps);
-  skin(*ui_->removeAllButton, res::kRemoveAllBitmaps);
-  skin(*ui_->startButton, res::kStartBitmaps);
-  skin(*ui_->browseButton, res::kBrowseBitmaps);
-  skin(*ui_->openFolderButton, res::kOpenFolderBitmaps);
+  const std::tuple<CControlButton*, const res::ButtonBitmaps&, const corvane::presets::TextKey&> buttons[] = {
+      {ui_->addFileButton, res::kAddFileBitmaps, keys::kAddFileCaption},
+      {ui_->removeButton, res::kRemoveBitmaps, keys::kRemoveCaption},
+      {ui_->removeAllButton, res::kRemoveAllBitmaps, keys::kRemoveAllCaption},
+      {ui_->startButton, res::kStartBitmaps, keys::kStartCaption},
+      {ui_->browseButton, res::kBrowseBitmaps, keys::kBrowseCaption},
+      {ui_->openFolderButton, res::kOpenFolderBitmaps, keys::kOpenFolderCaption},
+  };
+  for (const auto& [button, looks, caption] : buttons) {
+    skin(*button, looks);
+    button->setText(qtext(caption));
+    button->SetCaptionBox(looks.caption);
+  }
 }
 
 void CVelmoraDlg::SetUpTooltips() {
   ui_->addFileButton->setToolTip(qtext(keys::kAddFileTooltip));
   ui_->removeButton->setToolTip(qtext(keys::kRemoveTooltip));
   ui_->startButton->setToolTip(qtext(keys::kStartTooltip));
-  ui_->fileList->setToolTip(kListTip);
-  ui_->removeAllButton->setToolTip(kRemoveAllTip);
+  ui_->fileList->setToolTip(qtext(keys::kFileListTooltip));
+  ui_->removeAllButton->setToolTip(qtext(keys::kRemoveAllTooltip));
 }
 
 void CVelmoraDlg::SetUpAccessibleNames() {
@@ -335,14 +502,14 @@ void CVelmoraDlg::TellIfSettingsNotSaved() {
 
 void CVelmoraDlg::OnBrowse() {
   auto& desktop = corvane::platform::desktop_services();
-  const std::optional<std::string> picked = desktop.pick_folder(kFolderPickerTitle);
+  const std::optional<std::string> picked = desktop.pick_folder(text(keys::kFolderPickerTitle));
   if (!picked) return;
   const std::string& folder = *picked;
-  if (!corvane::platform::file_exists(folder)) show_message(kFolderInvalidText);
+  if (!corvane::platform::file_exists(folder)) show_message(text(keys::kFolderInvalidMessage));
   // An empty path names no folder: there is nothing to test or take.
   if (folder.empty()) return;
   if (!corvane::platform::scratch_write_test(folder)) {
-    show_message(kNoWriteAccessText);
+    show_message(text(keys::kNoWriteAccessMessage));
     return;
   }
   output_folder_ = QString::fromStdString(folder);
@@ -359,24 +526,32 @@ void CVelmoraDlg::OnBrowse() {
 void CVelmoraDlg::OnOpenFolder() {
   const QString folder = ui_->outputFolderBox->currentText();
   if (folder.isEmpty()) return;
-  corvane::platform::desktop_services().open_with_default_action(folder.toStdString());
+  OpenOnDesktop(folder, keys::kOpenFolderFailed);
+}
+
+void CVelmoraDlg::OpenOnDesktop(const QString& target, const corvane::presets::TextKey& failed_key) {
+  // The opener answers later; the window may be gone by then.
+  QPointer<CVelmoraDlg> self(this);
+  corvane::platform::desktop_services().open_link(target.toStdString(), [self, target, &failed_key](int result) {
+    if (!self || result > kLastOpenFailure) return;
+    show_message(open_failure_message(failed_key, target, result));
+  });
 }
 
 // ---- File list ----
 
-bool CVelmoraDlg::AddFile(const QString& path, int index) {
+bool CVelmoraDlg::AddFile(const QString& path, std::string& refusal) {
   corvane::JobRecord& job = corvane::job_record();
   job.probe_path = path.toStdString();
   const int result = corvane::probe_media(job);
   if (result < 0 || job.range_start_us < 0) {
-    show_message(text(keys::kAddFailedBeforeName) + corvane::file_name_of(job.probe_path) + " " +
-                 text(keys::kAddFailedAfterName));
+    refusal = corvane::refusal_text(job.probe_path, result, job);
     return false;
   }
   const corvane::ProbeTexts texts = corvane::probe_texts(job.probe_path, job);
   CCheckListCtrl& list = *ui_->fileList;
   if (QTreeWidgetItem* first = list.topLevelItem(0)) first->setSelected(false);
-  list.InsertRow(index,
+  list.InsertRow(list.RowCount(),
                  {path, QString::fromStdString(texts.extension), QString::fromStdString(texts.duration),
                   QString::fromStdString(texts.picture_size), QString::fromStdString(texts.bit_rate),
                   QString::fromStdString(texts.frame_rate), qtext(keys::kStatusAdded),
@@ -385,14 +560,67 @@ bool CVelmoraDlg::AddFile(const QString& path, int index) {
   if (job.probe_tracks.picture_subtitles() > 0) {
     const QString note = qtext(keys::kPictureSubtitlesNote)
                              .replace("%1", QString::fromStdString(job.probe_tracks.picture_subtitle_codecs()));
-    if (QTreeWidgetItem* item = list.topLevelItem(index)) {
+    if (QTreeWidgetItem* item = list.topLevelItem(list.RowCount() - 1)) {
       for (int column = 0; column < CCheckListCtrl::kColumnCount; ++column) {
         if (column != kStatusColumn) item->setToolTip(column, note);
       }
     }
   }
-  list.viewport()->update();
   return true;
+}
+
+void CVelmoraDlg::AddFiles(const QStringList& paths) {
+  if (paths.isEmpty()) return;
+  if (adding_) {
+    queued_files_ << paths;
+    return;
+  }
+  adding_ = true;
+  // A stopped batch may still be closing its last file; the probe shares its state.
+  corvane::wait_worker();
+  QElapsedTimer clock;
+  clock.start();
+  QElapsedTimer since_events;
+  since_events.start();
+  std::unique_ptr<QProgressDialog> progress;
+  const QLocale locale;
+  std::vector<Refusal> refused;
+  int added = 0;
+  for (int i = 0; i < paths.size(); ++i) {
+    if (!progress && clock.elapsed() > kAddProgressAfterMs) {
+      // Modal: while it shows, the window is drawn but takes no commands.
+      progress = std::make_unique<QProgressDialog>(QString(), qtext(keys::kCancelButton), 0, int(paths.size()), this);
+      progress->setWindowTitle(windowTitle());
+      progress->setWindowModality(Qt::ApplicationModal);
+      progress->setMinimumDuration(0);
+      progress->setAutoClose(false);
+      progress->setAutoReset(false);
+      progress->show();
+    }
+    // Events are handled every few milliseconds, not after every file: each
+    // round draws the window again.
+    if (i == 0 || since_events.elapsed() >= kAddEventsEveryMs) {
+      if (progress) {
+        progress->setLabelText(filled(keys::kAddingProgress, locale.toString(i + 1), locale.toString(paths.size())));
+        progress->setValue(i);
+      }
+      // Before the progress shows, the window is drawn but its commands wait.
+      QCoreApplication::processEvents(progress ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+      since_events.start();
+      // Cancelled, or the window was closed meanwhile.
+      if ((progress && progress->wasCanceled()) || !isVisible()) break;
+    }
+    std::string refusal;
+    if (AddFile(paths[i], refusal)) {
+      ++added;
+    } else {
+      refused.push_back({corvane::file_name_of(paths[i].toStdString()), refusal});
+    }
+  }
+  progress.reset();
+  adding_ = false;
+  if (!refused.empty() && isVisible()) show_message(refusals_message(refused, added, int(paths.size())));
+  if (!queued_files_.isEmpty()) AddFiles(std::exchange(queued_files_, {}));
 }
 
 void CVelmoraDlg::OnAddFile() {
@@ -400,32 +628,21 @@ void CVelmoraDlg::OnAddFile() {
       {text(keys::kFilterMediaFiles), kMediaPatterns},
       {text(keys::kFilterAllFiles), "*.*"},
   };
-  const std::vector<std::string> paths = corvane::platform::desktop_services().open_files(filters);
-  if (paths.empty()) return;
-  // A stopped batch may still be closing its last file; the probe shares its state.
-  corvane::wait_worker();
-  const int rows = ui_->fileList->RowCount();
-  int added = 0;
-  for (std::string path : paths) {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  const std::vector<std::string> chosen = corvane::platform::desktop_services().open_files(filters);
+  QStringList paths;
+  for (std::string path : chosen) {
     if constexpr (corvane::kPathSeparator == '\\') {
       // Dialog paths may carry doubled separators; a network path keeps its leading pair.
       if (!path.empty() && path.find('\\') != 0) {
         for (size_t at; (at = path.find("\\\\")) != std::string::npos;) path.erase(at, 1);
       }
     }
-    if (!AddFile(QString::fromStdString(path), rows + added)) return;
-    ++added;
+    paths << QString::fromStdString(path);
   }
+  AddFiles(paths);
 }
 
-void CVelmoraDlg::AddDroppedFiles(const QStringList& paths) {
-  corvane::wait_worker();
-  const int rows = ui_->fileList->RowCount();
-  for (int i = 0; i < paths.size(); ++i) {
-    if (!AddFile(paths[i], rows + i)) return;
-  }
-}
+void CVelmoraDlg::AddDroppedFiles(const QStringList& paths) { AddFiles(paths); }
 
 void CVelmoraDlg::OnRemove() {
   CCheckListCtrl& list = *ui_->fileList;
@@ -445,6 +662,51 @@ void CVelmoraDlg::OnRemove() {
 
 void CVelmoraDlg::OnRemoveAll() { ui_->fileList->Clear(); }
 
+void CVelmoraDlg::RemoveSelectedRows() {
+  CCheckListCtrl& list = *ui_->fileList;
+  const QList<int> selected = list.SelectedRows();
+  for (auto row = selected.rbegin(); row != selected.rend(); ++row) list.RemoveRow(*row);
+}
+
+void CVelmoraDlg::TickSelectedRows(bool ticked) {
+  for (int row : ui_->fileList->SelectedRows()) ui_->fileList->SetChecked(row, ticked);
+}
+
+void CVelmoraDlg::PlayRow(int row) {
+  if (row < 0 || row >= ui_->fileList->RowCount()) return;
+  OpenOnDesktop(ui_->fileList->Text(row, kPathColumn), keys::kPlayFailed);
+}
+
+void CVelmoraDlg::OpenRowFolder(int row) {
+  if (row < 0 || row >= ui_->fileList->RowCount()) return;
+  OpenOnDesktop(QFileInfo(ui_->fileList->Text(row, kPathColumn)).absolutePath(), keys::kOpenFolderFailed);
+}
+
+// At a row, or at the current row when asked from the keyboard (the menu key
+// asks at a point that may hold no row).
+void CVelmoraDlg::ShowRowMenu(const QPoint& asked_at) {
+  CCheckListCtrl& list = *ui_->fileList;
+  QPoint at = asked_at;
+  QTreeWidgetItem* item = list.itemAt(at);
+  if (!item && list.hasFocus() && (item = list.currentItem())) at = list.visualItemRect(item).center();
+  if (!item) return;
+  if (!item->isSelected()) {
+    list.clearSelection();
+    item->setSelected(true);
+  }
+  list.setCurrentItem(item, kPathColumn, QItemSelectionModel::NoUpdate);
+  const int row = list.indexOfTopLevelItem(item);
+  QMenu menu(this);
+  menu.addAction(qtext(keys::kMenuPlay), this, [this, row] { PlayRow(row); });
+  menu.addAction(qtext(keys::kMenuOpenFolder), this, [this, row] { OpenRowFolder(row); });
+  menu.addSeparator();
+  menu.addAction(qtext(keys::kMenuTick), this, [this] { TickSelectedRows(true); });
+  menu.addAction(qtext(keys::kMenuUntick), this, [this] { TickSelectedRows(false); });
+  menu.addSeparator();
+  menu.addAction(qtext(keys::kMenuRemove), this, [this] { RemoveSelectedRows(); });
+  menu.exec(list.viewport()->mapToGlobal(at));
+}
+
 // ---- Start command and poll ----
 
 void CVelmoraDlg::OnStart() {
@@ -456,7 +718,9 @@ void CVelmoraDlg::OnStart() {
                list.IsChecked(r)};
   }
   const std::string folder = ui_->outputFolderBox->currentText().toStdString();
-  const corvane::StartTexts texts{text(keys::kEmptyListMessage), text(keys::kFolderMissingMessage)};
+  const corvane::StartTexts texts{text(keys::kEmptyListMessage),      text(keys::kFolderMissingMessage),
+                                  text(keys::kNothingTickedMessage),  text(keys::kWriteTestFailedMessage),
+                                  text(keys::kNoSpaceMessage),        text(keys::kTooManyFilesMessage)};
   const corvane::StartCheck check = corvane::check_start(rows, folder, texts, corvane::system_folder_access());
   poll_state_.ticked_rows = check.ticked_rows;
   if (!check.go) {
@@ -486,12 +750,23 @@ void CVelmoraDlg::OnStart() {
   if (!progress_dlg_.isVisible()) progress_dlg_.exec();
 }
 
+corvane::PollTexts CVelmoraDlg::MakePollTexts() const {
+  return {text(keys::kProgressFileSuffix),
+          text(keys::kProgressCountBetween),
+          text(keys::kProgressCountSuffix),
+          text(keys::kStatusFailed),
+          text(keys::kStatusDone),
+          text(keys::kLastFileFailedMessage),
+          text(keys::kSpeedLabel),
+          text(keys::kTimeLeftLabel),
+          text(keys::kStatusStopped),
+          text(keys::kStoppedTooltip),
+          corvane::entry_failure_text};
+}
+
 void CVelmoraDlg::OnTimer() {
-  const corvane::PollTexts texts{text(keys::kProgressFileSuffix), text(keys::kProgressCountBetween),
-                                 text(keys::kProgressCountSuffix), text(keys::kStatusFailed),
-                                 text(keys::kStatusDone),          text(keys::kLastFileFailedMessage),
-                                 text(keys::kSpeedLabel),          text(keys::kTimeLeftLabel)};
-  corvane::poll_progress(corvane::job_record(), poll_state_, texts, *poll_view_, clock_.elapsed() / 1000.0);
+  corvane::poll_progress(corvane::job_record(), poll_state_, MakePollTexts(), *poll_view_,
+                         clock_.elapsed() / 1000.0);
 }
 
 void CVelmoraDlg::RequestCancel() { corvane::job_record().cancel_requested = true; }
@@ -527,6 +802,9 @@ void CVelmoraDlg::OnCloseDuringBatch() {
 void CVelmoraDlg::OnProgressStop() {
   RequestCancel();
   KillProgressTimer();
+  // The file being converted is closed in a moment; its row then says how far it got.
+  corvane::wait_worker_for(kStopWait);
+  corvane::mark_stopped_batch(corvane::job_record(), poll_state_, MakePollTexts(), *poll_view_);
 }
 
 void CVelmoraDlg::KillProgressTimer() { poll_timer_.stop(); }
@@ -614,5 +892,6 @@ void CVelmoraDlg::dropEvent(QDropEvent* event) {
   const QStringList paths = local_files(event->mimeData());
   if (paths.isEmpty()) return;
   event->acceptProposedAction();
-  AddDroppedFiles(paths);
+  // Added once the drop has ended, so the program it came from is not kept waiting.
+  QTimer::singleShot(0, this, [this, paths] { AddDroppedFiles(paths); });
 }

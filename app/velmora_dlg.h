@@ -14,6 +14,7 @@
 #include "app/av_convert_dlg.h"
 #include "app/close_box_filter.h"
 #include "app/progress_poll.h"
+#include "app/window_layout.h"
 #include "presets/output_presets.h"
 #include "presets/text_keys.h"
 
@@ -40,6 +41,11 @@ class CVelmoraDlg : public QDialog {
   void AddFilesAtStart(const QStringList& paths) { start_files_ = paths; }
   void OnRemove();
   void OnRemoveAll();
+  // The row's file in the desktop's default player; its folder in the file manager.
+  void PlayRow(int row);
+  void OpenRowFolder(int row);
+  // Ticks or unticks every selected row.
+  void TickSelectedRows(bool ticked);
   void OnStart();
   void OnBrowse();
   void OnOpenFolder();
@@ -64,6 +70,7 @@ class CVelmoraDlg : public QDialog {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
@@ -80,9 +87,24 @@ class CVelmoraDlg : public QDialog {
   // The progress dialog's stop: the worker is asked to stop and the poll timer ends.
   void OnProgressStop();
   void KillProgressTimer();
-  // Probes path and adds its row at index; false (after the message) when refused.
-  bool AddFile(const QString& path, int index);
+  // Every path is tried, in order, the window drawn and answering between
+  // files; those refused are told in one message at the end. A long add shows
+  // how far it is and can be cancelled.
+  void AddFiles(const QStringList& paths);
+  // Probes path and adds its row at the end; false with the reason when refused.
+  bool AddFile(const QString& path, std::string& refusal);
   void SetUpFileList();
+  void SetUpTexts();
+  void FitLabels();
+  void SetUpLayout();
+  // Column widths that fit their words; the path column takes what is left.
+  void FitColumns();
+  void ShowRowMenu(const QPoint& at);
+  void RemoveSelectedRows();
+  // Opens target with the desktop's default action; a failure is told as
+  // failed_key's text, target and why.
+  void OpenOnDesktop(const QString& target, const corvane::presets::TextKey& failed_key);
+  corvane::PollTexts MakePollTexts() const;
   void SetColumnHeadings(const std::function<QString(const corvane::presets::TextKey&)>& text_of);
   void SetUpLink();
   void SkinButtons();
@@ -105,6 +127,10 @@ class CVelmoraDlg : public QDialog {
   corvane::presets::PictureSizeMemory size_memory_;
   QString output_folder_;
   QStringList start_files_;
+  // Files handed over while an add runs wait for it to end.
+  QStringList queued_files_;
+  bool adding_ = false;
+  std::unique_ptr<WindowLayout> layout_;
   bool initialised_ = false;
   // Settings writes that had failed before this window opened.
   int failed_writes_at_start_ = 0;

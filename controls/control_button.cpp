@@ -26,6 +26,11 @@ bool CControlButton::SetStateBitmaps(quint16 hover, quint16 normal, quint16 pres
   return !hover_image_.isNull();
 }
 
+void CControlButton::SetCaptionBox(const corvane::resources::CaptionBox& box) {
+  caption_ = box;
+  update();
+}
+
 void CControlButton::DrawItem(QPainter& painter, const QRect& rect, bool pressed) const {
   // One to one from the top-left corner: cut at the button's edges, never scaled.
   const auto copy_image = [&](const QPixmap& image) {
@@ -37,6 +42,13 @@ void CControlButton::DrawItem(QPainter& painter, const QRect& rect, bool pressed
   };
   copy_image(hover_ ? hover_image_ : normal_);
   if (pressed) copy_image(pressed_);
+  if (caption_) {
+    painter.save();
+    painter.setClipRect(rect);
+    painter.translate(rect.topLeft());
+    corvane::resources::draw_caption(painter, *caption_, text());
+    painter.restore();
+  }
 }
 
 QSize CControlButton::sizeHint() const {

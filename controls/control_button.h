@@ -1,10 +1,13 @@
 #pragma once
-// A push button drawn entirely from bitmaps: the normal image, the hover image
-// while the pointer is over it, the pressed image while it is held down, and
-// a dotted focus frame while it has the keyboard focus. Its text and
-// disabled state are never drawn; the text is what screen readers hear.
+// A push button drawn from bitmaps: the normal image, the hover image while
+// the pointer is over it, the pressed image while it is held down, its text
+// as a caption over the image once it has a caption box, and a dotted focus
+// frame while it has the keyboard focus. Its disabled state is never drawn.
 #include <QAbstractButton>
 #include <QPixmap>
+#include <optional>
+
+#include "resources/skin_caption.h"
 
 class CControlButton : public QAbstractButton {
   Q_OBJECT
@@ -24,8 +27,12 @@ class CControlButton : public QAbstractButton {
   // that image empty.
   bool SetStateBitmaps(quint16 hover, quint16 normal, quint16 pressed, quint16 spare);
 
+  // Where on the images the text is drawn; without one it is not drawn.
+  void SetCaptionBox(const corvane::resources::CaptionBox& box);
+
   // Paints the current look: the hover or normal image one to one from the
-  // top-left corner, cut to rect, then the pressed image over it when pressed.
+  // top-left corner, cut to rect, then the pressed image over it when
+  // pressed, then the caption.
   void DrawItem(QPainter& painter, const QRect& rect, bool pressed) const;
 
   bool IsHovering() const { return hover_; }
@@ -45,5 +52,6 @@ class CControlButton : public QAbstractButton {
   QPixmap pressed_;
   QPixmap spare_;
   QPixmap hover_image_;
+  std::optional<corvane::resources::CaptionBox> caption_;
   bool hover_ = false;
 };

@@ -1,5 +1,7 @@
 #include "controls/hyperlink.h"
 
+#include <utility>
+
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -76,6 +78,8 @@ void CHyperLink::SetBackgroundColor(const QColor& color) {
   update();
 }
 
+void CHyperLink::SetErrorMessage(std::function<std::string(int)> message) { error_message_ = std::move(message); }
+
 void CHyperLink::OpenTarget() {
   pointer_over_ = false;
   update();
@@ -92,7 +96,8 @@ void CHyperLink::OnOpened(int result) {
   if (visited_) return;
   auto& desktop = corvane::platform::desktop_services();
   desktop.warning_beep();
-  desktop.message_box(hyperlink_error_message(result), corvane::platform::MessageIcon::Warning);
+  desktop.message_box(error_message_ ? error_message_(result) : hyperlink_error_message(result),
+                      corvane::platform::MessageIcon::Warning);
 }
 
 void CHyperLink::paintEvent(QPaintEvent*) {

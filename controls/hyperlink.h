@@ -8,6 +8,8 @@
 #include <QFont>
 #include <QLabel>
 #include <QTimer>
+#include <functional>
+#include <string>
 
 #include "controls/static_style.h"
 
@@ -46,6 +48,10 @@ class CHyperLink : public QLabel {
   // Background filled behind the text; the palette's button colour until set.
   void SetBackgroundColor(const QColor& color);
 
+  // The message for an open that failed, from the opener's result;
+  // hyperlink_error_message until set.
+  void SetErrorMessage(std::function<std::string(int)> message);
+
   bool IsHovering() const { return pointer_over_; }
   bool IsVisited() const { return visited_; }
 
@@ -78,6 +84,7 @@ class CHyperLink : public QLabel {
   unsigned style_ = static_style::kLeft;
   bool attached_ = false;
   QString target_;
+  std::function<std::string(int)> error_message_;
   QFont underlined_font_;
   QFont plain_font_;
   QCursor pointer_cursor_{Qt::PointingHandCursor};

@@ -1,5 +1,6 @@
 #pragma once
 // Why an entry failed, as a short text for the person who asked for it.
+#include <cstdint>
 #include <string>
 
 extern "C" {
@@ -16,6 +17,24 @@ inline constexpr int kErrorNothingEncoded = FFERRTAG('C', 'N', 'E', 'N');
 // Stopped before anything was converted: no output, and the entry stays cancelled.
 inline constexpr int kErrorStoppedEmpty = FFERRTAG('C', 'S', 'T', 'E');
 
+// The step of a conversion that failed; its error code tells why.
+enum class FailureStep : int8_t {
+  None,
+  OpenInput,
+  OpenDecoders,
+  MakeOutput,
+  SetUpEncoders,
+  WriteOutput,
+  PrepareConversion,
+  Convert,
+};
+
+// How an entry failed, for texts in any language.
+struct EntryFailure {
+  FailureStep step = FailureStep::None;
+  int error = 0;
+};
+
 // "No space left on device", "no decodable picture", "out of memory", ...
 std::string failure_text(int error);
 
@@ -26,5 +45,9 @@ int memory_cause(int error);
 
 // "what: error text"
 std::string failure_text(const std::string& what, int error);
+
+// "cannot open the input: No such file or directory"; the error text alone
+// for a step that names nothing (Convert).
+std::string failure_text(const EntryFailure& failure);
 
 }  // namespace corvane

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/av_ptr.h"
+#include "engine/failure_text.h"
 #include "engine/letterbox.h"
 #include "engine/track_list.h"
 
@@ -52,6 +53,10 @@ struct JobRecord {
   // Written by the worker before an entry's status, read after it: why the
   // entry failed (empty otherwise), and how long it took in seconds.
   std::array<std::string, kMaxJobFiles> failure_reasons;
+  // The same as a failed step and its error code, for texts in other languages.
+  std::array<EntryFailure, kMaxJobFiles> failures{};
+  // How far into its input each entry got, in seconds, once it has ended.
+  std::array<double, kMaxJobFiles> reached_seconds{};
   std::array<double, kMaxJobFiles> entry_seconds{};
   // Written with the reason: seconds of media the entry's output holds.
   std::array<double, kMaxJobFiles> media_seconds{};

@@ -52,43 +52,43 @@ WorkerThread& worker_thread() {
 
 bool valid_file_count(const JobRecord& job) { return job.file_count >= 0 && job.file_count <= kMaxJobFiles; }
 
-// Why a step failed; the error, so that a failed step can return it.
-int failed(std::string& reason, const char* what, int error) {
+// Which step failed and why; the error, so that a failed step can return it.
+int failed(EntryFailure& failure, FailureStep step, int error) {
   error = memory_cause(error);
-  reason = what ? failure_text(what, error) : failure_text(error);
+  failure = {step, error};
   return error;
 }
 
 // Converts one entry up to its output's final name; 0, or the error with the
-// reason when it fails.
-int convert_entry(JobRecord& job, EngineGlobals& globals, int entry, std::string& reason) {
+// failed step when it fails.
+int convert_entry(JobRecord& job, EngineGlobals& globals, int entry, EntryFailure& failure) {
   int ret = open_entry_input(job, globals, entry);
-  if (ret < 0) return failed(reason, "cannot open the input", ret);
+  if (ret < 0) return failed(failure, FailureStep::OpenInput, ret);
   ret = open_entry_decoders(globals);
-  if (ret < 0) return failed(reason, "no decodable picture", ret);
+  if (ret < 0) return failed(failure, FailureStep::OpenDecoders, ret);
   ret = open_extra_decoders(job, globals);
-  if (ret < 0) return failed(reason, "cannot open the input", ret);
+  if (ret < 0) return failed(failure, FailureStep::OpenInput, ret);
   av_dump_format(globals.input_context.get(), 0, job.input_paths[entry].c_str(), 0);
   ret = create_entry_output(job, globals, entry);
-  if (ret < 0) return failed(reason, "cannot make the output", ret);
+  if (ret < 0) return failed(failure, FailureStep::MakeOutput, ret);
   ret = create_output_streams(job, globals);
   if (ret >= 0) ret = create_extra_streams(job, globals);
-  if (ret < 0) return failed(reason, "the encoder refused", ret);
+  if (ret < 0) return failed(failure, FailureStep::SetUpEncoders, ret);
   ret = describe_output(globals);
-  if (ret < 0) return failed(reason, "cannot make the output", ret);
+  if (ret < 0) return failed(failure, FailureStep::MakeOutput, ret);
   ret = open_output_file(job, globals, entry);
-  if (ret < 0) return failed(reason, "cannot write the output", ret);
+  if (ret < 0) return failed(failure, FailureStep::WriteOutput, ret);
   ret = avformat_write_header(globals.output_context.get(), nullptr);
   if (ret < 0) {
     std::this_thread::sleep_for(kPauseAfterHeaderFailure);
-    return failed(reason, "cannot write the output", ret);
+    return failed(failure, FailureStep::WriteOutput, ret);
   }
   ret = prepare_entry_conversion(job, globals);
-  if (ret < 0) return failed(reason, "cannot prepare the conversion", ret);
+  if (ret < 0) return failed(failure, FailureStep::PrepareConversion, ret);
   ret = run_packet_loop(job, globals, entry);
-  if (ret < 0) return failed(reason, nullptr, ret);
+  if (ret < 0) return failed(failure, FailureStep::Convert, ret);
   ret = finish_output_file(job, globals, entry);
-  if (ret < 0) return failed(reason, "cannot write the output", ret);
+  if (ret < 0) return failed(failure, FailureStep::WriteOutput, ret);
   return 0;
 }
 
@@ -96,15 +96,18 @@ int convert_entry(JobRecord& job, EngineGlobals& globals, int entry, std::string
 // then the status. A failed entry leaves no output behind.
 void run_entry(JobRecord& job, EngineGlobals& globals, int entry) {
   const auto started = std::chrono::steady_clock::now();
-  std::string reason;
-  const int error = convert_entry(job, globals, entry, reason);
+  EntryFailure failure;
+  const int error = convert_entry(job, globals, entry, failure);
   const bool converted = error == 0;
   // Stopped before anything was written: cancelled, and nothing left.
-  if (error == kErrorStoppedEmpty) reason.clear();
+  if (error == kErrorStoppedEmpty) failure = {};
   release_entry(job, globals);
-  job.failure_reasons[entry] = reason;
+  job.failures[entry] = failure;
+  const double reached = std::max(job.video_position.load(), job.audio_position.load());
+  job.reached_seconds[entry] = reached;
+  job.failure_reasons[entry] = failure_text(failure);
   job.entry_seconds[entry] = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  job.media_seconds[entry] = converted ? std::max(job.video_position.load(), job.audio_position.load()) : 0;
+  job.media_seconds[entry] = converted ? reached : 0;
   if (!converted && error != kErrorStoppedEmpty) {
     job.file_status[entry] = kFileFailed;
   } else if (!job.cancel_requested.load()) {
@@ -152,6 +155,8 @@ int convert_worker(JobRecord& job) {
   const int count = job.file_count;
   for (int entry = 0; entry < count; ++entry) {
     job.failure_reasons[entry].clear();
+    job.failures[entry] = {};
+    job.reached_seconds[entry] = 0;
     job.entry_seconds[entry] = 0;
     job.media_seconds[entry] = 0;
     job.file_status[entry] = kFilePending;

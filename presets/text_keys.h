@@ -1,6 +1,5 @@
 #pragma once
 // The keys of a language file, named after what each text is used for.
-#include <array>
 
 namespace corvane::presets {
 
@@ -53,6 +52,35 @@ inline constexpr TextKey kFrameRateListName{"JIEMIAN", "mczs", "视频帧率"};
 inline constexpr TextKey kAudioQualityListName{"JIEMIAN", "mcyp", "音频质量"};
 inline constexpr TextKey kSampleRateListName{"JIEMIAN", "mccy", "采样率"};
 inline constexpr TextKey kOutputFolderName{"JIEMIAN", "mcml", "输出目录"};
+// The captions drawn on the skinned buttons; a space is where a caption too
+// wide for one line may break.
+inline constexpr TextKey kAddFileCaption{"JIEMIAN", "antj", "添加"};
+inline constexpr TextKey kRemoveCaption{"JIEMIAN", "ansc", "删除"};
+inline constexpr TextKey kRemoveAllCaption{"JIEMIAN", "anscsy", "删除 所有文件"};
+inline constexpr TextKey kStartCaption{"JIEMIAN", "anks", "开始"};
+inline constexpr TextKey kBrowseCaption{"JIEMIAN", "anll", "浏览"};
+inline constexpr TextKey kOpenFolderCaption{"JIEMIAN", "andkml", "打开目录"};
+// The output options panel's frame and labels.
+inline constexpr TextKey kOptionsGroupTitle{"JIEMIAN", "szspcs", "设置视频参数"};
+inline constexpr TextKey kFormatLabel{"JIEMIAN", "bqgs", "视频格式:"};
+inline constexpr TextKey kVideoQualityLabel{"JIEMIAN", "bqzl", "视频质量:"};
+inline constexpr TextKey kSizeLabel{"JIEMIAN", "bqdx", "视频大小:"};
+inline constexpr TextKey kFrameRateLabel{"JIEMIAN", "bqzs", "视频帧率:"};
+inline constexpr TextKey kAudioQualityLabel{"JIEMIAN", "bqyp", "音频质量:"};
+inline constexpr TextKey kSampleRateLabel{"JIEMIAN", "bqcy", "采样率:"};
+inline constexpr TextKey kOutputFolderLabel{"JIEMIAN", "bqml", "输出目录"};
+// The progress dialog's open-folder-when-done box.
+inline constexpr TextKey kOpenWhenDoneBox{"JIEMIAN", "wchdk", "完成后打开文件夹"};
+inline constexpr TextKey kFolderPickerTitle{"JIEMIAN", "xzml", "请选择输出目录:"};
+// A long add: "%1 of %2" files, and its cancel button.
+inline constexpr TextKey kAddingProgress{"JIEMIAN", "zztj", "正在添加第 %1 个文件，共 %2 个"};
+inline constexpr TextKey kCancelButton{"JIEMIAN", "qx", "取消"};
+// A row's context menu.
+inline constexpr TextKey kMenuPlay{"JIEMIAN", "bf", "播放"};
+inline constexpr TextKey kMenuOpenFolder{"JIEMIAN", "dkszml", "打开所在目录"};
+inline constexpr TextKey kMenuRemove{"JIEMIAN", "cdsc", "删除"};
+inline constexpr TextKey kMenuTick{"JIEMIAN", "gx", "勾选"};
+inline constexpr TextKey kMenuUntick{"JIEMIAN", "qxgx", "取消勾选"};
 // The output options' tick box for every sound track and the subtitles.
 inline constexpr TextKey kAllTracksBox{"JIEMIAN", "blsygd", "保留全部音轨和字幕"};
 
@@ -72,18 +100,65 @@ inline constexpr TextKey kTimeLeftLabel{"TISHI", "sy", "剩余"};
 // The desktop notice at the end of a batch; %1 converted, %2 failed.
 inline constexpr TextKey kBatchNotice{"TISHI", "zhwc", "转换完成: %1 个文件成功, %2 个失败"};
 inline constexpr TextKey kSettingsNotSavedMessage{"TISHI", "szbcsb", "设置无法保存 / The settings could not be saved."};
+// The output folder's checks.
+inline constexpr TextKey kFolderInvalidMessage{"TISHI", "mlwx", "目录无效!请点击浏览按钮选择保存其他目录"};
+inline constexpr TextKey kNoWriteAccessMessage{"TISHI", "mxqx", "没有写权限，请保存到其他目录!"};
+inline constexpr TextKey kNothingTickedMessage{"TISHI", "qxxz", "请先选中文件!"};
+inline constexpr TextKey kWriteTestFailedMessage{"TISHI", "mp4sb", "MP4文件生成失败，请点击浏览按钮选择保存到其他目录!"};
+inline constexpr TextKey kNoSpaceMessage{"TISHI", "rlbg", "磁盘可用容量不够，请点击浏览按钮选择保存到其他盘!"};
+inline constexpr TextKey kTooManyFilesMessage{"TISHI", "zdwj", "一次最多转换9999个文件!"};
+// A stopped file's row, and its tip: cut short at %1 of %2.
+inline constexpr TextKey kStatusStopped{"TISHI", "ytz", "已停止"};
+inline constexpr TextKey kStoppedTooltip{"TISHI", "zdy", "转换在 %1 处停止，全长 %2"};
+// Files that could not be added: a heading, one line each, the count added.
+inline constexpr TextKey kAddFailedHeading{"TISHI", "tjsb", "以下文件无法添加："};
+inline constexpr TextKey kAddedCount{"TISHI", "ytj", "已添加 %1 个文件，共 %2 个。"};
+// Why a file could not be added.
+inline constexpr TextKey kRefusedMissing{"TISHI", "wjbcz", "文件不存在"};
+inline constexpr TextKey kRefusedNoAccess{"TISHI", "wqx", "没有读取权限"};
+inline constexpr TextKey kRefusedFolder{"TISHI", "swjj", "这是一个文件夹"};
+inline constexpr TextKey kRefusedSpecial{"TISHI", "bsptwj", "不是普通文件"};
+inline constexpr TextKey kRefusedNoVideo{"TISHI", "wsp", "文件无法打开或不含视频"};
+inline constexpr TextKey kRefusedNoStreamInfo{"TISHI", "wlxx", "无法读取流信息"};
+inline constexpr TextKey kRefusedNoDecoder{"TISHI", "wjmq", "无法打开解码器"};
+inline constexpr TextKey kErrorNoMemory{"TISHI", "ncbz", "内存不足"};
+inline constexpr TextKey kRefusedBadStart{"TISHI", "kssj", "开始时间无效"};
+// Why a conversion failed: the step, then the cause.
+inline constexpr TextKey kFailOpenInput{"TISHI", "dksr", "无法打开输入文件"};
+inline constexpr TextKey kFailNoPicture{"TISHI", "whm", "没有可解码的画面"};
+inline constexpr TextKey kFailMakeOutput{"TISHI", "cjsc", "无法创建输出文件"};
+inline constexpr TextKey kFailEncoder{"TISHI", "bmq", "编码器不接受这些参数"};
+inline constexpr TextKey kFailWriteOutput{"TISHI", "xrsc", "无法写入输出文件"};
+inline constexpr TextKey kFailPrepare{"TISHI", "zbzh", "无法准备转换"};
+inline constexpr TextKey kFailConvert{"TISHI", "zhcc", "转换出错"};
+inline constexpr TextKey kErrorNotFound{"TISHI", "bcz", "文件或目录不存在"};
+inline constexpr TextKey kErrorNoAccess{"TISHI", "mqx", "没有权限"};
+inline constexpr TextKey kErrorNoSpace{"TISHI", "kjbz", "磁盘空间不足"};
+inline constexpr TextKey kErrorReadOnly{"TISHI", "zd", "磁盘只读"};
+inline constexpr TextKey kErrorNoSound{"TISHI", "wsy", "声音无法转换"};
+inline constexpr TextKey kErrorNothingEncoded{"TISHI", "wnr", "没有可以转换的内容"};
+inline constexpr TextKey kErrorInvalidData{"TISHI", "sjsh", "数据损坏或格式无效"};
+inline constexpr TextKey kErrorInputOutput{"TISHI", "dxcw", "读写错误"};
+inline constexpr TextKey kErrorOther{"TISHI", "cw", "错误 %1"};
+// Opening a folder or playing a file failed: what, then why.
+inline constexpr TextKey kOpenFolderFailed{"TISHI", "dkmlsb", "无法打开目录："};
+inline constexpr TextKey kPlayFailed{"TISHI", "bfsb", "无法播放："};
+inline constexpr TextKey kOpenNoHandler{"TISHI", "wcx", "没有安装可以打开它的程序"};
+inline constexpr TextKey kLinkFailed{"TISHI", "ljsb", "无法打开链接："};
 // A row's tooltip for a file with picture subtitles; %1 their codecs.
 inline constexpr TextKey kPictureSubtitlesNote{"TISHI", "tpzm", "图片字幕 (%1) 无法以文字存入 MP4，转换时略去"};
 // The window's close box while a batch runs.
-inline constexpr TextKey kStopAndCloseQuestion{"TISHI", "tzgb", "正在转换。停止转换并关闭吗？ / Stop the conversion and close?"};
+inline constexpr TextKey kStopAndCloseQuestion{"TISHI", "tzgb", "正在转换。要停止转换并关闭程序吗？"};
 
 // Section HINT: tooltips.
 inline constexpr TextKey kAddFileTooltip{"HINT", "tjspwj"};
 inline constexpr TextKey kRemoveTooltip{"HINT", "sc"};
 inline constexpr TextKey kStartTooltip{"HINT", "hbcygwj"};
+inline constexpr TextKey kFileListTooltip{"HINT", "tfwj", "拖放文件到这里"};
+inline constexpr TextKey kRemoveAllTooltip{"HINT", "scsy", "删除所有文件"};
 
 // Every key a language file holds.
-inline constexpr std::array<TextKey, 53> kAll{
+inline constexpr TextKey kAll[] = {
     kApplicationName,     kApplicationVersion,   kHowToUrl,
     kHowToLinkText,       kColumnPath,           kColumnExtension,
     kColumnDuration,      kColumnPictureSize,    kColumnFrameRate,
@@ -100,8 +175,30 @@ inline constexpr std::array<TextKey, 53> kAll{
     kSpeedLabel,          kTimeLeftLabel,        kBatchNotice,
     kFormatListName,      kVideoQualityListName, kSizeListName,
     kFrameRateListName,   kAudioQualityListName, kSampleRateListName,
-    kOutputFolderName,    kSettingsNotSavedMessage, kAllTracksBox,
-    kPictureSubtitlesNote, kStopAndCloseQuestion,
+    kOutputFolderName,    kSettingsNotSavedMessage,
+    kAddFileCaption,      kRemoveCaption,        kRemoveAllCaption,
+    kStartCaption,        kBrowseCaption,        kOpenFolderCaption,
+    kOptionsGroupTitle,   kFormatLabel,          kVideoQualityLabel,
+    kSizeLabel,           kFrameRateLabel,       kAudioQualityLabel,
+    kSampleRateLabel,     kOutputFolderLabel,    kOpenWhenDoneBox,
+    kFolderPickerTitle,   kAddingProgress,       kCancelButton,
+    kMenuPlay,            kMenuOpenFolder,       kMenuRemove,
+    kMenuTick,            kMenuUntick,           kFolderInvalidMessage,
+    kNoWriteAccessMessage, kNothingTickedMessage, kWriteTestFailedMessage,
+    kNoSpaceMessage,      kTooManyFilesMessage,  kStatusStopped,
+    kStoppedTooltip,      kAddFailedHeading,     kAddedCount,
+    kRefusedMissing,      kRefusedNoAccess,      kRefusedFolder,
+    kRefusedSpecial,      kRefusedNoVideo,       kRefusedNoStreamInfo,
+    kRefusedNoDecoder,    kErrorNoMemory,      kRefusedBadStart,
+    kFailOpenInput,       kFailNoPicture,        kFailMakeOutput,
+    kFailEncoder,         kFailWriteOutput,      kFailPrepare,
+    kFailConvert,         kErrorNoSpace,         kErrorReadOnly,
+    kErrorNoSound,        kErrorNothingEncoded,  kErrorInvalidData,
+    kErrorInputOutput,    kErrorOther,           kOpenFolderFailed,
+    kPlayFailed,          kOpenNoHandler,        kFileListTooltip,
+    kRemoveAllTooltip,    kErrorNotFound,        kErrorNoAccess,
+    kAllTracksBox,        kPictureSubtitlesNote, kLinkFailed,
+    kStopAndCloseQuestion,
 };
 
 }  // namespace text_keys

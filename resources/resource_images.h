@@ -6,6 +6,8 @@
 #include <QPixmap>
 #include <QString>
 
+#include "resources/skin_caption.h"
+
 namespace corvane::resources {
 
 // The program's icon.
@@ -13,17 +15,25 @@ inline constexpr quint16 kProgramIcon = 266;
 // The file list header's tick-box pictures, side by side in one strip.
 inline constexpr quint16 kHeaderCheckBitmap = 292;
 
-// A command button's two looks: under the pointer, and at rest (also pressed).
+// A command button's two looks, under the pointer and at rest (also
+// pressed), and where its caption goes on them.
 struct ButtonBitmaps {
   quint16 hover;
   quint16 normal;
+  CaptionBox caption;
 };
-inline constexpr ButtonBitmaps kAddFileBitmaps{336, 178};
-inline constexpr ButtonBitmaps kRemoveBitmaps{339, 331};
-inline constexpr ButtonBitmaps kRemoveAllBitmaps{340, 214};
-inline constexpr ButtonBitmaps kStartBitmaps{338, 295};
-inline constexpr ButtonBitmaps kBrowseBitmaps{337, 335};
-inline constexpr ButtonBitmaps kOpenFolderBitmaps{341, 268};
+// Beside the glyph of a 115x52 command button; in the middle of the round
+// Start button; on a pill of 65 or 96 pixels.
+inline const CaptionBox kCommandCaption{QRectF(45.5, 1.5, 64, 47.5), 18, 14};
+inline const CaptionBox kStartCaption{QRectF(10, 10, 70, 69), 24, 16};
+inline const CaptionBox kBrowseCaption{QRectF(1.5, 1.5, 62, 28), 14, 11};
+inline const CaptionBox kOpenFolderCaption{QRectF(1.5, 1.5, 93, 28), 14, 11};
+inline const ButtonBitmaps kAddFileBitmaps{336, 178, kCommandCaption};
+inline const ButtonBitmaps kRemoveBitmaps{339, 331, kCommandCaption};
+inline const ButtonBitmaps kRemoveAllBitmaps{340, 214, kCommandCaption};
+inline const ButtonBitmaps kStartBitmaps{338, 295, kStartCaption};
+inline const ButtonBitmaps kBrowseBitmaps{337, 335, kBrowseCaption};
+inline const ButtonBitmaps kOpenFolderBitmaps{341, 268, kOpenFolderCaption};
 
 // Registers the compiled-in pictures; every function below calls it, so only
 // code that opens the paths itself needs to.

@@ -43,20 +43,18 @@ int main(int argc, char** argv) {
     QImage image;
   };
   const QList<Picture> pictures = {
-      {178, skins::command_button(command, Glyph::FilmPlus, {QStringLiteral("添加")}, false)},
-      {336, skins::command_button(command, Glyph::FilmPlus, {QStringLiteral("添加")}, true)},
-      {331, skins::command_button(command, Glyph::RedCross, {QStringLiteral("删除")}, false)},
-      {339, skins::command_button(command, Glyph::RedCross, {QStringLiteral("删除")}, true)},
-      {214, skins::command_button(command, Glyph::RedCross,
-                                  {QStringLiteral("删除"), QStringLiteral("所有文件")}, false)},
-      {340, skins::command_button(command, Glyph::RedCross,
-                                  {QStringLiteral("删除"), QStringLiteral("所有文件")}, true)},
-      {295, skins::start_button(QSize(90, 93), QStringLiteral("开始"), false)},
-      {338, skins::start_button(QSize(90, 93), QStringLiteral("开始"), true)},
-      {335, skins::pill_button(QSize(65, 35), 33, QStringLiteral("浏览"), false)},
-      {337, skins::pill_button(QSize(65, 35), 33, QStringLiteral("浏览"), true)},
-      {268, skins::pill_button(QSize(96, 35), 33, QStringLiteral("打开目录"), false)},
-      {341, skins::pill_button(QSize(96, 35), 33, QStringLiteral("打开目录"), true)},
+      {178, skins::command_button(command, Glyph::FilmPlus, false)},
+      {336, skins::command_button(command, Glyph::FilmPlus, true)},
+      {331, skins::command_button(command, Glyph::RedCross, false)},
+      {339, skins::command_button(command, Glyph::RedCross, true)},
+      {214, skins::command_button(command, Glyph::RedCross, false)},
+      {340, skins::command_button(command, Glyph::RedCross, true)},
+      {295, skins::start_button(QSize(90, 93), false)},
+      {338, skins::start_button(QSize(90, 93), true)},
+      {335, skins::pill_button(QSize(65, 35), 33, false)},
+      {337, skins::pill_button(QSize(65, 35), 33, true)},
+      {268, skins::pill_button(QSize(96, 35), 33, false)},
+      {341, skins::pill_button(QSize(96, 35), 33, true)},
   };
   bool ok = true;
   for (const Picture& picture : pictures) {

@@ -1,6 +1,5 @@
 #include "skin_painter.h"
 
-#include <QFont>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -13,19 +12,7 @@ const QColor kBlueTop(88, 170, 248);
 const QColor kBlueMid(38, 132, 226);
 const QColor kBlueBottom(20, 96, 188);
 const QColor kBlueEdge(14, 74, 150);
-const QColor kTextShadow(8, 50, 110, 150);
 constexpr double kHoverShade = 0.86;
-
-QFont cjk_font(int pixel_size, int weight = QFont::Bold) {
-  QFont font(QStringLiteral("Noto Sans CJK SC"));
-  font.setPixelSize(pixel_size);
-  font.setWeight(static_cast<QFont::Weight>(weight));
-  // Name the face too: the weight alone may fall back to the regular face.
-  font.setStyleName(weight >= QFont::Bold ? QStringLiteral("Bold") : QStringLiteral("Regular"));
-  font.setHintingPreference(QFont::PreferVerticalHinting);
-  font.setStyleStrategy(QFont::PreferAntialias);
-  return font;
-}
 
 QImage transparent_layer(QSize size) {
   QImage layer(size, QImage::Format_ARGB32_Premultiplied);
@@ -117,26 +104,6 @@ void blue_body(QPainter& painter, const QPainterPath& body, const QRectF& box) {
   painter.restore();
 }
 
-// White text centred on its ink in box, over a soft dark shadow. Drawn as
-// outlines, so the bold face keeps its full weight at every size.
-void shadowed_text(QPainter& painter, const QRectF& box, const QString& text, const QFont& font) {
-  QPainterPath path;
-  path.addText(0, 0, font, text);
-  const QRectF ink = path.boundingRect();
-  path.translate(box.center() - ink.center());
-  // A thin outline of the same colour makes the strokes a touch heavier, as
-  // button labels want.
-  const qreal embolden = font.pixelSize() >= 20 ? 0.9 : 0.5;
-  painter.save();
-  painter.setPen(QPen(kTextShadow, embolden));
-  painter.setBrush(kTextShadow);
-  painter.drawPath(path.translated(0, 1));
-  painter.setPen(QPen(Qt::white, embolden));
-  painter.setBrush(Qt::white);
-  painter.drawPath(path);
-  painter.restore();
-}
-
 void film_plus_glyph(QPainter& painter, QPointF centre) {
   // Film strip.
   const QRectF strip(centre.x() - 14, centre.y() - 11, 26, 21);
@@ -193,7 +160,7 @@ void red_cross_glyph(QPainter& painter, QPointF centre) {
 
 QColor dialog_color() { return QColor(187, 222, 251); }
 
-QImage command_button(QSize size, Glyph glyph, const QStringList& lines, bool hover) {
+QImage command_button(QSize size, Glyph glyph, bool hover) {
   QImage art = transparent_layer(size);
   QPainter painter(&art);
   smooth(painter);
@@ -213,23 +180,11 @@ QImage command_button(QSize size, Glyph glyph, const QStringList& lines, bool ho
   else
     red_cross_glyph(painter, glyph_centre);
 
-  const QRectF text_box(box.left() + 44, box.top(), box.width() - 48, box.height());
-  if (lines.size() == 1) {
-    shadowed_text(painter, text_box, lines[0], cjk_font(18));
-  } else {
-    const QFont font = cjk_font(14);
-    const qreal line_height = 17;
-    const qreal top = text_box.center().y() - line_height * lines.size() / 2.0;
-    for (int i = 0; i < lines.size(); ++i)
-      shadowed_text(painter,
-                    QRectF(text_box.left(), top + i * line_height, text_box.width(), line_height),
-                    lines[i], font);
-  }
   painter.end();
   return on_dialog(art, label, hover);
 }
 
-QImage start_button(QSize size, const QString& text, bool hover) {
+QImage start_button(QSize size, bool hover) {
   QImage art = transparent_layer(size);
   QPainter painter(&art);
   smooth(painter);
@@ -282,17 +237,10 @@ QImage start_button(QSize size, const QString& text, bool hover) {
   painter.drawEllipse(shine);
   painter.restore();
   painter.end();
-
-  QImage label = transparent_layer(size);
-  painter.begin(&label);
-  smooth(painter);
-  shadowed_text(painter, QRectF(centre.x() - disc, centre.y() - disc, disc * 2, disc * 2 - 1),
-                text, cjk_font(24));
-  painter.end();
-  return on_dialog(art, label, hover);
+  return on_dialog(art, transparent_layer(size), hover);
 }
 
-QImage pill_button(QSize size, int height_used, const QString& text, bool hover) {
+QImage pill_button(QSize size, int height_used, bool hover) {
   QImage art = transparent_layer(size);
   QPainter painter(&art);
   smooth(painter);
@@ -302,13 +250,7 @@ QImage pill_button(QSize size, int height_used, const QString& text, bool hover)
   drop_shadow(painter, body, QPointF(0, 1.2), 80);
   blue_body(painter, body, box);
   painter.end();
-
-  QImage label = transparent_layer(size);
-  painter.begin(&label);
-  smooth(painter);
-  shadowed_text(painter, box.adjusted(0, 0, 0, -1), text, cjk_font(14));
-  painter.end();
-  return on_dialog(art, label, hover);
+  return on_dialog(art, transparent_layer(size), hover);
 }
 
 QImage header_boxes() {

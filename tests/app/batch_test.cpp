@@ -4,9 +4,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QMimeData>
 #include <QLabel>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -102,22 +104,66 @@ class BatchTest : public corvane::test::WindowTest {
     corvane::wait_worker();
   }
 
-  void addsProbedFilesAndStopsAtTheFirstThatFails() {
+  // A bad file in the middle of five: the four others become rows in their
+  // order, and one message at the end names the bad one with its reason.
+  void addsEveryFileAndNamesTheRefusedOnesInOneMessage() {
     const QString unreadable = work_->filePath("notes.avi");
     QVERIFY(write_bytes(unreadable.toStdString(), "not a video"));
-    desktop_.file_answers.push_back(
-        {corvane::test::fixture("h264_aac.mp4"), unreadable.toStdString(), corvane::test::fixture("mpeg4.avi")});
+    desktop_.file_answers.push_back({corvane::test::fixture("h264_aac.mp4"), corvane::test::fixture("mpeg4.avi"),
+                                     unreadable.toStdString(), corvane::test::fixture("hevc.mkv"),
+                                     corvane::test::fixture("ten_seconds.mp4")});
     dlg_->OnAddFile();
     CCheckListCtrl& list = list_();
-    QCOMPARE(list.RowCount(), 1);
-    QCOMPARE(desktop_.messages, std::vector<std::string>{"无法添加文件：notes.avi （文件无法打开或不含视频）"});
-    QCOMPARE(list.Text(0, 0), fixture_path("h264_aac.mp4"));
+    QCOMPARE(list.RowCount(), 4);
+    QCOMPARE(desktop_.messages,
+             std::vector<std::string>{"以下文件无法添加：\nnotes.avi: 文件无法打开或不含视频\n\n已添加 4 个文件，共 5 个。"});
+    const QStringList order = {"h264_aac.mp4", "mpeg4.avi", "hevc.mkv", "ten_seconds.mp4"};
+    for (int row = 0; row < 4; ++row) QCOMPARE(list.Text(row, 0), fixture_path(order[row]));
     QCOMPARE(list.Text(0, 1), QString("mp4"));
     QVERIFY(list.Text(0, 2).startsWith("00:00:02."));
     QCOMPARE(list.Text(0, 3), QString("320*240"));
     QCOMPARE(list.Text(0, 5), QString("25.00fps"));
     QCOMPARE(list.Text(0, 6), kWaiting);
     QVERIFY(list.IsChecked(0));
+  }
+
+  // Each refused file is named with why, in the interface language.
+  void refusedFilesSayWhy() {
+    const QString folder = work_->filePath("a folder.mp4");
+    QVERIFY(QDir().mkpath(folder));
+    const QString locked = work_->filePath("locked.mp4");
+    QVERIFY(QFile::copy(fixture_path("h264_aac.mp4"), locked));
+    QFile::setPermissions(locked, QFileDevice::WriteOwner);
+    const bool locked_unreadable = !QFileInfo(locked).isReadable();  // root reads everything
+    dlg_->AddDroppedFiles({work_->filePath("gone.mp4"), folder, locked});
+    QCOMPARE(desktop_.messages.size(), size_t{1});
+    const QString message = QString::fromStdString(desktop_.messages[0]);
+    QVERIFY2(message.contains("gone.mp4: 文件不存在"), qPrintable(message));
+    QVERIFY2(message.contains("a folder.mp4: 这是一个文件夹"), qPrintable(message));
+    if (locked_unreadable) QVERIFY2(message.contains("locked.mp4: 没有读取权限"), qPrintable(message));
+    QCOMPARE(list_().RowCount(), locked_unreadable ? 0 : 1);
+  }
+
+  // A long add says how far it is, keeps handling events (the watcher's timer
+  // runs while it lasts), and can be cancelled.
+  void aLongAddShowsItsProgressAndCanBeCancelled() {
+    const QStringList many(1000, fixture_path("h264_aac.mp4"));
+    QString label;
+    QTimer watcher;
+    connect(&watcher, &QTimer::timeout, [&] {
+      auto* progress = dlg_->findChild<QProgressDialog*>();
+      if (!progress || !progress->isVisible() || progress->value() < 1) return;
+      label = progress->labelText();
+      progress->cancel();
+    });
+    watcher.start(20);
+    dlg_->AddDroppedFiles(many);
+    watcher.stop();
+    QVERIFY2(QRegularExpression("^正在添加第 \\d+ 个文件，共 1,000 个$").match(label).hasMatch(), qPrintable(label));
+    const int rows = list_().RowCount();
+    QVERIFY2(rows > 0 && rows < 1000, qPrintable(QString::number(rows)));
+    QVERIFY(desktop_.messages.empty());
+    QVERIFY(!dlg_->findChild<QProgressDialog*>());
   }
 
   // Dropped on the list, the background or the output-folder box, the files
@@ -135,7 +181,7 @@ class BatchTest : public corvane::test::WindowTest {
     for (const QPoint& at : places) {
       QVERIFY(drop_as_qt_does(*dlg_, at, mime));
       rows += 2;  // the same file twice gives two rows
-      QCOMPARE(list_().RowCount(), rows);
+      QTRY_COMPARE(list_().RowCount(), rows);
       QCOMPARE(list_().Text(rows - 1, 0), fixture_path("h264_aac.mp4"));
       QCOMPARE(ui.outputFolderBox->currentText(), out());
     }
@@ -243,7 +289,13 @@ class BatchTest : public corvane::test::WindowTest {
     QVERIFY2(seconds > 0 && seconds < 29, qPrintable(QString::number(seconds)));
     QCOMPARE(decode_errors(output.toStdString()), std::string());
     QVERIFY(!QFile::exists(out() + "/h264_aac.mp4"));
-    QCOMPARE(list_().Text(0, 6), kWaiting);  // a cancelled entry keeps its status
+    // The row says the file was cut short, and where.
+    QCOMPARE(list_().Text(0, 6), QString("已停止"));
+    const QRegularExpressionMatch tip = QRegularExpression("^转换在 00:00:(\\d\\d) 处停止，全长 00:00:30$")
+                                            .match(list_().topLevelItem(0)->toolTip(6));
+    QVERIFY2(tip.hasMatch(), qPrintable(list_().topLevelItem(0)->toolTip(6)));
+    QVERIFY2(qAbs(tip.captured(1).toInt() - seconds) < 1.5, qPrintable(QString::number(seconds)));
+    QCOMPARE(list_().Text(1, 6), kWaiting);  // never started
     QVERIFY(list_().IsChecked(0));
     QVERIFY(desktop_.opened.empty());
   }
@@ -287,7 +339,7 @@ class BatchTest : public corvane::test::WindowTest {
     QCOMPARE(list_().Text(1, 6), kFailed);
     // The status cell's tooltip says why.
     const QString reason = list_().topLevelItem(1)->toolTip(6);
-    QVERIFY2(reason.startsWith("cannot open the input: "), qPrintable(reason));
+    QVERIFY2(reason.startsWith("无法打开输入文件: "), qPrintable(reason));
     QVERIFY(list_().IsChecked(1));
     // The file before it converted: it must not wait to be converted again.
     QCOMPARE(list_().Text(0, 6), kDone);

@@ -9,7 +9,12 @@
 #include <QPushButton>
 #include <QSet>
 #include <QTranslator>
+#include <QGroupBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidgetItem>
@@ -40,6 +45,13 @@ bool has_chinese(const QString& text) {
   return false;
 }
 
+// Rows of a data-driven test: the language file, in each language.
+void both_languages() {
+  QTest::addColumn<QByteArray>("file");
+  QTest::newRow("English") << QByteArray("English.ini");
+  QTest::newRow("Chinese") << QByteArray("Chinese.ini");
+}
+
 }  // namespace
 
 class MainWindowTest : public corvane::test::WindowTest {
@@ -67,6 +79,9 @@ class MainWindowTest : public corvane::test::WindowTest {
     QCOMPARE(ui.fileList->toolTip(), QString("拖放文件到这里"));
     QCOMPARE(ui.removeAllButton->toolTip(), QString("删除所有文件"));
     QCOMPARE(ui.optionsGroup->title(), QString("设置视频参数"));
+    QCOMPARE(ui.formatLabel->text(), QString("视频格式:"));
+    QCOMPARE(ui.outputFolderLabel->text(), QString("输出目录"));
+    QCOMPARE(ui.addFileButton->text(), QString("添加"));
   }
 
   void withoutAReadableLanguageFileTheLocalePicksOne_data() {
@@ -159,38 +174,74 @@ class MainWindowTest : public corvane::test::WindowTest {
     QVERIFY(!ui.fileList->IsChecked(0) && !ui.fileList->IsChecked(1));
   }
 
-  // In English every text a user sees is English, except the skin pictures
-  // and the few texts that stay as they are in every language.
-  void englishWindowsShowNoChinese() {
-    pf::write_settings("[LANGUAGE]\nfile=English.ini\n");
+  // Every text a user or a screen reader meets comes from the language file:
+  // no Chinese in the English windows, no English in the Chinese ones (the
+  // product's name, the version and the preset entries are the same in both).
+  void everyTextIsInTheChosenLanguage_data() {
+    both_languages();
+  }
+  void everyTextIsInTheChosenLanguage() {
+    QFETCH(QByteArray, file);
+    const bool english = file == "English.ini";
+    pf::write_settings("[LANGUAGE]\nfile=" + file + "\n");
     QTranslator qt_texts;
     corvane::install_qt_translations(corvane::presets::language_path(), qt_texts);
     CVelmoraDlg dlg;
     dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     auto& ui = dlg.Controls();
-    const QSet<QObject*> fixed = {ui.formatLabel,       ui.videoQualityLabel, ui.sizeLabel,  ui.frameRateLabel,
-                                  ui.audioQualityLabel, ui.sampleRateLabel,   ui.outputFolderLabel,
-                                  ui.optionsGroup};
-    const QStringList fixed_tips = {"拖放文件到这里", "删除所有文件"};
+    ui.fileList->InsertRow(0, {"/v/a.avi"});
     QStringList seen = {dlg.windowTitle()};
-    for (QWidget* widget : dlg.findChildren<QWidget*>()) {
-      if (fixed.contains(widget)) continue;
-      if (!fixed_tips.contains(widget->toolTip())) seen << widget->toolTip();
-      seen << widget->accessibleName();
-      if (auto* label = qobject_cast<QLabel*>(widget)) seen << label->text();
-      if (auto* box = qobject_cast<QComboBox*>(widget)) {
-        for (int i = 0; i < box->count(); ++i) seen << box->itemText(i);
+    const auto look_at = [&seen](QWidget& window) {
+      for (QWidget* widget : window.findChildren<QWidget*>()) {
+        if (widget->window() != &window) continue;  // the progress dialog is looked at when shown
+        seen << widget->toolTip() << widget->accessibleName() << widget->accessibleDescription();
+        if (QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(widget))
+          seen << reader->text(QAccessible::Name) << reader->text(QAccessible::Description);
+        if (auto* label = qobject_cast<QLabel*>(widget)) seen << label->text();
+        if (auto* button = qobject_cast<QAbstractButton*>(widget)) seen << button->text();
+        if (auto* group = qobject_cast<QGroupBox*>(widget)) seen << group->title();
+        if (auto* box = qobject_cast<QComboBox*>(widget)) {
+          for (int i = 0; i < box->count(); ++i) seen << box->itemText(i);
+        }
       }
-    }
+    };
+    look_at(dlg);
     for (int column = 0; column < CCheckListCtrl::kColumnCount; ++column) seen << ui.fileList->ColumnHeading(column);
+    // The row menu, read while it is up.
+    QTimer::singleShot(0, [&seen] {
+      if (QWidget* menu = QApplication::activePopupWidget()) {
+        for (QAction* action : menu->actions()) seen << action->text();
+        menu->close();
+      }
+    });
+    const QPoint row = ui.fileList->visualItemRect(ui.fileList->topLevelItem(0)).center();
+    emit ui.fileList->customContextMenuRequested(row);
     CAVConvertDlg& progress = dlg.ProgressDialog();
     progress.show();
-    seen << progress.windowTitle() << progress.Controls().currentFileLabel->text()
-         << progress.Controls().countLabel->text() << progress.Controls().stopButton->text();
+    seen << progress.windowTitle();
+    look_at(progress);
     progress.hide();
+    // Messages: a folder that is not there, a list with nothing ticked.
+    desktop_.folder_answers.push_back("/no/such/folder");
+    dlg.OnBrowse();
+    ui.fileList->SetChecked(0, false);
+    dlg.OnStart();
+    QCOMPARE(desktop_.messages.size(), size_t{3});
+    for (const std::string& message : desktop_.messages) seen << QString::fromStdString(message);
     QMessageBox box(QMessageBox::NoIcon, "t", "m", QMessageBox::Ok | QMessageBox::Cancel);
     seen << box.button(QMessageBox::Ok)->text() << box.button(QMessageBox::Cancel)->text();
-    for (const QString& text : seen) QVERIFY2(!has_chinese(text), qPrintable(text));
+    seen.removeAll(QString());
+    // What may be Latin in Chinese: the name, the version, preset entries, the hidden profile heading.
+    const QRegularExpression same_in_both("https://\\S+|Corvane|V1\\.0|MP4|H264|AAC|AVC|mp4|kbps|fps|Hz|profile|OK");
+    for (const QString& text : seen) {
+      if (english) {
+        QVERIFY2(!has_chinese(text), qPrintable(text));
+      } else {
+        QVERIFY2(!QString(text).remove(same_in_both).contains(QRegularExpression("[A-Za-z]")), qPrintable(text));
+      }
+    }
+    QVERIFY(seen.contains(english ? "Remove all" : "删除 所有文件"));  // a caption drawn on its skin
   }
 
   void chineseBringsQtsOwnTextsInChinese() {
@@ -387,6 +438,122 @@ class MainWindowTest : public corvane::test::WindowTest {
     QVERIFY(QString::fromStdString(filters[0].patterns).endsWith("*.wm"));
     QCOMPARE(filters[1].patterns, std::string("*.*"));
     QCOMPARE(dlg.Controls().fileList->RowCount(), 0);
+  }
+
+  // Never smaller than it was drawn; a larger window gives its room to the
+  // list, keeps the buttons at the right and the folder row at the bottom, and
+  // every column fits its words.
+  void windowGrowsAroundTheList_data() {
+    both_languages();
+  }
+  void windowGrowsAroundTheList() {
+    QFETCH(QByteArray, file);
+    pf::write_settings("[LANGUAGE]\nfile=" + file + "\n");
+    CVelmoraDlg dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    auto& ui = dlg.Controls();
+    QCOMPARE(dlg.minimumSize(), QSize(679, 501));
+    dlg.resize(400, 300);
+    QCOMPARE(dlg.size(), QSize(679, 501));
+    const QRect list = ui.fileList->geometry();
+    const QRect start = ui.startButton->geometry();
+    const QRect folder = ui.outputFolderBox->geometry();
+    const QRect open = ui.openFolderButton->geometry();
+    const QRect format = ui.formatList->geometry();
+    const auto check_columns = [&ui] {
+      CCheckListCtrl& files = *ui.fileList;
+      const QFontMetrics words(files.font());
+      for (int column = 1; column <= 6; ++column)
+        QVERIFY2(words.horizontalAdvance(files.ColumnHeading(column)) < files.columnWidth(column), qPrintable(files.ColumnHeading(column)));
+      QVERIFY(words.horizontalAdvance("00:00:00.000") < files.columnWidth(2));
+      QVERIFY(words.horizontalAdvance(files.Text(0, 6)) < files.columnWidth(6));
+      int total = 0;
+      for (int column = 0; column <= 6; ++column) total += files.columnWidth(column);
+      QVERIFY(total <= files.viewport()->width());  // no sideways scrolling
+    };
+    ui.fileList->InsertRow(0, {"/v/a.avi", "avi", "00:00:01.000", "320*240", "500kbps", "25.00fps",
+                               file == "English.ini" ? "Stopped" : "等待转换"});
+    check_columns();
+    const auto all_inside = [&dlg] {
+      QList<QWidget*> controls;
+      for (QWidget* child : dlg.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child->isVisible() && !child->isWindow()) controls << child;
+      for (QWidget* control : controls) {
+        QVERIFY2(dlg.rect().contains(control->geometry()), qPrintable(control->objectName()));
+      }
+    };
+    all_inside();
+
+    dlg.resize(1000, 700);
+    QTRY_COMPARE(dlg.size(), QSize(1000, 700));
+    QCOMPARE(ui.fileList->geometry(), list.adjusted(0, 0, 321, 199));
+    QCOMPARE(ui.startButton->geometry(), start.translated(321, 199));
+    QCOMPARE(ui.outputFolderBox->geometry(), folder.adjusted(0, 199, 321, 199));
+    QCOMPARE(ui.openFolderButton->geometry(), open.translated(321, 199));
+    QCOMPARE(ui.formatList->geometry(), format.translated(0, 199));
+    QVERIFY2(ui.fileList->columnWidth(0) > 155 + 250, qPrintable(QString::number(ui.fileList->columnWidth(0))));
+    check_columns();
+    all_inside();
+  }
+
+  void rowMenuPlaysOpensTicksAndRemoves() {
+    CVelmoraDlg dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    CCheckListCtrl& list = *dlg.Controls().fileList;
+    for (int i = 0; i < 3; ++i) list.InsertRow(i, {QString("/v/%1.avi").arg(i)});
+    const auto choose = [&list](int row, int action) {
+      QTimer::singleShot(0, [action] {
+        if (QWidget* menu = QApplication::activePopupWidget()) menu->actions()[action]->trigger();
+        if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
+      });
+      emit list.customContextMenuRequested(list.visualItemRect(list.topLevelItem(row)).center());
+    };
+    choose(1, 0);  // play
+    QCOMPARE(desktop_.opened, std::vector<std::string>{"/v/1.avi"});
+    QCOMPARE(list.SelectedRows(), QList<int>{1});
+    choose(1, 1);  // its folder
+    QCOMPARE(desktop_.opened.back(), std::string("/v"));
+    list.topLevelItem(2)->setSelected(true);
+    choose(2, 4);  // untick the selected rows
+    QVERIFY(list.IsChecked(0) && !list.IsChecked(1) && !list.IsChecked(2));
+    choose(2, 3);  // tick them again
+    QVERIFY(list.IsChecked(1) && list.IsChecked(2));
+    choose(1, 6);  // remove them
+    QCOMPARE(list.RowCount(), 1);
+    QCOMPARE(list.Text(0, 0), QString("/v/0.avi"));
+
+    // A double click plays the file; a player that cannot be found is told.
+    desktop_.result = 31;
+    const QPoint at = list.visualItemRect(list.topLevelItem(0)).center();
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(desktop_.opened.back(), std::string("/v/0.avi"));
+    QCOMPARE(desktop_.messages, std::vector<std::string>{"无法播放：/v/0.avi\n没有安装可以打开它的程序"});
+  }
+
+  void openersThatFailAreTold() {
+    CVelmoraDlg dlg;
+    dlg.show();
+    dlg.Controls().outputFolderBox->setEditText("/typed/folder");
+    desktop_.defer = true;
+    dlg.OnOpenFolder();
+    QVERIFY(desktop_.messages.empty());
+    desktop_.answer(31);  // the opener says nothing handles folders
+    QCOMPARE(desktop_.messages, std::vector<std::string>{"无法打开目录：/typed/folder\n没有安装可以打开它的程序"});
+    dlg.OnOpenFolder();
+    desktop_.answer(2);
+    QCOMPARE(desktop_.messages.back(), std::string("无法打开目录：/typed/folder\n文件或目录不存在"));
+    dlg.OnOpenFolder();
+    desktop_.answer(42);
+    QCOMPARE(desktop_.messages.size(), size_t{2});
+
+    // The how-to link says so in the same words.
+    dlg.Controls().howToLink->OpenTarget();
+    desktop_.answer(31);
+    QCOMPARE(desktop_.messages.back(),
+             std::string("无法打开链接：https://corvane.example/help\n没有安装可以打开它的程序"));
   }
 
  private:

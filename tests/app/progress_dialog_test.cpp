@@ -37,7 +37,7 @@ class ProgressDialogTest : public corvane::test::WindowTest {
     QVERIFY(!ui.openFolderCheck->isChecked());
     QVERIFY(!ui.currentFileLabel->text().isEmpty());
     QCOMPARE(ui.stopButton->text(), ui.stopButton->toolTip());
-    QCOMPARE(ui.openFolderCheck->text(), QString("完成后打开文件夹"));
+    QCOMPARE(ui.openFolderCheck->text(), QString("Open the folder when done"));
     QVERIFY(!dlg().windowTitle().isEmpty());
     dlg().hide();
   }

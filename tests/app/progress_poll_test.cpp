@@ -41,7 +41,7 @@ class RecordingView : public ProgressView {
   }
 };
 
-const PollTexts kTexts{"done", "of", "files", "FAILED", "OK", "last failed", "speed", "left"};
+const PollTexts kTexts{"done", "of", "files", "FAILED", "OK", "last failed", "speed", "left", "STOPPED", "at %1 of %2", {}};
 
 class Poll : public ::testing::Test {
  protected:
@@ -165,7 +165,7 @@ TEST_F(Poll, EveryFinishedRowEndsRightWhateverTheLastDid) {
   const Case cases[] = {
       {"last fails", {kFileDone, kFileDone, kFileFailed}, 3, false, {"OK", "OK", "FAILED"}, true},
       {"all done", {kFileDone, kFileFailed, kFileDone}, 3, false, {"OK", "FAILED", "OK"}, false},
-      {"stopped", {kFileDone, kFileDone, kFilePending}, 2, true, {"OK", "OK", "waiting"}, false},
+      {"stopped", {kFileDone, kFileDone, kFilePending}, 2, true, {"OK", "OK", "STOPPED"}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -186,15 +186,46 @@ TEST_F(Poll, EveryFinishedRowEndsRightWhateverTheLastDid) {
   }
 }
 
-TEST_F(Poll, CancelClosesTheDialogAndKeepsTheEntryPending) {
-  start(2);
-  tick(0, 40);
+// The entry a stop cut short reads stopped, its tip saying how far it got;
+// the entries after it keep their text.
+TEST_F(Poll, CancelClosesTheDialogAndMarksTheCutShortEntry) {
+  start(3);
+  job_->duration_seconds[1] = 3725.6;
+  job_->file_status[0] = kFileDone;
+  tick(1, 40);
+  job_->video_position = 1490.9;
+  job_->audio_position = 1491.2;
   job_->cancel_requested = true;
-  EXPECT_TRUE(tick(0, 40));
+  EXPECT_TRUE(tick(1, 40));
   EXPECT_EQ(view_.closes, 1);
   EXPECT_EQ(view_.timer_stops, 1);
-  EXPECT_EQ(view_.status[10], "waiting");
+  EXPECT_EQ(view_.status[10], "OK");
+  EXPECT_EQ(view_.status[11], "STOPPED");
+  EXPECT_EQ(view_.failure_reason[11], "at 00:24:51 of 01:02:06");
+  EXPECT_TRUE(view_.ticked[11]);  // converted again by the next Start
+  EXPECT_EQ(view_.status[12], "waiting");
   EXPECT_EQ(view_.folder_opens, 0);
+
+  // Once the stopped worker has moved past it, the entry says how far it got in the end.
+  view_.failure_reason.clear();
+  job_->reached_seconds[1] = 1492.4;
+  job_->current_file = 2;
+  job_->video_position = job_->audio_position = 0;
+  mark_stopped_batch(*job_, state_, kTexts, view_);
+  EXPECT_EQ(view_.status[11], "STOPPED");
+  EXPECT_EQ(view_.failure_reason[11], "at 00:24:52 of 01:02:06");
+  EXPECT_EQ(view_.status[12], "waiting");
+
+  // A stop that comes as the entry ends leaves it as it ended.
+  view_ = RecordingView();
+  start(2);
+  job_->file_status[0] = kFileFailed;
+  job_->current_file = 1;
+  job_->file_status[1] = kFileDone;
+  job_->cancel_requested = true;
+  mark_stopped_batch(*job_, state_, kTexts, view_);
+  EXPECT_EQ(view_.status[10], "FAILED");
+  EXPECT_EQ(view_.status[11], "OK");
 }
 
 TEST_F(Poll, FatalErrorKeepsTheDialogOpen) {

@@ -37,7 +37,7 @@ class FakeAccess : public FolderAccess {
   }
 };
 
-const StartTexts kTexts{"empty list", "no folder"};
+const StartTexts kTexts{"empty list", "no folder", "nothing ticked", "no write access", "no space", "too many"};
 
 std::vector<ListRow> rows_ticked(std::initializer_list<bool> ticks) {
   std::vector<ListRow> rows;
@@ -59,11 +59,11 @@ struct CheckCase {
 TEST(StartChecks, RunInOrderWithTheirMessages) {
   const std::vector<CheckCase> cases = {
       {"empty list", {}, "/out", true, true, 100, false, "empty list"},
-      {"nothing ticked", rows_ticked({false, false}), "/out", false, false, 0, false, kNothingTickedText},
+      {"nothing ticked", rows_ticked({false, false}), "/out", false, false, 0, false, "nothing ticked"},
       {"backslash folder", rows_ticked({true}), "\\", false, false, 0, false, std::nullopt},
       {"missing folder", rows_ticked({true}), "/nowhere", false, false, 0, false, "no folder"},
-      {"no write access", rows_ticked({true}), "/out", true, false, 0, false, kWriteTestFailedText},
-      {"too little space", rows_ticked({true, true}), "/out", true, true, 150, false, kNoSpaceText},
+      {"no write access", rows_ticked({true}), "/out", true, false, 0, false, "no write access"},
+      {"too little space", rows_ticked({true, true}), "/out", true, true, 150, false, "no space"},
       {"space exactly enough", rows_ticked({true, true}), "/out", true, true, 200, true, std::nullopt},
       {"free space unreadable", rows_ticked({true}), "/out", true, true, std::nullopt, true, std::nullopt},
   };
@@ -111,7 +111,7 @@ TEST(StartChecks, RefusesMoreFilesThanABatchHolds) {
   std::vector<ListRow> rows(kMaxJobFiles + 1, ListRow{"/v/a.avi", "00:00:01.000", true});
   StartCheck check = check_start(rows, "/out", kTexts, access);
   EXPECT_FALSE(check.go);
-  EXPECT_EQ(check.message, std::string(kTooManyFilesText));
+  EXPECT_EQ(check.message, std::string("too many"));
   EXPECT_TRUE(access.asked.empty());
 
   rows.back().ticked = false;  // exactly the limit is fine

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "app/velmora_dlg.h"
@@ -10,6 +11,7 @@
 #include "engine/worker.h"
 #include "presets/settings.h"
 #include "support/program_folder.h"
+#include "support/run_program.h"
 #include "support/scratch_folder.h"
 #include "support/window_test.h"
 #include "ui_main_window.h"
@@ -33,7 +35,17 @@ class StartUpTest : public corvane::test::WindowTest {
     corvane::wait_worker();
   }
 
-  // As a drop: each probed, and the first refused one ends the adding with the usual message.
+  // As corvane-cli answers them, with no display needed.
+  void versionIsToldAsByTheCommandLineProgram() {
+    for (const char* option : {"-V", "--version"}) {
+      const corvane::test::ProgramResult result = corvane::test::run_program(CORVANE_BIN_DIR "/corvane", {option});
+      QCOMPARE(result.exit_code, 0);
+      QVERIFY2(QString::fromStdString(result.out).contains(QRegularExpression("^corvane 1\\.\\d+\\.\\d+\nFFmpeg ")),
+               result.out.c_str());
+    }
+  }
+
+  // As a drop: each probed, the refused one told at the end, the others added in their order.
   void commandLineFilesBecomeRowsOnceTheWindowIsUp() {
     QTemporaryDir work;
     const QString notes = work.filePath("notes.mkv");
@@ -43,13 +55,15 @@ class StartUpTest : public corvane::test::WindowTest {
     dlg.AddFilesAtStart({fixture_path("h264_aac.mp4"), fixture_path("mpeg4.avi"), notes, fixture_path("hevc.mkv")});
     dlg.show();
     CCheckListCtrl& list = *dlg.Controls().fileList;
-    QTRY_COMPARE(list.RowCount(), 2);
+    QTRY_COMPARE(list.RowCount(), 3);
     QCOMPARE(list.Text(0, 0), fixture_path("h264_aac.mp4"));
     QCOMPARE(list.Text(1, 0), fixture_path("mpeg4.avi"));
+    QCOMPARE(list.Text(2, 0), fixture_path("hevc.mkv"));
     QCOMPARE(list.Text(1, 6), QString("等待转换"));
-    QCOMPARE(desktop_.messages, std::vector<std::string>{"无法添加文件：notes.mkv （文件无法打开或不含视频）"});
+    QTRY_COMPARE(desktop_.messages,
+                 std::vector<std::string>{"以下文件无法添加：\nnotes.mkv: 文件无法打开或不含视频\n\n已添加 3 个文件，共 4 个。"});
     QTest::qWait(50);  // nothing more is added later
-    QCOMPARE(list.RowCount(), 2);
+    QCOMPARE(list.RowCount(), 3);
   }
 
   void settingsThatCannotBeSavedAreToldOnceOnClosing() {
