@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Times corvane-cli against the ffmpeg program on the same conversion: a 20 s
 # 1920x1080 30 fps H.264/AAC clip to 1280x720, 2000 kbps, 30 fps, AAC 128 kbps
-# 44.1 kHz stereo, first on every processor, then on two (taskset -c 0,1).
+# 44.1 kHz stereo, on every processor, then on 8, 4 and 2 (taskset), those
+# the machine has.
 # Runs alternate between the two; prints the median wall times, their ratio
-# (corvane/ffmpeg) and both peak memories.
+# (corvane/ffmpeg), both peak memories and both outputs' SSIM against the source.
 #
 # usage: bench/compare_ffmpeg.sh [RUNS]      (default 5; CORVANE_CLI overrides the binary)
 set -euo pipefail
@@ -66,13 +67,25 @@ round() {
   local c f
   c=$(wall_of corvane.times)
   f=$(wall_of ffmpeg.times)
-  echo "median wall time:       corvane ${c} s, ffmpeg ${f} s ($runs runs each, load before: $load)"
+  echo "median wall time:       corvane ${c} s, ffmpeg ${f} s ($runs runs each, load before: $load, after: $(cut -d' ' -f1-3 /proc/loadavg))"
   awk -v c="$c" -v f="$f" -v p="$(pair_ratio corvane.times ffmpeg.times)" 'BEGIN {
     printf "wall-time ratio:        %.3f (corvane/ffmpeg, medians); median of the pair ratios %.3f\n", c / f, p }'
   printf "peak memory (median):   corvane %.1f MiB, ffmpeg %.1f MiB\n" "$(rss_of corvane.times)" "$(rss_of ffmpeg.times)"
+  echo "SSIM against the source: corvane $(ssim_of "$work/corvane/source.mp4"), ffmpeg $(ssim_of "$work/ffmpeg.mp4")"
+}
+
+# SSIM (all planes) of an output against the source scaled to 1280x720 with
+# lanczos: each output's loss, so the two can be compared.
+ssim_of() {
+  ffmpeg -nostdin -v info -i "$1" -i "$src" \
+    -lavfi '[1:v]scale=1280:720:flags=lanczos[ref];[0:v][ref]ssim' -f null - 2>&1 |
+    sed -n 's/.*SSIM .* All:\([0-9.]*\).*/\1/p'
 }
 
 load=$(cut -d' ' -f1-3 /proc/loadavg)
 round "all $(nproc) processors"
-load=$(cut -d' ' -f1-3 /proc/loadavg)
-round "two processors (taskset -c 0,1)" taskset -c 0,1
+for n in 8 4 2; do
+  ((n < $(nproc))) || continue
+  load=$(cut -d' ' -f1-3 /proc/loadavg)
+  round "$n processors (taskset -c 0-$((n - 1)))" taskset -c "0-$((n - 1))"
+done

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -57,11 +58,14 @@ std::string from_hex(const std::string& hex) {
 
 }  // namespace
 
-std::vector<std::string> child_arguments(const BatchEntry& entry, const CliOptions& options, int jobs) {
+std::vector<std::string> child_arguments(const BatchEntry& entry, int file, const CliOptions& options, int cores) {
   std::vector<std::string> args = {"corvane-cli"};
   args.insert(args.end(), options.target_args.begin(), options.target_args.end());
   if (options.verbose) args.push_back("--verbose");
-  args.insert(args.end(), {"--jobs", std::to_string(jobs), "--as-child", "--to", entry.output_path, "--",
+  char duration[32];
+  std::snprintf(duration, sizeof duration, "%.6f", std::max(entry.duration_seconds, 0.0));
+  args.insert(args.end(), {"--cores", std::to_string(cores), "--file-number", std::to_string(file),
+                           "--probed-duration", duration, "--as-child", "--to", entry.output_path, "--",
                            entry.input_path});
   return args;
 }
@@ -90,10 +94,10 @@ std::string child_media_line(double seconds) {
   return line;
 }
 
-ChildConversion::ChildConversion(const BatchEntry& entry, const CliOptions& options, int jobs,
+ChildConversion::ChildConversion(const BatchEntry& entry, int file, const CliOptions& options, int cores,
                                  const sigset_t& child_mask)
     : output_(entry.output_path) {
-  const std::vector<std::string> args = child_arguments(entry, options, jobs);
+  const std::vector<std::string> args = child_arguments(entry, file, options, cores);
   std::vector<char*> argv;
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);

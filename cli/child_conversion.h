@@ -19,9 +19,11 @@ namespace corvane::cli {
 
 class ChildConversion {
  public:
-  // Starts the child for entry with child_mask as its signal mask; running()
-  // is false when it could not start.
-  ChildConversion(const BatchEntry& entry, const CliOptions& options, int jobs, const sigset_t& child_mask);
+  // Starts the child for entry, file number file of the batch, planning for
+  // cores processors, with child_mask as its signal mask; running() is false
+  // when it could not start.
+  ChildConversion(const BatchEntry& entry, int file, const CliOptions& options, int cores,
+                  const sigset_t& child_mask);
   ~ChildConversion();
   ChildConversion(const ChildConversion&) = delete;
   ChildConversion& operator=(const ChildConversion&) = delete;
@@ -65,8 +67,9 @@ class ChildConversion {
   std::vector<std::string> messages_;
 };
 
-// The child's command line: the target options, the batch share, the planned output.
-std::vector<std::string> child_arguments(const BatchEntry& entry, const CliOptions& options, int jobs);
+// The child's command line: the target options, its file's number in the
+// batch (from 1), its share of the processors, the planned output.
+std::vector<std::string> child_arguments(const BatchEntry& entry, int file, const CliOptions& options, int cores);
 
 // The lines a child writes on its standard output about its end. The output
 // name is written as hex: a name may hold a line end.

@@ -27,6 +27,7 @@ extern "C" {
 #include "engine/batch.h"
 #include "engine/failure_text.h"
 #include "engine/output_names.h"
+#include "engine/thread_name.h"
 #include "engine/thread_plan.h"
 #include "engine/worker.h"
 
@@ -40,7 +41,6 @@ constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitInterrupted = 130;
 constexpr auto kDisplayPeriod = std::chrono::milliseconds(150);
-constexpr double kShortFileSeconds = 5;
 
 void print_error(const std::string& text) { std::fprintf(stderr, "corvane-cli: %s\n", text.c_str()); }
 
@@ -54,16 +54,10 @@ bool is_folder(const std::string& path) {
   return std::filesystem::is_directory(std::filesystem::u8path(path), ec);
 }
 
-// Side by side by default only when every file is short: then the set-up and
-// the end of each file and the encoder's start leave the machine idle, while
-// a longer file keeps it busy on its own. One after the other, the first
-// results come early and a Ctrl-C leaves no half-done files in waiting.
-int default_jobs(const std::vector<BatchEntry>& batch) {
-  for (const BatchEntry& entry : batch) {
-    if (!(entry.duration_seconds > 0) || entry.duration_seconds > kShortFileSeconds) return 1;
-  }
-  return machine_thread_plan(1).batch_jobs;
-}
+// Every batch side by side by default: one file alone leaves processors idle
+// through its set-up, its end and the encoder's start, and its stages do not
+// keep a large machine busy even between.
+int default_jobs() { return thread_plan(machine_cores()).batch_jobs; }
 
 // For a parent converting several files at once: the current file's percent
 // on every period, at the end each file's output name and failure reason; the
@@ -144,6 +138,8 @@ int main(int argc, char** argv) {
   av_log_set_level(options.verbose ? AV_LOG_INFO : AV_LOG_ERROR);
   if (options.json) send_ffmpeg_log_as_json();
 
+  // A child of a side-by-side batch shows as its file in top and ps.
+  if (options.file_number > 0) name_this_thread("file " + std::to_string(options.file_number));
   JobRecord& job = job_record();
   install_interrupt_handler(job.cancel_requested);
   if (options.as_child) quit_when_parent_goes();
@@ -155,7 +151,9 @@ int main(int argc, char** argv) {
   std::set<std::string> taken_outputs;
   for (const std::string& path : options.inputs) {
     if (interrupted()) return kExitInterrupted;
-    std::string reason = probe_input(path, job);
+    // A child's one input was probed by its parent.
+    const bool probed = options.probed_duration >= 0 && !options.exact_output.empty();
+    std::string reason = probed ? std::string() : probe_input(path, job);
     if (reason.empty() && options.probe_only) {
       std::printf("%s\n", (options.json ? probe_json(path, job) : probe_line(path, job)).c_str());
       std::fflush(stdout);
@@ -182,7 +180,7 @@ int main(int argc, char** argv) {
                   "picture subtitles (" + job.probe_tracks.picture_subtitle_codecs() +
                       ") are left out: an MP4 holds subtitles only as text");
     }
-    batch.push_back({path, output, probed_duration_seconds(job)});
+    batch.push_back({path, output, probed ? options.probed_duration : probed_duration_seconds(job)});
   }
   if (interrupted()) return kExitInterrupted;
   if (options.probe_only) return refused > 0 ? kExitFailed : kExitConverted;
@@ -191,7 +189,7 @@ int main(int argc, char** argv) {
     return kExitFailed;
   }
 
-  const int jobs = options.jobs > 0 ? options.jobs : default_jobs(batch);
+  const int jobs = options.jobs > 0 ? options.jobs : default_jobs();
   if (options.exact_output.empty() && jobs > 1 && batch.size() > 1) {
     const int converted = run_parallel_batch(batch, options, jobs, style, refused);
     if (interrupted()) return kExitInterrupted;
@@ -199,8 +197,9 @@ int main(int argc, char** argv) {
   }
 
   load_batch(job, batch, batch_targets(options));
-  // A conversion handed over by a parent shares the machine with the others.
-  if (!options.exact_output.empty()) job.parallel_jobs = std::max(1, options.jobs);
+  // The processors the conversion plans its threads for: those given (a
+  // parent gives each child its share), else all of them.
+  job.plan_cores = options.cores;
   // A Ctrl-C from before the record was filled stops here; a later one
   // reaches the worker through cancel_requested.
   if (interrupted()) return kExitInterrupted;

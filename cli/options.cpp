@@ -16,6 +16,7 @@ constexpr double kFrameRates[] = {8, 10, 15, 20, 23.975, 24, 25, 29.97, 30, 50, 
 constexpr int kSampleRates[] = {44100, 48000, 22050, 32000};
 constexpr int kMaxPictureSide = 16384;
 constexpr int kMaxJobs = 64;
+constexpr int kMaxCores = 1024;
 
 std::optional<long> whole_number(const std::string& text) {
   if (text.empty() || text[0] < '0' || text[0] > '9') return std::nullopt;
@@ -84,6 +85,16 @@ bool parse_sample_rate(const std::string& text, int& rate) {
   return false;
 }
 
+// A count from 1 to most into count; otherwise the error, naming the option.
+std::string parse_count(const std::string& name, const std::string& value, int most, const char* what, int& count) {
+  const auto number = whole_number(value);
+  if (!number || *number < 1 || *number > most) {
+    return name + ": '" + value + "' is not a number of " + what + " from 1 to " + std::to_string(most);
+  }
+  count = static_cast<int>(*number);
+  return {};
+}
+
 // Applies one option that takes a value; the error names the option.
 std::string apply_valued(const std::string& name, const std::string& value, CliOptions& options) {
   if (name == "-o") {
@@ -114,11 +125,16 @@ std::string apply_valued(const std::string& name, const std::string& value, CliO
       return "--audio-bitrate: '" + value + "' is not a positive number of kbps";
     }
   } else if (name == "--jobs") {
-    const auto jobs = whole_number(value);
-    if (!jobs || *jobs < 1 || *jobs > kMaxJobs) {
-      return "--jobs: '" + value + "' is not a number of conversions from 1 to " + std::to_string(kMaxJobs);
-    }
-    options.jobs = static_cast<int>(*jobs);
+    return parse_count(name, value, kMaxJobs, "conversions", options.jobs);
+  } else if (name == "--cores") {
+    return parse_count(name, value, kMaxCores, "processors", options.cores);
+  } else if (name == "--file-number") {
+    return parse_count(name, value, kMaxJobFiles, "files", options.file_number);
+  } else if (name == "--probed-duration") {
+    char* end = nullptr;
+    const double seconds = std::strtod(value.c_str(), &end);
+    if (value.empty() || *end != '\0' || !(seconds >= 0)) return "--probed-duration: '" + value + "' is not a duration";
+    options.probed_duration = seconds;
     return {};
   } else if (name == "--to") {
     if (value.empty()) return "--to needs a file name";
@@ -139,7 +155,8 @@ void read_names(std::istream& names_in, std::vector<std::string>& inputs) {
 
 bool takes_value(const std::string& name) {
   return name == "-o" || name == "--size" || name == "--video-bitrate" || name == "--fps" ||
-         name == "--sample-rate" || name == "--audio-bitrate" || name == "--jobs" || name == "--to";
+         name == "--sample-rate" || name == "--audio-bitrate" || name == "--jobs" || name == "--cores" ||
+         name == "--probed-duration" || name == "--file-number" || name == "--to";
 }
 
 }  // namespace
@@ -257,9 +274,10 @@ std::string usage_text() {
          "  --probe                      print for each file what the file list would show (path,\n"
          "                               extension, duration HH:MM:SS.mmm, size, bit rate, frame\n"
          "                               rate, profile) and convert nothing\n"
-         "  --jobs N                     convert up to N files at once (default: from the number\n"
-         "                               of processors for a batch of files of at most 5 s each,\n"
-         "                               1 on small machines and for longer files)\n"
+         "  --jobs N                     convert up to N files at once (default: one per\n"
+         "                               processor, up to 16)\n"
+         "  --cores N                    plan each conversion's threads for N processors\n"
+         "                               (default: all; side by side, each file its share)\n"
          "  --to OUTPUT                  convert the one input FILE into exactly OUTPUT\n"
          "                               (instead of -o; it must not exist yet)\n"
          "  --progress-lines             print \"progress N\" lines (percent of the current file)\n"

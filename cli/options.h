@@ -24,12 +24,17 @@ struct CliOptions {
   bool show_help = false;
   bool show_version = false;
   int jobs = 0;  // conversions side by side; 0 chooses from the processor count
+  int cores = 0;  // processors a conversion plans its threads for; 0: all
   std::string exact_output;  // --to: the one input goes exactly here
   bool progress_lines = false;  // "progress N" lines on standard output instead of the display
   // A child of a side-by-side batch: progress lines, a planned output name
   // that moves on to the next free "(n)" when taken meanwhile, and an end at
   // once when the parent goes.
   bool as_child = false;
+  // From a parent that has probed the one input (--probed-duration): its
+  // duration; the input is not probed again. Negative: not given.
+  double probed_duration = -1;
+  int file_number = 0;  // a child's file in its parent's batch (from 1), its name in top and ps; 0: none
   std::string output_folder;
   std::vector<std::string> inputs;
   // The target options (--size ... --audio-bitrate, --all-tracks, --no-keep-date) as given, for conversions

@@ -12,6 +12,7 @@
 #include "engine/job_record.h"
 #include "engine/output_claim.h"
 #include "engine/output_names.h"
+#include "engine/thread_plan.h"
 
 namespace corvane::cli {
 namespace {
@@ -21,6 +22,7 @@ constexpr long kDisplayPeriodNs = 150'000'000;
 
 struct Running {
   size_t entry;
+  int cores;  // planned for
   Clock::time_point start;
   std::unique_ptr<ChildConversion> child;
 };
@@ -58,14 +60,22 @@ class ParallelBatch {
     passed_on_ = true;
   }
 
+  // Each child plans its threads for its share of the processors that the
+  // running ones leave free.
   void begin_next(const sigset_t& child_mask) {
     const size_t entry = next_++;
-    auto child = std::make_unique<ChildConversion>(batch_[entry], options_, jobs_, child_mask);
+    int taken = 0;
+    for (const Running& r : running_) taken += r.cores;
+    const int slots = jobs_ - static_cast<int>(running_.size());
+    const int left = static_cast<int>(batch_.size() - entry);
+    const int cores = batch_share(machine_, machine_ - taken, slots, left, ended_ > 0);
+    auto child = std::make_unique<ChildConversion>(batch_[entry], static_cast<int>(entry) + 1, options_, cores,
+                                                   child_mask);
     if (!child->running()) {
       report(entry, kFileFailed, 0, batch_[entry].output_path, "the conversion could not be started", 0);
       return;
     }
-    running_.push_back(Running{entry, Clock::now(), std::move(child)});
+    running_.push_back(Running{entry, cores, Clock::now(), std::move(child)});
   }
 
   // Sleeps until a child writes or ends, a stop signal comes, or the line is due.
@@ -102,6 +112,7 @@ class ParallelBatch {
   const std::vector<BatchEntry>& batch_;
   const CliOptions& options_;
   const int jobs_;
+  const int machine_ = machine_cores();
   ProgressDisplay display_;
   std::vector<Running> running_;
   size_t next_ = 0;

@@ -2,6 +2,7 @@
 
 #include "engine/letterbox.h"
 #include "engine/sound_mix.h"
+#include "engine/thread_name.h"
 
 extern "C" {
 #include <libavutil/opt.h>
@@ -93,6 +94,7 @@ int make_scaler(JobRecord& job, const SourcePicture& source, const PictureColour
   av_opt_set_pixel_fmt(sws, "dst_format", AV_PIX_FMT_YUV420P, 0);
   av_opt_set_int(sws, "sws_flags", SWS_FAST_BILINEAR, 0);
   av_opt_set_int(sws, "threads", threads, 0);
+  const ThreadNameScope slices_name(kPictureThread);
   int ret = sws_init_context(sws, nullptr, nullptr);
   if (ret < 0) return ret;
   // The source's matrix and range in, the output's out (RGB sources only use

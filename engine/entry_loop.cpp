@@ -12,6 +12,7 @@
 #include "engine/stage.h"
 #include "engine/stamp_continuity.h"
 #include "engine/subtitle_path.h"
+#include "engine/thread_name.h"
 
 namespace corvane {
 namespace {
@@ -36,7 +37,8 @@ class ExtraSound {
  public:
   ExtraSound(JobRecord& job, EngineGlobals& globals, int index, bool own_thread, size_t depth)
       : job_(job), globals_(globals), state_(start_sound(globals, index)),
-        stage_(own_thread, depth, [this](AVFrame* frame) { return encode(frame); }, [this] { return finish(); }) {}
+        stage_(own_thread, depth, kSoundThread, [this](AVFrame* frame) { return encode(frame); },
+               [this] { return finish(); }) {}
 
   int index() const { return state_.stream_index; }
   int put(AVFrame* frame) { return stage_.put(frame); }
@@ -67,11 +69,11 @@ class EncodeStages {
  public:
   EncodeStages(JobRecord& job, EngineGlobals& globals, bool own_threads)
       : job_(job), globals_(globals), pictures_(start_pictures(job, globals)),
-        video_(own_threads, kFramesInFlight, [this](AVFrame* frame) { return encode_timed(frame); },
-               [this] { return finish_video(); }),
-        scaling_(own_threads, kFramesInFlight, [this](AVFrame* frame) { return time_and_scale(frame); },
+        video_(own_threads, kFramesInFlight, kVideoEncoderThread,
+               [this](AVFrame* frame) { return encode_timed(frame); }, [this] { return finish_video(); }),
+        scaling_(own_threads, kFramesInFlight, kPictureThread, [this](AVFrame* frame) { return time_and_scale(frame); },
                  [this] { return finish_scaling(); }),
-        sound_(own_threads, kFramesInFlight, [this](AVFrame* frame) { return encode_sound(frame); },
+        sound_(own_threads, kFramesInFlight, kSoundThread, [this](AVFrame* frame) { return encode_sound(frame); },
                [this] { return finish_sound(); }) {
     for (const int index : globals.extra_sound_indexes) {
       extra_sounds_.push_back(std::make_unique<ExtraSound>(job, globals, index, own_threads, kFramesInFlight));
@@ -112,11 +114,18 @@ class EncodeStages {
     return first_failure({held, video});
   }
 
-  int encode_timed(AVFrame* frame) { return encode_picture(job_, globals_, encoder_, frame, video_packet_.get()); }
+  int encode_timed(AVFrame* frame) {
+    const int ret = encode_picture(job_, globals_, encoder_, frame, video_packet_.get());
+    if (ret < 0) encoder_failed_ = true;
+    return ret;
+  }
 
   int finish_video() {
     if (!ready()) return AVERROR(ENOMEM);
     if (!converted_stream(globals_, globals_.video_stream_index)) return 0;
+    // An encoder that failed may be left broken (libx264 crashes when drained
+    // after its memory ran out); the output is dropped anyway.
+    if (encoder_failed_) return 0;
     return finish_pictures(job_, globals_, encoder_, video_packet_.get());
   }
 
@@ -132,6 +141,7 @@ class EncodeStages {
   EngineGlobals& globals_;
   PictureState pictures_;
   PictureEncoder encoder_;
+  bool encoder_failed_ = false;  // on the video stage's thread only
   SoundState sound_state_ = start_sound(globals_, globals_.audio_stream_index);
   av::PacketPtr video_packet_ = av::make_packet();
   av::PacketPtr sound_packet_ = av::make_packet();

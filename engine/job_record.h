@@ -39,9 +39,9 @@ struct JobRecord {
   std::atomic<bool> cancel_requested{false};
 
   bool keep_source_size = false;
-  // Conversions running side by side on this machine (one per process); each
-  // plans its threads for its share of the processors.
-  int32_t parallel_jobs = 1;
+  // The processors this conversion plans its threads for: its share when
+  // others run side by side with it; 0: all of the machine's.
+  int32_t plan_cores = 0;
   // Tests only: every stage of the conversion runs on the reading thread, for
   // an output to compare the threaded one with.
   bool stages_on_one_thread = false;

@@ -2,10 +2,13 @@
 
 #include <system_error>
 
+#include "engine/thread_name.h"
+
 namespace corvane {
 
-Stage::Stage(bool own_thread, size_t depth, Handle handle, Finish finish)
-    : queue_(depth), handle_(std::move(handle)), finish_(std::move(finish)), own_thread_(own_thread) {
+Stage::Stage(bool own_thread, size_t depth, std::string name, Handle handle, Finish finish)
+    : queue_(depth), handle_(std::move(handle)), finish_(std::move(finish)), name_(std::move(name)),
+      own_thread_(own_thread) {
   if (!own_thread_) return;
   try {
     thread_ = std::thread([this] { run(); });
@@ -21,6 +24,7 @@ void Stage::note(int ret) {
 }
 
 void Stage::run() {
+  name_this_thread(name_);
   int index = 0;
   av::FramePtr frame;
   while (queue_.pop(index, frame)) {

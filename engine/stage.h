@@ -3,6 +3,7 @@
 // thread, fed in order through a bounded queue; or, run inline, on the
 // thread that feeds it, for an output that must match a one-thread run.
 #include <functional>
+#include <string>
 #include <thread>
 
 #include "engine/frame_queue.h"
@@ -16,7 +17,8 @@ class Stage {
   // After the last frame, and also after a failure: drains what the step holds.
   using Finish = std::function<int()>;
 
-  Stage(bool own_thread, size_t depth, Handle handle, Finish finish);
+  // name: its thread's, as the system shows it.
+  Stage(bool own_thread, size_t depth, std::string name, Handle handle, Finish finish);
   ~Stage();
   Stage(const Stage&) = delete;
   Stage& operator=(const Stage&) = delete;
@@ -36,6 +38,7 @@ class Stage {
   FrameQueue queue_;
   Handle handle_;
   Finish finish_;
+  std::string name_;
   bool own_thread_;
   bool closed_ = false;
   bool failed_ = false;  // inline: a frame failed

@@ -1,5 +1,6 @@
 #pragma once
-// How many threads each stage of a conversion gets on a machine.
+// How many threads each stage of a conversion gets on a machine, and how a
+// batch converted side by side shares the machine's processors.
 
 namespace corvane {
 
@@ -13,13 +14,23 @@ struct ThreadPlan {
 
 // The plan for one conversion that may use this many processors. On small
 // machines every stage may use them all; on larger ones the encoder gets about
-// two thirds, the decoder two fifths, and pictures are scaled in slices.
+// two thirds, the decoder two fifths but at least 6, and pictures are scaled
+// in slices.
 ThreadPlan thread_plan(int cores);
 
-// The processors one of jobs conversions running side by side may use.
-int cores_per_job(int cores, int jobs);
+// The plan for a conversion given cores processors; 0: the machine's (those
+// this process may run on).
+ThreadPlan conversion_thread_plan(int cores);
 
-// The plan for this machine's processors shared by parallel_jobs conversions.
-ThreadPlan machine_thread_plan(int parallel_jobs);
+// The processors this process may run on.
+int machine_cores();
+
+// The processors a conversion about to start in a side-by-side batch plans
+// for: an even share of those free among the files that start now (as many
+// as there are free places, slots, and files left, this one included). Once
+// a file of the batch has ended, the batch's last files get at least their
+// share of the whole machine, so that they take over the processors the
+// finished ones leave.
+int batch_share(int machine, int free, int slots, int files_left, bool some_ended);
 
 }  // namespace corvane

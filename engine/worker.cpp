@@ -12,6 +12,7 @@
 #include "engine/extra_tracks.h"
 #include "engine/failure_text.h"
 #include "engine/output_description.h"
+#include "engine/thread_name.h"
 #include "engine/worker_setup.h"
 
 namespace corvane {
@@ -124,6 +125,7 @@ bool start_worker(JobRecord& job) {
   worker.job = &job;
   try {
     worker.thread = std::thread([&job, &worker] {
+      name_this_thread(kReadingThread);
       convert_worker(job);
       worker.mark_ended();
     });

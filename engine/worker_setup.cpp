@@ -14,6 +14,7 @@
 #include "engine/rotation.h"
 #include "engine/source_rate.h"
 #include "engine/stream_rules.h"
+#include "engine/thread_name.h"
 #include "engine/timeline.h"
 
 namespace corvane {
@@ -30,6 +31,7 @@ int open_decoder(EngineGlobals& globals, unsigned index) {
   dec->pkt_timebase = stream->time_base;
   if (dec->codec_type == AVMEDIA_TYPE_VIDEO) dec->framerate = av_guess_frame_rate(input, stream, nullptr);
   dec->thread_count = globals.threads.decoder_threads;  // decoding stays exact
+  const ThreadNameScope threads_name(kDecoderThread);
   ret = avcodec_open2(dec.get(), codec, nullptr);
   if (ret < 0) return ret;
   globals.stream_slots[index].decoder = std::move(dec);
@@ -81,6 +83,7 @@ int open_encoder(EngineGlobals& globals, StreamSlot& slot, av::CodecContextPtr e
     const std::string lookahead = "sync-lookahead=" + std::to_string(globals.threads.sync_lookahead);
     av_dict_set(&raw_options, "x264-params", lookahead.c_str(), 0);
   }
+  const ThreadNameScope threads_name(enc->codec_type == AVMEDIA_TYPE_VIDEO ? kVideoEncoderThread : kSoundThread);
   int ret = avcodec_open2(enc.get(), codec, &raw_options);
   av::DictionaryPtr options(raw_options);  // what the encoder did not take
   if (ret < 0) return ret;
@@ -147,7 +150,7 @@ void reset_entry(JobRecord& job, EngineGlobals& globals) {
   globals.audio_out_index = -1;
   globals.video_stream_index = -1;
   globals.audio_stream_index = -1;
-  globals.threads = machine_thread_plan(job.parallel_jobs);
+  globals.threads = conversion_thread_plan(job.plan_cores);
   release_entry(job, globals);
 }
 

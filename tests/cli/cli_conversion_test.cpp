@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 
 #include "long_conversion.h"
@@ -91,9 +93,9 @@ TEST_F(CliConversion, ConvertsSourcesOfManyKindsKeepingEveryFrame) {
 TEST_F(CliConversion, ShowsOneUpdatingLineOnATerminal) {
   const std::string input = clip_at("in/clip.mp4", ten_second_clip());
   const ProgramResult result =
-      run_in_terminal(cli_path(), {"--size", "1280x720", "-o", out_dir().string(), input, input});
+      run_in_terminal(cli_path(), {"--jobs", "1", "--size", "1280x720", "-o", out_dir().string(), input, input});
   ASSERT_EQ(result.exit_code, 0) << result.out;
-  // Redrawn in place with carriage return and erase-line, then one result line per file.
+  // One file after the other: redrawn in place with carriage return and erase-line, then one result line per file.
   EXPECT_NE(result.out.find("\r\033[Kfile 1 of 2  clip.mp4  "), std::string::npos) << result.out;
   EXPECT_NE(result.out.find("%"), std::string::npos) << result.out;
   EXPECT_NE(result.out.find("file 1 of 2: " + input + " -> " + out("clip.mp4") + ": done"),
@@ -160,13 +162,15 @@ TEST_F(CliConversion, RefusedFilesAreReportedAndTheOthersConverted) {
   EXPECT_EQ(names_in(out_dir()).size(), 2u);
 }
 
-// An input that vanishes after it was probed fails in the worker; the batch goes on.
+// An input that vanishes after it was probed fails in the worker; the batch
+// (one file after the other) goes on.
 TEST_F(CliConversion, AFileThatFailsWhileConvertingGivesExitOne) {
   const std::string first = clip_at("in/first.mp4", ten_second_clip());
   const std::string vanishing = clip_at("in/vanishing.mp4");
   const std::string last = clip_at("in/last.mp4");
 
-  RunningProgram cli(cli_path(), {"--size", "1280x720", "-o", out_dir().string(), first, vanishing, last});
+  RunningProgram cli(cli_path(),
+                     {"--jobs", "1", "--size", "1280x720", "-o", out_dir().string(), first, vanishing, last});
   // Removed while the first file converts (it is written from its header on).
   cli.wait_until([&] { return !fs::is_empty(out_dir()); });
   ASSERT_TRUE(fs::remove(vanishing));
@@ -313,6 +317,38 @@ TEST_F(CliConversion, CtrlCEndsEveryRunningFileWithItsTrailerAndBeginsNoOther) {
   }
   EXPECT_EQ(names_in(out_dir()), (std::vector<std::string>{"long(0).mp4", "long.mp4"}));
   EXPECT_NE(result.err.find("\n0 converted, 2 cancelled, 1 not started\n"), std::string::npos) << result.err;
+}
+
+// What `top -H` and `ps -L` show of a side-by-side batch: each child named by
+// its file, each of its threads by its stage.
+TEST_F(CliConversion, SideBySideChildrenShowTheirFileAndTheirThreadsTheirStage) {
+  const std::string long_clip = (dir_ / "in" / "long.mp4").string();
+  ASSERT_TRUE(make_clip(long_clip, 20, "640x360", 30));
+  RunningProgram cli(cli_path(), {"--jobs", "2", "--size", "1280x720", "-o", out_dir().string(), long_clip, long_clip});
+  const std::set<std::string> stages = {"reading", "picture", "video encoder", "sound"};
+  std::map<std::string, std::set<std::string>> threads_of;  // by the child's name
+  const auto both_seen = [&] {
+    std::ifstream children("/proc/" + std::to_string(cli.pid()) + "/task/" + std::to_string(cli.pid()) + "/children");
+    for (std::string child; children >> child;) {
+      std::error_code ec;
+      for (const auto& task : fs::directory_iterator("/proc/" + child + "/task", ec)) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        if (std::getline(comm, name)) threads_of[trimmed(read_bytes("/proc/" + child + "/comm"))].insert(name);
+      }
+    }
+    for (const std::string file : {"file 1", "file 2"}) {
+      const std::set<std::string>& seen = threads_of[file];
+      if (!std::includes(seen.begin(), seen.end(), stages.begin(), stages.end())) return false;
+    }
+    return true;
+  };
+  const bool seen = cli.wait_until(both_seen);
+  ::kill(cli.pid(), SIGINT);
+  cli.wait();
+  std::string shown;
+  for (const auto& [child, names] : threads_of) shown += child + ": " + std::to_string(names.size()) + " names; ";
+  EXPECT_TRUE(seen) << shown;
 }
 
 }  // namespace

@@ -111,12 +111,13 @@ TEST_F(CliFaults, ALogReaderThatQuitsStopsNothing) {
 
 class CliStops : public CliFaults, public ::testing::WithParamInterface<int> {
  protected:
-  // Starts converting the long clip and then the short one; returns once the
-  // first output is under way (false when it never got going).
+  // Starts converting the long clip and then the short one, one after the
+  // other; returns once the first output is under way (false when it never
+  // got going).
   bool start_and_get_going(std::unique_ptr<RunningProgram>& cli) {
     std::vector<std::string> args = long_conversion_targets();
     const std::string long_input = copy_of(ten_second_clip(), "long.mp4");
-    args.insert(args.end(), {"-o", (dir_ / "out").string(), long_input, copy_of(kClip, "next.mp4")});
+    args.insert(args.end(), {"--jobs", "1", "-o", (dir_ / "out").string(), long_input, copy_of(kClip, "next.mp4")});
     cli = std::make_unique<RunningProgram>(cli_path(), args);
     return cli->wait_until([&] { return outputs_under_way(dir_ / "out") == 1; });
   }

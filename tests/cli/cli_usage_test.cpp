@@ -51,7 +51,9 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"--fps", "23.976", "-o", kTmp, "a.mp4"}, "--fps: '23.976'"},
         UsageCase{{"--sample-rate", "8000", "-o", kTmp, "a.mp4"}, "--sample-rate: '8000'"},
         UsageCase{{"--audio-bitrate", "-5", "-o", kTmp, "a.mp4"}, "--audio-bitrate: '-5'"},
-        UsageCase{{"-o", kTmp, "a.mp4", "--audio-bitrate"}, "--audio-bitrate needs a value"}));
+        UsageCase{{"-o", kTmp, "a.mp4", "--audio-bitrate"}, "--audio-bitrate needs a value"},
+        UsageCase{{"--cores", "0", "-o", kTmp, "a.mp4"}, "--cores: '0'"},
+        UsageCase{{"--cores=many", "-o", kTmp, "a.mp4"}, "--cores: 'many'"}));
 
 TEST(CliUsage, TooManyFilesAreRefusedBeforeAnything) {
   std::vector<std::string> args = {"-o", kTmp};
@@ -67,8 +69,8 @@ TEST(CliUsage, HelpListsEveryOption) {
     EXPECT_EQ(result.exit_code, 0) << help;
     for (const char* option : {"usage: corvane-cli", "-o FOLDER", "--size WxH|source",
                                "--video-bitrate KBPS|source", "--fps RATE|source", "--sample-rate HZ",
-                               "--audio-bitrate KBPS", "--probe", "--json", "--verbose", "-h, --help",
-                               "-V, --version"})
+                               "--audio-bitrate KBPS", "--probe", "--jobs N", "--cores N", "--json", "--verbose",
+                               "-h, --help", "-V, --version"})
       EXPECT_NE(result.out.find(option), std::string::npos) << help << " " << option;
   }
 }

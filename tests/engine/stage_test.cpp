@@ -18,7 +18,7 @@ TEST(Stage, PutAlwaysTakesTheFrameAlsoAfterAFailure) {
     ASSERT_EQ(av_frame_get_buffer(picture.get(), 0), 0);
     int handled = 0;
     corvane::Stage stage(
-        own_thread, 3, [&](AVFrame*) { return ++handled == 2 ? AVERROR(EIO) : 0; }, [] { return 0; });
+        own_thread, 3, "test stage", [&](AVFrame*) { return ++handled == 2 ? AVERROR(EIO) : 0; }, [] { return 0; });
     // Handed on as the picture path does: a new reference in the same shell each time.
     corvane::av::FramePtr hand_on = corvane::av::make_frame();
     int failures = 0;

@@ -1,9 +1,11 @@
 // Batches converted by the worker, checked with ffprobe and ffmpeg.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <thread>
 
 #include "engine/job_record.h"
@@ -253,6 +255,27 @@ TEST_F(WorkerTest, CancelEndsTheFileWithATrailerAndLeavesItPending) {
   const double duration = duration_seconds(outputs[0]);
   EXPECT_GT(duration, 1.0);
   EXPECT_LT(duration, 9.0);
+}
+
+// Each stage's thread carries its name while the file converts.
+TEST_F(WorkerTest, StageThreadsAreNamedByTheirStage) {
+  fill_job({fixture("ten_seconds.mp4")}, folder_);
+  JobRecord& job = corvane::job_record();
+  job.video_width = 640;
+  job.video_height = 360;
+  const std::set<std::string> stages = {"reading", "picture", "video encoder", "sound"};
+  std::set<std::string> seen;
+  ASSERT_TRUE(corvane::start_worker(job));
+  while (corvane::worker_running() && !std::includes(seen.begin(), seen.end(), stages.begin(), stages.end())) {
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+      std::ifstream comm(task.path() / "comm");
+      std::string name;
+      if (std::getline(comm, name)) seen.insert(name);
+    }
+  }
+  job.cancel_requested = true;
+  corvane::wait_worker();
+  for (const std::string& stage : stages) EXPECT_EQ(seen.count(stage), 1u) << stage;
 }
 
 TEST_F(WorkerTest, CancelBetweenEntriesStopsBeforeTheNext) {
