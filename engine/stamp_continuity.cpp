@@ -26,6 +26,10 @@ void StampContinuity::adjust(AVPacket* packet, const AVStream* stream) {
   const size_t index = static_cast<size_t>(packet->stream_index);
   if (index >= tracks_.size()) return;
   Track& track = tracks_[index];
+  if (!track.started) {
+    track.started = true;
+    track.restart = shifts_.size() - 1;
+  }
   const bool decoding_stamp = packet->dts != AV_NOPTS_VALUE;
   const int64_t stamp = decoding_stamp ? packet->dts : packet->pts;
   if (stamp != AV_NOPTS_VALUE) {

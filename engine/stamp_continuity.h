@@ -5,7 +5,10 @@
 // that it goes on where it was, as the ffmpeg program does for transport
 // streams. Each stream reads restarts from its own stamps only; the first
 // stream to reach a restart sets its shift, and the others take the same
-// shift when they reach theirs, so the streams stay together.
+// shift when they reach theirs, so the streams stay together. A stream whose
+// first packet comes after a restart is read with that restart's shift: its
+// stamps are numbered like the packets around it (an Ogg whose sound starts
+// before its picture, with a first page the demuxer could not stamp).
 #include <cstdint>
 #include <vector>
 
@@ -25,6 +28,7 @@ class StampContinuity {
 
  private:
   struct Track {
+    bool started = false;
     size_t restart = 0;               // which of shifts_ the stream is at
     // The latest decoding and presentation stamps after the shift, each
     // compared only with its own kind.

@@ -335,6 +335,16 @@ const std::vector<Row>& rows() {
          expect_together(out, 3.24, 1);
          EXPECT_NEAR(duration_seconds(out), 5.84, 0.05);
        }},
+      {"OggSoundBeforeItsPicture", "early_sound.ogg",
+       {{"-f", "lavfi", "-i", flash("320x240", 3, 1) + ",noise=alls=8:allf=t", "-itsoffset", "-2", "-f", "lavfi", "-i", beep(5, 3), "-ac", "2",
+         "-c:v", "libtheora", "-c:a", "libvorbis", "@early_sound.ogg"}},
+       320, 240, 400,
+       [](const std::string&, const std::string& out) {
+         // The sound's first 2 s come before the first picture.
+         expect_together(out, 3, 0);
+         EXPECT_NEAR(duration_seconds(out), 5, 0.05);
+         EXPECT_NEAR(std::atof(video_field(out, "duration").c_str()), 3, 0.05);
+       }},
       {"TransportStreamChangesSize", "size_change.ts",
        {concat({{"-f", "lavfi", "-i", flash("320x240", 2, 9), "-f", "lavfi", "-i", beep(2, 9), "-ac", "2"}, kH264, {"-c:a", "aac", "@first.ts"}}),
         concat({{"-f", "lavfi", "-i", flash("640x360", 3, 1), "-f", "lavfi", "-i", beep(3, 1), "-ac", "2"}, kH264, {"-c:a", "aac", "@second.ts"}}),

@@ -54,6 +54,18 @@ TEST(StampContinuity, EachStreamJoinsItsRestartWhereTheFirstLeftOff) {
                    {1, 20, 20, 20, 2260}});
 }
 
+TEST(StampContinuity, AStreamStartingAfterARestartTakesItsShift) {
+  // Sound whose first packets were stamped from 0 though they came before
+  // the rest (an Ogg page the demuxer could not stamp); the picture's first
+  // packet follows, numbered like the sound after its restart.
+  expect_adjusted({{1, 0, 0, 500, 0},
+                   {1, 500, 500, 500, 500},
+                   {1, -1000, -1000, 500, 1000},  // restart: shifted by 2000
+                   {0, 0, 0, 40, 2000},           // the picture's first takes it
+                   {1, -500, -500, 500, 1500},
+                   {0, 40, 40, 40, 2040}});
+}
+
 TEST(StampContinuity, ReorderedAndMixedStampsAreNoRestart) {
   // Presentation stamps only (B-frames reordered), then decoding stamps that
   // lag behind them; a gap ahead in a file without restarts stays a gap.
