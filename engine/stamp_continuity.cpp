@@ -42,6 +42,11 @@ void StampContinuity::adjust(AVPacket* packet, const AVStream* stream) {
       ++track.restart;
       if (track.restart == shifts_.size()) shifts_.push_back(shifts_.back() + track.next - time);
       track.latest_dts = track.latest_pts = track.next = AV_NOPTS_VALUE;
+      // Back before time 0: the stream's first packets were stamped from 0
+      // by guess, and the others are in its new numbering already.
+      if (source < -kLargestBackStep) {
+        for (Track& other : tracks_) other.restart = std::max(other.restart, track.restart);
+      }
     }
     const int64_t shifted = source + shifts_[track.restart];
     if (decoding_stamp) track.latest_dts = later(track.latest_dts, shifted);

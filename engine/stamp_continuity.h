@@ -8,7 +8,9 @@
 // shift when they reach theirs, so the streams stay together. A stream whose
 // first packet comes after a restart is read with that restart's shift: its
 // stamps are numbered like the packets around it (an Ogg whose sound starts
-// before its picture, with a first page the demuxer could not stamp).
+// before its picture, with a first page the demuxer could not stamp); when
+// such a stream goes back to before time 0 after the others have begun, they
+// take its shift at once, as the ffmpeg program does.
 #include <cstdint>
 #include <vector>
 

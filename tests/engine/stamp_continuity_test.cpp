@@ -66,6 +66,17 @@ TEST(StampContinuity, AStreamStartingAfterARestartTakesItsShift) {
                    {0, 40, 40, 40, 2040}});
 }
 
+TEST(StampContinuity, SoundBackBeforeTimeZeroShiftsThePictureAtOnce) {
+  // As above, but the picture began within the sound's unstamped page: it
+  // takes the shift from its next packet on, never going back itself.
+  expect_adjusted({{1, 0, 0, 500, 0},
+                   {1, 500, 500, 500, 500},
+                   {0, 0, 0, 40, 0},
+                   {1, -400, -400, 500, 1000},  // restart: shifted by 1400
+                   {0, 40, 40, 40, 1440},
+                   {1, 100, 100, 500, 1500}});
+}
+
 TEST(StampContinuity, ReorderedAndMixedStampsAreNoRestart) {
   // Presentation stamps only (B-frames reordered), then decoding stamps that
   // lag behind them; a gap ahead in a file without restarts stays a gap.
