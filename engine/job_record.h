@@ -104,4 +104,8 @@ struct JobRecord {
 // The single record; built on first use.
 JobRecord& job_record();
 
+// For a forked child that converts on its own: a record as if new. No worker
+// may be running.
+void renew_job_record();
+
 }  // namespace corvane
