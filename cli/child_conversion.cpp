@@ -10,9 +10,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <utility>
 
 #include "cli/interrupt.h"
+#include "cli/run_cli.h"
 #include "engine/job_record.h"
 
 namespace corvane::cli {
@@ -20,7 +22,6 @@ namespace {
 
 constexpr int kExitConverted = 0;
 constexpr int kExitInterrupted = 130;
-constexpr char kSelf[] = "/proc/self/exe";
 constexpr char kProgress[] = "progress ";
 constexpr char kOutput[] = "output-hex ";
 constexpr char kFailed[] = "failed ";
@@ -39,8 +40,12 @@ std::string from_hex(const std::string& hex) {
   return bytes;
 }
 
-// In the new child, before it becomes this program again.
-[[noreturn]] void exec_child(std::vector<char*>& argv, int pipe_end, pid_t parent, const sigset_t& child_mask) {
+// In the new child: this program's body, run for the one file. A fork
+// without exec keeps the libraries loaded and linked, a large share of a
+// short file's time. The parent is single-threaded here, so every lock and
+// buffer is as it was at fork.
+[[noreturn]] void run_child(std::vector<std::string>& args, int pipe_end, pid_t parent,
+                            const sigset_t& child_mask) {
   // Its own process group: a Ctrl-C at the terminal reaches only the parent,
   // which passes it on once.
   setpgid(0, 0);
@@ -52,8 +57,17 @@ std::string from_hex(const std::string& hex) {
   if (nothing < 0 || dup2(nothing, STDIN_FILENO) < 0 || dup2(pipe_end, STDOUT_FILENO) < 0 ||
       dup2(pipe_end, STDERR_FILENO) < 0)
     _exit(127);
-  execv(kSelf, argv.data());
-  _exit(127);
+  // Nothing of the parent's stays open: the other children's pipes, for one.
+  close_range(STDERR_FILENO + 1, ~0U, 0);
+  std::cin.clear();
+  // The parent's probe results are not this file's.
+  renew_job_record();
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  const int status = run_cli(static_cast<int>(args.size()), argv.data());
+  std::fflush(nullptr);
+  std::exit(status);
 }
 
 }  // namespace
@@ -97,15 +111,15 @@ std::string child_media_line(double seconds) {
 ChildConversion::ChildConversion(const BatchEntry& entry, int file, const CliOptions& options, int cores,
                                  const sigset_t& child_mask)
     : output_(entry.output_path) {
-  const std::vector<std::string> args = child_arguments(entry, file, options, cores);
-  std::vector<char*> argv;
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
+  std::vector<std::string> args = child_arguments(entry, file, options, cores);
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return;
   const pid_t parent = getpid();
+  // What the parent has buffered must not be written twice.
+  std::cout.flush();
+  std::fflush(nullptr);
   pid_ = fork();
-  if (pid_ == 0) exec_child(argv, fds[1], parent, child_mask);
+  if (pid_ == 0) run_child(args, fds[1], parent, child_mask);
   close(fds[1]);
   if (pid_ < 0) {
     close(fds[0]);

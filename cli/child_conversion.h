@@ -1,6 +1,6 @@
 #pragma once
-// One file converted by a child process of this program (--as-child), which
-// reports its progress and its end as lines through a pipe.
+// One file converted by a child process, a fork of this program that runs it
+// with --as-child and reports its progress and its end as lines through a pipe.
 //
 // The child runs in its own process group, reads nothing (standard input is
 // /dev/null) and writes only into the pipe (standard output and error both),

@@ -68,12 +68,12 @@ std::vector<JsonObject> track_objects(const std::vector<TrackInfo>& tracks, bool
 
 }  // namespace
 
-std::string probe_input(const std::string& path, JobRecord& job) {
+std::string probe_input(const std::string& path, JobRecord& job, EngineGlobals& globals) {
   // Refused before anything opens it: a FIFO or a device would never end.
   std::string special = not_regular_file(path);
   if (!special.empty()) return special;
   job.probe_path = path;
-  const int result = probe_media(job);
+  const int result = probe_media(job, globals);
   if (result == kProbeNoVideo) {
     const std::string unreadable = unreadable_reason(path);
     if (!unreadable.empty()) return unreadable;

@@ -2,6 +2,7 @@
 // Probes each input the way the file list does and says why one is refused.
 #include <string>
 
+#include "engine/engine_globals.h"
 #include "engine/job_record.h"
 
 namespace corvane::cli {
@@ -9,7 +10,7 @@ namespace corvane::cli {
 // Runs the media probe on path; the results stay in job. Returns the reason
 // the file list would refuse the file (the system's own where the file cannot
 // be read at all), or an empty text when it is accepted.
-std::string probe_input(const std::string& path, JobRecord& job);
+std::string probe_input(const std::string& path, JobRecord& job, EngineGlobals& globals = engine_globals());
 
 // The probed file's line for --probe: path, extension, duration, size,
 // bit rate, frame rate and profile, separated by tabs.

@@ -22,7 +22,9 @@ extern "C" {
 #include "cli/json_log.h"
 #include "cli/options.h"
 #include "cli/parallel_batch.h"
+#include "cli/probe_ahead.h"
 #include "cli/progress.h"
+#include "cli/run_cli.h"
 #include "cli/shown_name.h"
 #include "engine/batch.h"
 #include "engine/failure_text.h"
@@ -114,8 +116,9 @@ void reopen_closed_standard_descriptors() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  reopen_closed_standard_descriptors();
+namespace corvane::cli {
+
+int run_cli(int argc, char** argv) {
   const ParseResult parsed = parse_cli_options(argc, argv, std::cin);
   if (!parsed.error.empty()) {
     print_error(parsed.error);
@@ -149,16 +152,31 @@ int main(int argc, char** argv) {
   int refused = 0;
   std::vector<BatchEntry> batch;
   std::set<std::string> taken_outputs;
-  for (const std::string& path : options.inputs) {
+  // A child's one input was probed by its parent; a batch's inputs are
+  // probed several at once, --probe's one after the other as it prints them.
+  const bool probed = options.probed_duration >= 0 && !options.exact_output.empty();
+  const std::vector<ProbedInput> batch_probes =
+      probed || options.probe_only ? std::vector<ProbedInput>() : probe_inputs(options.inputs, machine_cores());
+  for (size_t i = 0; i < options.inputs.size(); ++i) {
+    const std::string& path = options.inputs[i];
     if (interrupted()) return kExitInterrupted;
-    // A child's one input was probed by its parent.
-    const bool probed = options.probed_duration >= 0 && !options.exact_output.empty();
-    std::string reason = probed ? std::string() : probe_input(path, job);
-    if (reason.empty() && options.probe_only) {
-      std::printf("%s\n", (options.json ? probe_json(path, job) : probe_line(path, job)).c_str());
-      std::fflush(stdout);
+    if (options.probe_only) {
+      const std::string reason = probe_input(path, job);
+      if (reason.empty()) {
+        std::printf("%s\n", (options.json ? probe_json(path, job) : probe_line(path, job)).c_str());
+        std::fflush(stdout);
+      } else {
+        report_refusal(style, path, reason);
+        ++refused;
+      }
       continue;
     }
+    ProbedInput probe;
+    if (probed)
+      probe.duration_seconds = options.probed_duration;
+    else
+      probe = batch_probes[i];
+    std::string& reason = probe.reason;
     std::string output = options.exact_output;
     if (reason.empty() && output.empty()) {
       output = choose_output_path(options.output_folder, path, taken_outputs);
@@ -175,12 +193,12 @@ int main(int argc, char** argv) {
       ++refused;
       continue;
     }
-    if (options.all_tracks && !options.as_child && job.probe_tracks.picture_subtitles() > 0) {
+    if (options.all_tracks && !options.as_child && probe.picture_subtitles > 0) {
       report_note(style, path,
-                  "picture subtitles (" + job.probe_tracks.picture_subtitle_codecs() +
+                  "picture subtitles (" + probe.picture_subtitle_codecs +
                       ") are left out: an MP4 holds subtitles only as text");
     }
-    batch.push_back({path, output, probed ? options.probed_duration : probed_duration_seconds(job)});
+    batch.push_back({path, output, probe.duration_seconds});
   }
   if (interrupted()) return kExitInterrupted;
   if (options.probe_only) return refused > 0 ? kExitFailed : kExitConverted;
@@ -212,4 +230,11 @@ int main(int argc, char** argv) {
       options.progress_lines ? report_progress_lines(job) : run_batch(batch, job, style, refused);
   if (interrupted()) return kExitInterrupted;
   return refused > 0 || converted < static_cast<int>(batch.size()) ? kExitFailed : kExitConverted;
+}
+
+}  // namespace corvane::cli
+
+int main(int argc, char** argv) {
+  reopen_closed_standard_descriptors();
+  return corvane::cli::run_cli(argc, argv);
 }

@@ -98,8 +98,12 @@ int make_scaler(JobRecord& job, const SourcePicture& source, const PictureColour
   int ret = sws_init_context(sws, nullptr, nullptr);
   if (ret < 0) return ret;
   // The source's matrix and range in, the output's out (RGB sources only use
-  // the latter). A scaler that cannot convert them still scales.
-  const AVColorSpace in_matrix = source.colour.matrix == AVCOL_SPC_RGB ? target.matrix : source.colour.matrix;
+  // the latter). A scaler that cannot convert them still scales. Between
+  // BT.601 and BT.709 the scaler moves only the range and the matrix is
+  // changed on its output.
+  const bool yuv_source = source.colour.matrix != AVCOL_SPC_RGB;
+  job.matrix_change = yuv_source ? matrix_change(source.colour.matrix, target.matrix) : MatrixChange{};
+  const AVColorSpace in_matrix = yuv_source && !job.matrix_change.active ? source.colour.matrix : target.matrix;
   sws_setColorspaceDetails(sws, sws_getCoefficients(in_matrix), source.colour.range == AVCOL_RANGE_JPEG,
                            sws_getCoefficients(target.matrix), target.range == AVCOL_RANGE_JPEG, 0, 1 << 16, 1 << 16);
   job.scaler = std::move(scaler);

@@ -10,6 +10,7 @@
 #include "engine/av_ptr.h"
 #include "engine/failure_text.h"
 #include "engine/letterbox.h"
+#include "engine/matrix_change.h"
 #include "engine/track_list.h"
 
 namespace corvane {
@@ -30,6 +31,7 @@ struct JobRecord {
   int32_t video_codec_id = 0;  // AVCodecID
   int32_t audio_codec_id = 0;  // AVCodecID
   av::SwsPtr scaler;
+  MatrixChange matrix_change;  // made on the scaler's output
   int32_t packet_stream = 0;
   // Written by the worker's encoding side, read by its reading side.
   std::atomic<double> audio_position{0};
@@ -103,5 +105,9 @@ struct JobRecord {
 
 // The single record; built on first use.
 JobRecord& job_record();
+
+// For a forked child that converts on its own: a record as if new. No worker
+// may be running.
+void renew_job_record();
 
 }  // namespace corvane

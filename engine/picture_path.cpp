@@ -113,6 +113,7 @@ int convert_picture(JobRecord& job, PictureState& state, AVFrame* decoded, AVFra
   if (ret < 0) return ret;
   ret = scale_into_target(job.scaler.get(), job.letterbox, decoded, target);
   if (ret < 0) return ret;
+  change_matrix(job.matrix_change, target);
   to_encode = target;
   return 0;
 }

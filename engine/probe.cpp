@@ -51,8 +51,7 @@ void clear_probe_fields(JobRecord& job) {
 
 }  // namespace
 
-int probe_media(JobRecord& job) {
-  EngineGlobals& globals = engine_globals();
+int probe_media(JobRecord& job, EngineGlobals& globals) {
   ProbeRelease release{job, globals};
   clear_probe_fields(job);
   job.probe_tracks = TrackList{};

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/engine_globals.h"
 #include "engine/job_record.h"
 
 namespace corvane {
@@ -9,7 +10,9 @@ inline constexpr int kProbeNoStreamInfo = -2;  // stream information failed
 inline constexpr int kProbeNoMemory = -12;     // AVERROR(ENOMEM)
 
 // Opens job.probe_path and writes the probe fields of the record.
-// 0 when the file opened and has a video stream. Must not run while a worker runs.
-int probe_media(JobRecord& job);
+// 0 when the file opened and has a video stream. Must not run while a worker
+// runs on the same globals; probes on globals and records of their own may run
+// side by side.
+int probe_media(JobRecord& job, EngineGlobals& globals = engine_globals());
 
 }  // namespace corvane

@@ -27,5 +27,6 @@ inline constexpr char kDecoderThread[] = "decoder";
 inline constexpr char kPictureThread[] = "picture";
 inline constexpr char kVideoEncoderThread[] = "video encoder";
 inline constexpr char kSoundThread[] = "sound";
+inline constexpr char kProbeThread[] = "probe";
 
 }  // namespace corvane

@@ -36,8 +36,9 @@ ThreadPlan thread_plan(int cores) {
   }
   plan.encoder_threads = share(cores, 2, 3);
   // Frames the encoder plans ahead on its own thread: without them its
-  // threads wait on each other.
-  plan.sync_lookahead = plan.encoder_threads;
+  // threads wait on each other. Half its threads are as fast as as many
+  // (1080p to 720p on 15 processors) and hold 15 MiB less.
+  plan.sync_lookahead = plan.encoder_threads / 2;
   plan.decoder_threads = std::max(kMinDecoderThreads, share(cores, 2, 5));
   plan.scaler_threads = cores >= kSlicedScaling ? kScalerSlices : 1;
   return plan;

@@ -31,6 +31,12 @@ std::string patch(const std::string& size, const std::string& sar = "1") {
   return "color=c=gray:size=" + size +
          ":rate=25:duration=1,drawbox=x=iw*3/8:y=ih*3/8:w=iw/4:h=ih/4:color=0xC83C28:t=fill,setsar=" + sar;
 }
+// The same patch coded as an HD picture is: by BT.709.
+std::string hd_patch(const std::string& size) {
+  return "color=c=gray:size=" + size +
+         ":rate=25:duration=1,format=rgb24,drawbox=x=iw*3/8:y=ih*3/8:w=iw/4:h=ih/4:color=0xC83C28:t=fill,"
+         "scale=out_color_matrix=bt709:flags=accurate_rnd,format=yuv420p";
+}
 std::string flash(const std::string& size, double seconds, double at) {
   return "color=c=black:size=" + size + ":rate=25:duration=" + std::to_string(seconds) +
          ",drawbox=color=white:t=fill:enable='between(t," + std::to_string(at) + "," + std::to_string(at + 0.19) + ")'";
@@ -260,6 +266,13 @@ const std::vector<Row>& rows() {
        [](const std::string&, const std::string& out) { EXPECT_NEAR(display_aspect(out), 16.0 / 9, 0.01); }},
       {"StandardColourScaledToHd", "sd.mp4", {concat({{"-f", "lavfi", "-i", patch("720x576")}, kH264, {"@sd.mp4"}})},
        1280, 720, 2000,
+       [](const std::string&, const std::string& out) {
+         expect_tagged(out);
+         expect_patch_colour(out);
+       }},
+      {"HdColourScaledToSd", "hd.mp4",
+       {concat({{"-f", "lavfi", "-i", hd_patch("1280x720")}, kH264, {"@hd.mp4"}})},
+       640, 360, 2000,
        [](const std::string&, const std::string& out) {
          expect_tagged(out);
          expect_patch_colour(out);

@@ -14,7 +14,7 @@ TEST(ThreadPlan, StagesShareTheProcessorsByTheirWork) {
   };
   const Case cases[] = {
       {0, 1, 0, 1, 1, 1},     {1, 1, 0, 1, 1, 1},    {2, 2, 0, 2, 1, 2},     {4, 4, 0, 4, 1, 4},
-      {6, 4, 4, 6, 1, 6},     {8, 5, 5, 6, 4, 8},    {15, 10, 10, 6, 4, 15}, {32, 21, 21, 13, 4, 16},
+      {6, 4, 2, 6, 1, 6},     {8, 5, 2, 6, 4, 8},    {15, 10, 5, 6, 4, 15},  {32, 21, 10, 13, 4, 16},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cores);

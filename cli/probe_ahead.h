@@ -1,0 +1,31 @@
+#pragma once
+// A batch's inputs probed several at once: probed one after the other, a long
+// list of short files keeps every processor but one idle for a good part of
+// the batch's time before the first conversion begins.
+#include <string>
+#include <vector>
+
+#include "engine/engine_globals.h"
+#include "engine/job_record.h"
+
+namespace corvane::cli {
+
+// What a batch needs of an input's probe.
+struct ProbedInput {
+  std::string reason;  // why the file list would refuse it; empty: accepted
+  double duration_seconds = 0;
+  int picture_subtitles = 0;
+  std::string picture_subtitle_codecs;
+};
+
+// Probes path on job and globals.
+ProbedInput probe_for_batch(const std::string& path, JobRecord& job, EngineGlobals& globals);
+
+// Every path probed, up to threads at once (this thread on the process's
+// record and globals, the others on their own); the results in the paths'
+// order. After a stop signal
+// no further probe begins (those inputs' results stay empty). Every thread
+// it starts has ended when it returns.
+std::vector<ProbedInput> probe_inputs(const std::vector<std::string>& paths, int threads);
+
+}  // namespace corvane::cli
