@@ -13,6 +13,10 @@
 #include <iostream>
 #include <utility>
 
+extern "C" {
+#include <libavutil/log.h>
+}
+
 #include "cli/interrupt.h"
 #include "cli/run_cli.h"
 #include "engine/job_record.h"
@@ -60,8 +64,10 @@ std::string from_hex(const std::string& hex) {
   // Nothing of the parent's stays open: the other children's pipes, for one.
   close_range(STDERR_FILENO + 1, ~0U, 0);
   std::cin.clear();
-  // The parent's probe results are not this file's.
+  // The parent's probe results are not this file's, nor is its way of
+  // writing FFmpeg's log (the child's lines go to the parent as they are).
   renew_job_record();
+  av_log_set_callback(av_log_default_callback);
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
