@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "support/clips.h"
+#include "support/media_expect.h"
 #include "support/media_probe.h"
 #include "support/run_program.h"
 #include "support/scratch_folder.h"
@@ -97,6 +98,36 @@ class CliSideBySide : public ::testing::Test {
   ScratchFolder scratch_;
   const fs::path dir_{scratch_.path()};
 };
+
+// Each child converts its own file as a lone run would, whatever the parent
+// probed last, and each file's result is told once.
+TEST_F(CliSideBySide, EachChildConvertsItsOwnFileAtItsOwnSize) {
+  struct Input {
+    std::string name, size;
+    double seconds;
+    int width, height;
+  };
+  const Input inputs[] = {{"wide.mp4", "640x360", 1, 640, 360}, {"small.mp4", "160x120", 3, 160, 120}};
+  std::vector<std::string> args = {"--jobs", "3", "-o", out_dir().string(), copy_of(kClip, "clip.mp4")};
+  for (const Input& input : inputs) {
+    const std::string path = (dir_ / "in" / input.name).string();
+    ASSERT_TRUE(make_clip(path, input.seconds, input.size, 25));
+    args.push_back(path);
+  }
+  const ProgramResult result = run_cli(args);
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  std::vector<Input> all(std::begin(inputs), std::end(inputs));
+  all.push_back({"clip.mp4", "320x240", 2, 320, 240});
+  for (const Input& input : all) {
+    SCOPED_TRACE(input.name);
+    expect_h264_aac(out(input.name), input.width, input.height, 44100);
+    EXPECT_NEAR(duration_seconds(out(input.name)), input.seconds, 0.1);
+    const std::string told = " -> " + out(input.name) + ": done";
+    const size_t first = result.err.find(told);
+    EXPECT_NE(first, std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find(told, first + 1), std::string::npos) << result.err;
+  }
+}
 
 // The children take the parent's death as the end: no name ever holds half a
 // file, and nothing is left for the next run to find.
