@@ -11,14 +11,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <new>
 #include <utility>
 
 extern "C" {
 #include <libavutil/log.h>
 }
 
+#include "cli/hex_text.h"
 #include "cli/interrupt.h"
 #include "cli/run_cli.h"
+#include "engine/failure_text.h"
 #include "engine/job_record.h"
 
 namespace corvane::cli {
@@ -36,12 +39,6 @@ bool starts_with(const std::string& line, const char* head, std::string& rest) {
   if (line.compare(0, length, head) != 0) return false;
   rest = line.substr(length);
   return true;
-}
-
-std::string from_hex(const std::string& hex) {
-  std::string bytes;
-  for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-  return bytes;
 }
 
 // In the new child: this program's body, run for the one file. A fork
@@ -64,14 +61,20 @@ std::string from_hex(const std::string& hex) {
   // Nothing of the parent's stays open: the other children's pipes, for one.
   close_range(STDERR_FILENO + 1, ~0U, 0);
   std::cin.clear();
-  // The parent's probe results are not this file's, nor is its way of
-  // writing FFmpeg's log (the child's lines go to the parent as they are).
-  renew_job_record();
+  // The parent's way of writing FFmpeg's log is not the child's: its lines
+  // go to the parent as they are.
   av_log_set_callback(av_log_default_callback);
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  const int status = run_cli(static_cast<int>(args.size()), argv.data());
+  int status = EXIT_FAILURE;
+  try {
+    // The parent's probe results are not this file's.
+    renew_job_record();
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    status = run_cli(static_cast<int>(args.size()), argv.data());
+  } catch (const std::bad_alloc&) {
+    std::printf("%s\n", child_failure_line(failure_text(AVERROR(ENOMEM))).c_str());
+  }
   std::fflush(nullptr);
   std::exit(status);
 }
@@ -90,15 +93,7 @@ std::vector<std::string> child_arguments(const BatchEntry& entry, int file, cons
   return args;
 }
 
-std::string child_output_line(const std::string& output) {
-  std::string line = kOutput;
-  char byte[3];
-  for (const unsigned char c : output) {
-    std::snprintf(byte, sizeof byte, "%02x", c);
-    line += byte;
-  }
-  return line;
-}
+std::string child_output_line(const std::string& output) { return kOutput + to_hex(output); }
 
 std::string child_failure_line(const std::string& reason) {
   std::string line = kFailed + reason;

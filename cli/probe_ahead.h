@@ -21,11 +21,10 @@ struct ProbedInput {
 // Probes path on job and globals.
 ProbedInput probe_for_batch(const std::string& path, JobRecord& job, EngineGlobals& globals);
 
-// Every path probed, up to threads at once (this thread on the process's
-// record and globals, the others on their own); the results in the paths'
-// order. After a stop signal
-// no further probe begins (those inputs' results stay empty). Every thread
-// it starts has ended when it returns.
+// Every path probed, up to threads at once, in a process of its own so that
+// this one stays single-threaded for the children it forks; the results in
+// the paths' order. Refusals are probed again here, alone. After a stop
+// signal no further probe begins (those inputs' results stay empty).
 std::vector<ProbedInput> probe_inputs(const std::vector<std::string>& paths, int threads);
 
 }  // namespace corvane::cli
