@@ -60,7 +60,6 @@ bool starts_with(const std::string& line, const char* head, std::string& rest) {
     _exit(127);
   // Nothing of the parent's stays open: the other children's pipes, for one.
   close_range(STDERR_FILENO + 1, ~0U, 0);
-  std::cin.clear();
   // The parent's way of writing FFmpeg's log is not the child's: its lines
   // go to the parent as they are.
   av_log_set_callback(av_log_default_callback);

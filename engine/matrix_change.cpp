@@ -77,8 +77,10 @@ void change_matrix(const MatrixChange& change, AVFrame* frame) {
   constexpr int kHalf = 1 << (kMatrixChangeShift - 1);
   const int width = frame->width, height = frame->height;
   const int chroma_width = (width + 1) / 2, chroma_height = (height + 1) / 2;
-  // Plain loops over rows, so that the compiler makes them vector code.
-  std::vector<int16_t> luma_step(static_cast<size_t>(chroma_width) * 2);
+  // Plain loops over rows, so that the compiler makes them vector code; the
+  // row of luma steps is kept from picture to picture.
+  thread_local std::vector<int16_t> luma_step;
+  luma_step.resize(static_cast<size_t>(chroma_width) * 2);
   for (int cy = 0; cy < chroma_height; ++cy) {
     uint8_t* cb_row = frame->data[1] + static_cast<ptrdiff_t>(cy) * frame->linesize[1];
     uint8_t* cr_row = frame->data[2] + static_cast<ptrdiff_t>(cy) * frame->linesize[2];

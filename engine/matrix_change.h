@@ -23,8 +23,8 @@ inline constexpr int kMatrixChangeShift = 14;
 // numbers or either is not BT.601 or BT.709.
 MatrixChange matrix_change(AVColorSpace from, AVColorSpace to);
 
-// Changes the YUV 4:2:0 frame in place; each 2x2 block's luma takes the
-// block's chroma. Black stays black.
+// Changes the YUV 4:2:0 frame (or a picture area of one) in place; each 2x2
+// block's luma takes the block's chroma. Black stays black.
 void change_matrix(const MatrixChange& change, AVFrame* frame);
 
 }  // namespace corvane

@@ -49,8 +49,10 @@ int pooled_target(PictureState& state, int width, int height, AVFrame*& target) 
   return 0;
 }
 
-// Scales the picture straight into the target's picture area, between the bars.
-int scale_into_target(SwsContext* scaler, const Letterbox& box, const AVFrame* decoded, AVFrame* target) {
+// Scales the picture straight into the target's picture area, between the
+// bars, and moves it into the output's matrix there.
+int scale_into_target(SwsContext* scaler, const MatrixChange& change, const Letterbox& box, const AVFrame* decoded,
+                      AVFrame* target) {
   av::FramePtr area = av::make_frame();
   if (!area) return AVERROR(ENOMEM);
   int ret = av_frame_ref(area.get(), target);
@@ -61,7 +63,10 @@ int scale_into_target(SwsContext* scaler, const Letterbox& box, const AVFrame* d
   }
   area->width = box.scaled_width;
   area->height = box.scaled_height;
-  return sws_scale_frame(scaler, area.get(), decoded);
+  ret = sws_scale_frame(scaler, area.get(), decoded);
+  if (ret < 0) return ret;
+  change_matrix(change, area.get());
+  return 0;
 }
 
 // The frame's own colour tags, the stream's where it has none.
@@ -111,9 +116,8 @@ int convert_picture(JobRecord& job, PictureState& state, AVFrame* decoded, AVFra
   AVFrame* target = nullptr;
   int ret = pooled_target(state, job.video_width, job.video_height, target);
   if (ret < 0) return ret;
-  ret = scale_into_target(job.scaler.get(), job.letterbox, decoded, target);
+  ret = scale_into_target(job.scaler.get(), job.matrix_change, job.letterbox, decoded, target);
   if (ret < 0) return ret;
-  change_matrix(job.matrix_change, target);
   to_encode = target;
   return 0;
 }
