@@ -9,7 +9,7 @@ extern "C" {
 #include <libavutil/error.h>
 }
 
-#include "engine/probe.h"
+#include "engine/input/probe.h"
 #include "platform/shell_open.h"
 #include "presets/text_catalogue.h"
 #include "presets/text_keys.h"

@@ -3,8 +3,8 @@
 // conversion that failed, a folder or file the desktop could not open.
 #include <string>
 
-#include "engine/failure_text.h"
-#include "engine/job_record.h"
+#include "engine/run/failure_text.h"
+#include "engine/run/job_record.h"
 
 namespace corvane {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/start_command.h"
-#include "engine/job_record.h"
+#include "engine/run/job_record.h"
 
 namespace corvane {
 

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "engine/duration_text.h"
+#include "engine/input/duration_text.h"
 
 namespace corvane {
 

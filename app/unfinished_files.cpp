@@ -1,6 +1,6 @@
 #include "app/unfinished_files.h"
 
-#include "engine/output_names.h"
+#include "engine/output/output_names.h"
 
 namespace corvane {
 

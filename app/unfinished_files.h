@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/job_record.h"
+#include "engine/run/job_record.h"
 
 namespace corvane {
 

@@ -2,8 +2,8 @@
 // The command line's batch: the probed durations and the targets the options
 // ask for, loaded the way the Start command loads its batch (engine/batch.h).
 #include "cli/options.h"
-#include "engine/batch.h"
-#include "engine/job_record.h"
+#include "engine/run/batch.h"
+#include "engine/run/job_record.h"
 
 namespace corvane::cli {
 

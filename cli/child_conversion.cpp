@@ -21,8 +21,8 @@ extern "C" {
 #include "cli/hex_text.h"
 #include "cli/interrupt.h"
 #include "cli/run_cli.h"
-#include "engine/failure_text.h"
-#include "engine/job_record.h"
+#include "engine/run/failure_text.h"
+#include "engine/run/job_record.h"
 
 namespace corvane::cli {
 namespace {

@@ -13,9 +13,9 @@ extern "C" {
 
 #include "cli/json_object.h"
 #include "cli/shown_name.h"
-#include "engine/local_file.h"
-#include "engine/probe.h"
-#include "engine/probe_text.h"
+#include "engine/input/local_file.h"
+#include "engine/input/probe.h"
+#include "engine/input/probe_text.h"
 
 namespace corvane::cli {
 namespace {

@@ -2,8 +2,8 @@
 // Probes each input the way the file list does and says why one is refused.
 #include <string>
 
-#include "engine/engine_globals.h"
-#include "engine/job_record.h"
+#include "engine/run/engine_globals.h"
+#include "engine/run/job_record.h"
 
 namespace corvane::cli {
 

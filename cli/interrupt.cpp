@@ -4,7 +4,7 @@
 
 #include <csignal>
 
-#include "engine/output_claim.h"
+#include "engine/output/output_claim.h"
 
 namespace corvane::cli {
 namespace {

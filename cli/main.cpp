@@ -26,12 +26,12 @@ extern "C" {
 #include "cli/progress.h"
 #include "cli/run_cli.h"
 #include "cli/shown_name.h"
-#include "engine/batch.h"
-#include "engine/failure_text.h"
-#include "engine/output_names.h"
-#include "engine/thread_name.h"
-#include "engine/thread_plan.h"
-#include "engine/worker.h"
+#include "engine/run/batch.h"
+#include "engine/run/failure_text.h"
+#include "engine/output/output_names.h"
+#include "engine/run/thread_name.h"
+#include "engine/run/thread_plan.h"
+#include "engine/run/worker.h"
 
 namespace {
 

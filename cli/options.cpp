@@ -6,7 +6,7 @@
 #include <istream>
 #include <optional>
 
-#include "engine/job_record.h"
+#include "engine/run/job_record.h"
 
 namespace corvane::cli {
 namespace {

@@ -9,10 +9,10 @@
 #include "cli/child_conversion.h"
 #include "cli/interrupt.h"
 #include "cli/progress.h"
-#include "engine/job_record.h"
-#include "engine/output_claim.h"
-#include "engine/output_names.h"
-#include "engine/thread_plan.h"
+#include "engine/run/job_record.h"
+#include "engine/output/output_claim.h"
+#include "engine/output/output_names.h"
+#include "engine/run/thread_plan.h"
 
 namespace corvane::cli {
 namespace {

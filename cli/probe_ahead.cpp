@@ -21,7 +21,7 @@
 #include "cli/hex_text.h"
 #include "cli/input_check.h"
 #include "cli/interrupt.h"
-#include "engine/thread_name.h"
+#include "engine/run/thread_name.h"
 
 namespace corvane::cli {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine_globals.h"
-#include "engine/job_record.h"
+#include "engine/run/engine_globals.h"
+#include "engine/run/job_record.h"
 
 namespace corvane::cli {
 

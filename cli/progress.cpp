@@ -9,7 +9,7 @@
 
 #include "cli/json_object.h"
 #include "cli/shown_name.h"
-#include "engine/output_names.h"
+#include "engine/output/output_names.h"
 
 namespace corvane::cli {
 namespace {

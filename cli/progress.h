@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cli/batch.h"
-#include "engine/job_record.h"
+#include "engine/run/job_record.h"
 
 namespace corvane::cli {
 

@@ -12,7 +12,7 @@ extern "C" {
 #include <libavcodec/codec_id.h>
 }
 
-#include "engine/batch.h"
+#include "engine/run/batch.h"
 
 namespace corvane::presets {
 

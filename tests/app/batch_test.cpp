@@ -18,8 +18,8 @@
 
 #include "app/velmora_dlg.h"
 #include "controls/check_list_ctrl.h"
-#include "engine/job_record.h"
-#include "engine/worker.h"
+#include "engine/run/job_record.h"
+#include "engine/run/worker.h"
 #include "support/clips.h"
 #include "support/media_probe.h"
 #include "support/program_folder.h"

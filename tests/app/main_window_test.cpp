@@ -24,7 +24,7 @@
 #include "controls/check_head_ctrl.h"
 #include "controls/check_list_ctrl.h"
 #include "controls/hyperlink.h"
-#include "engine/job_record.h"
+#include "engine/run/job_record.h"
 #include "presets/settings.h"
 #include "support/program_folder.h"
 #include "support/window_test.h"

@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "engine/output_names.h"
+#include "engine/output/output_names.h"
 #include "support/scratch_folder.h"
 
 namespace corvane {

@@ -8,7 +8,7 @@
 
 #include "app/velmora_dlg.h"
 #include "controls/check_list_ctrl.h"
-#include "engine/worker.h"
+#include "engine/run/worker.h"
 #include "presets/settings.h"
 #include "support/program_folder.h"
 #include "support/run_program.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/chapters.h"
+#include "engine/output/chapters.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "engine/duration_text.h"
+#include "engine/input/duration_text.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 
 #include <memory>
 
-#include "engine/encoder_params.h"
-#include "engine/entry_loop.h"
-#include "engine/letterbox.h"
-#include "engine/packet_writer.h"
+#include "engine/output/encoder_params.h"
+#include "engine/run/entry_loop.h"
+#include "engine/picture/letterbox.h"
+#include "engine/output/packet_writer.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "engine/worker.h"
+#include "engine/run/worker.h"
 #include "support/media_probe.h"
 #include "support/run_program.h"
 #include "support/scratch_folder.h"

@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/frame_timing.h"
-#include "engine/sound_timeline.h"
+#include "engine/timing/frame_timing.h"
+#include "engine/timing/sound_timeline.h"
 
 namespace {
 

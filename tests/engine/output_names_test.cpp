@@ -1,4 +1,4 @@
-#include "engine/output_names.h"
+#include "engine/output/output_names.h"
 
 #include <gtest/gtest.h>
 

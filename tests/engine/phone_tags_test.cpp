@@ -2,7 +2,7 @@
 // phones write them, and nothing touched where the file is laid out otherwise.
 #include <gtest/gtest.h>
 
-#include "engine/phone_tags.h"
+#include "engine/output/phone_tags.h"
 #include "support/clips.h"
 #include "support/media_probe.h"
 #include "support/run_program.h"

@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "engine/engine_globals.h"
-#include "engine/probe.h"
+#include "engine/run/engine_globals.h"
+#include "engine/input/probe.h"
 #include "support/clips.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/probe_text.h"
+#include "engine/input/probe_text.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/av_ptr.h"
-#include "engine/stage.h"
+#include "engine/run/stage.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "engine/stamp_continuity.h"
+#include "engine/timing/stamp_continuity.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <thread>
 
-#include "engine/thread_name.h"
+#include "engine/run/thread_name.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "engine/thread_plan.h"
+#include "engine/run/thread_plan.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <ostream>
 #include <sstream>
 
-#include "engine/worker.h"
+#include "engine/run/worker.h"
 #include "support/clips.h"
 #include "support/media_probe.h"
 #include "support/run_program.h"

@@ -7,8 +7,8 @@
 #include <ctime>
 #include <filesystem>
 
-#include "engine/job_record.h"
-#include "engine/worker.h"
+#include "engine/run/job_record.h"
+#include "engine/run/worker.h"
 #include "support/clips.h"
 #include "support/media_probe.h"
 #include "support/run_program.h"

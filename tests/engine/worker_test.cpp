@@ -8,8 +8,8 @@
 #include <set>
 #include <thread>
 
-#include "engine/job_record.h"
-#include "engine/worker.h"
+#include "engine/run/job_record.h"
+#include "engine/run/worker.h"
 #include "support/clips.h"
 #include "support/media_expect.h"
 #include "support/media_probe.h"

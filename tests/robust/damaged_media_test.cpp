@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <random>
 
-#include "engine/probe.h"
+#include "engine/input/probe.h"
 #include "robust_support.h"
 
 namespace {

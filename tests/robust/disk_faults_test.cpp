@@ -7,7 +7,7 @@
 
 #include <csignal>
 
-#include "engine/probe.h"
+#include "engine/input/probe.h"
 #include "robust_support.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/job_record.h"
-#include "engine/probe.h"
+#include "engine/run/job_record.h"
+#include "engine/input/probe.h"
 
 namespace {
 

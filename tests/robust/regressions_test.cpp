@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "engine/probe.h"
+#include "engine/input/probe.h"
 #include "robust_support.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/job_record.h"
-#include "engine/worker.h"
+#include "engine/run/job_record.h"
+#include "engine/run/worker.h"
 #include "support/batch_job.h"
 #include "support/clips.h"
 #include "support/media_probe.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "engine/probe.h"
+#include "engine/input/probe.h"
 #include "robust_support.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <map>
 #include <set>
 
-#include "engine/output_claim.h"
-#include "engine/output_names.h"
+#include "engine/output/output_claim.h"
+#include "engine/output/output_names.h"
 #include "robust_support.h"
 
 namespace {

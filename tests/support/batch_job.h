@@ -3,8 +3,8 @@
 // engine's own loader.
 #include <vector>
 
-#include "engine/batch.h"
-#include "engine/job_record.h"
+#include "engine/run/batch.h"
+#include "engine/run/job_record.h"
 
 namespace corvane::test {
 

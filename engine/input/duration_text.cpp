@@ -1,0 +1,46 @@
+#include "engine/input/duration_text.h"
+
+#include <cstdio>
+
+namespace corvane {
+namespace {
+
+// Reads decimal digits from the start of text; stops at the first non-digit.
+int64_t leading_number(const std::string& text, size_t from, size_t count = std::string::npos) {
+  int64_t value = 0;
+  for (size_t i = from; i < text.size() && i - from < count; ++i) {
+    const char c = text[i];
+    if (c < '0' || c > '9') break;
+    if (value > (INT64_MAX - 9) / 10) break;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+}  // namespace
+
+std::string format_duration_ms(int64_t ms) {
+  if (ms < 0) ms = 0;
+  const int64_t hours = ms / 3600000;
+  const int64_t minutes = (ms / 1000) % 3600 / 60;
+  const int64_t seconds = (ms / 1000) % 60;
+  const int64_t millis = ms % 1000;
+  char text[48];
+  std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld.%03lld", static_cast<long long>(hours),
+                static_cast<long long>(minutes), static_cast<long long>(seconds),
+                static_cast<long long>(millis));
+  return text;
+}
+
+int64_t parse_duration_ms(const std::string& text) {
+  const size_t first_colon = text.find(':');
+  const size_t last_colon = text.rfind(':');
+  const size_t first_dot = text.find('.');
+  const int64_t hours = leading_number(text, 0);
+  const int64_t minutes = first_colon == std::string::npos ? 0 : leading_number(text, first_colon + 1, 2);
+  const int64_t seconds = last_colon == std::string::npos ? 0 : leading_number(text, last_colon + 1);
+  const int64_t millis = first_dot == std::string::npos ? 0 : leading_number(text, first_dot + 1);
+  return ((hours * 3600) + (minutes * 60) + seconds) * 1000 + millis;
+}
+
+}  // namespace corvane

@@ -1,0 +1,65 @@
+#include "engine/output/metadata_copy.h"
+
+#include <array>
+
+namespace corvane {
+namespace {
+
+struct TagName {
+  const char* output;
+  std::array<const char*, 3> input;  // first found wins; null ends the list
+};
+
+// Phones write some of these under Apple's names; Matroska writes them in
+// capitals (the look-up ignores case).
+constexpr TagName kContentTags[] = {
+    {"creation_time", {"creation_time", "com.apple.quicktime.creationdate", nullptr}},
+    {"location", {"location", "com.apple.quicktime.location.ISO6709", "location-eng"}},
+    {"make", {"make", "com.apple.quicktime.make", nullptr}},
+    {"model", {"model", "com.apple.quicktime.model", nullptr}},
+    {"title", {"title", "com.apple.quicktime.title", nullptr}},
+    {"artist", {"artist", "com.apple.quicktime.artist", nullptr}},
+    {"album", {"album", nullptr, nullptr}},
+    {"comment", {"comment", "com.apple.quicktime.comment", nullptr}},
+    {"date", {"date", nullptr, nullptr}},
+    {"genre", {"genre", "com.apple.quicktime.genre", nullptr}},
+};
+
+constexpr int kTrackMarks = AV_DISPOSITION_COMMENT | AV_DISPOSITION_HEARING_IMPAIRED |
+                            AV_DISPOSITION_VISUAL_IMPAIRED | AV_DISPOSITION_FORCED |
+                            AV_DISPOSITION_DESCRIPTIONS | AV_DISPOSITION_DUB | AV_DISPOSITION_ORIGINAL;
+
+const char* find_tag(const AVDictionary* tags, const TagName& name) {
+  for (const char* key : name.input) {
+    if (!key) break;
+    const AVDictionaryEntry* entry = av_dict_get(tags, key, nullptr, 0);
+    if (entry && entry->value[0] != '\0') return entry->value;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void copy_file_tags(const AVFormatContext* input, AVFormatContext* output) {
+  for (const TagName& name : kContentTags) {
+    if (const char* value = find_tag(input->metadata, name)) av_dict_set(&output->metadata, name.output, value, 0);
+  }
+}
+
+void copy_track_tags(const AVStream* input, AVStream* output) {
+  const AVDictionaryEntry* language = av_dict_get(input->metadata, "language", nullptr, 0);
+  if (language && language->value[0] != '\0') av_dict_set(&output->metadata, "language", language->value, 0);
+  const AVDictionaryEntry* title = av_dict_get(input->metadata, "title", nullptr, 0);
+  if (title && title->value[0] != '\0') {
+    av_dict_set(&output->metadata, "title", title->value, 0);
+    // Players show an MP4 track's handler name as its title.
+    av_dict_set(&output->metadata, "handler_name", title->value, 0);
+  }
+  output->disposition = (output->disposition & ~kTrackMarks) | (input->disposition & kTrackMarks);
+}
+
+void mark_output_maker(AVFormatContext* output) {
+  av_dict_set(&output->metadata, "encoding_tool", "Corvane " CORVANE_VERSION, 0);
+}
+
+}  // namespace corvane

@@ -1,0 +1,62 @@
+#include "engine/output/output_names.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <system_error>
+
+namespace corvane {
+
+std::string file_name_of(const std::string& path) {
+  // A backslash separates folders only where it is the host's separator; on
+  // other hosts it is an ordinary character of a file name.
+  size_t cut = kPathSeparator == '\\' ? path.rfind('\\') : std::string::npos;
+  if (cut == std::string::npos) cut = path.rfind('/');
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+std::optional<std::string> plain_output_path(const std::string& folder, const std::string& input_path) {
+  const std::string name = file_name_of(input_path);
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos) return std::nullopt;
+  return folder + kPathSeparator + name.substr(0, dot) + kOutputExtension;
+}
+
+bool path_exists(const std::string& path) {
+  std::error_code ec;
+  const auto type = std::filesystem::symlink_status(std::filesystem::u8path(path), ec).type();
+  return type != std::filesystem::file_type::not_found && type != std::filesystem::file_type::none;
+}
+
+std::string fitted_name(const std::string& stem, const std::string& tail, size_t limit) {
+  if (stem.size() + tail.size() <= limit) return stem + tail;
+  size_t cut = limit > tail.size() ? limit - tail.size() : 0;
+  while (cut > 0 && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80) --cut;  // inside a character
+  return stem.substr(0, cut) + tail;
+}
+
+size_t file_name_limit(const std::string& folder) {
+  constexpr size_t kCommonLimit = 255;
+  const long limit = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+  return limit > 0 ? static_cast<size_t>(limit) : kCommonLimit;
+}
+
+std::string unique_output_path(const std::string& plain, const std::set<std::string>& taken) {
+  auto free = [&](const std::string& candidate) {
+    return taken.count(candidate) == 0 && !path_exists(candidate);
+  };
+  const std::string name = file_name_of(plain);
+  const std::string folder = plain.substr(0, plain.size() - name.size());
+  const size_t limit = file_name_limit(folder);
+  const size_t dot = name.rfind('.');
+  const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
+  const std::string ext = dot == std::string::npos ? std::string() : name.substr(dot);
+  const std::string first = folder + fitted_name(stem, ext, limit);
+  if (free(first)) return first;
+  for (unsigned long n = 0;; ++n) {
+    std::string candidate = folder + fitted_name(stem, "(" + std::to_string(n) + ")" + ext, limit);
+    if (free(candidate)) return candidate;
+  }
+}
+
+}  // namespace corvane

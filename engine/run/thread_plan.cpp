@@ -1,0 +1,59 @@
+#include "engine/run/thread_plan.h"
+
+#include <algorithm>
+
+extern "C" {
+#include <libavutil/cpu.h>
+}
+
+namespace corvane {
+namespace {
+
+constexpr int kSmallMachine = 4;      // up to this many: every stage uses every core
+constexpr int kSlicedScaling = 8;     // from this many: pictures are scaled in slices
+constexpr int kScalerSlices = 4;      // more slices gain nothing on a 720p picture
+// Fewer frame threads make the H.264 decoder the slowest stage on 8
+// processors (4 threads took about 1.1x as long as 6 or 8); more than 6 gain nothing
+// on 15 (10 threads: 1.07x, 15: 1.12x).
+constexpr int kMinDecoderThreads = 6;
+// Files side by side: one per processor keeps every processor busy through
+// each file's start and end, which one file alone leaves idle. Bounded for
+// memory (some 75 MiB each).
+constexpr int kMaxBatchJobs = 16;
+
+// n * num / den, rounded to the nearest.
+int share(int n, int num, int den) { return (n * num + den / 2) / den; }
+
+}  // namespace
+
+ThreadPlan thread_plan(int cores) {
+  ThreadPlan plan;
+  cores = std::max(cores, 1);
+  plan.batch_jobs = std::min(kMaxBatchJobs, cores);
+  if (cores <= kSmallMachine) {
+    plan.encoder_threads = plan.decoder_threads = cores;
+    return plan;
+  }
+  plan.encoder_threads = share(cores, 2, 3);
+  // Frames the encoder plans ahead on its own thread: without them its
+  // threads wait on each other. Half its threads are as fast as as many
+  // (1080p to 720p on 15 processors) and hold 15 MiB less.
+  plan.sync_lookahead = plan.encoder_threads / 2;
+  plan.decoder_threads = std::max(kMinDecoderThreads, share(cores, 2, 5));
+  plan.scaler_threads = cores >= kSlicedScaling ? kScalerSlices : 1;
+  return plan;
+}
+
+int machine_cores() { return std::max(1, av_cpu_count()); }
+
+ThreadPlan conversion_thread_plan(int cores) { return thread_plan(cores > 0 ? cores : machine_cores()); }
+
+int batch_share(int machine, int free, int slots, int files_left, bool some_ended) {
+  machine = std::max(machine, 1);
+  files_left = std::max(files_left, 1);
+  int cores = std::max(free, 0) / std::clamp(slots, 1, files_left);
+  if (some_ended) cores = std::max(cores, machine / files_left);
+  return std::clamp(cores, 1, machine);
+}
+
+}  // namespace corvane
