@@ -31,12 +31,15 @@ struct WorkerPosition {
   int percent = 0;  // of the current entry; -1 while it is being prepared
 };
 
+// current_file is acquired: the worker writes the figures of the entries
+// below it (a stopped one's how far it got too) before it releases it.
 WorkerPosition read_position(const JobRecord& job) {
-  return {job.current_file.load(std::memory_order_relaxed), job.total_files,
-          job.percent.load(std::memory_order_relaxed)};
+  const int entry = job.current_file.load(std::memory_order_acquire);
+  return {entry, job.total_files, job.percent.load(std::memory_order_relaxed)};
 }
 
-// The worker writes an entry's failure reason before its status.
+// The worker writes an entry's failure reason before it releases its status;
+// callers acquire the status first, then read the reason.
 int8_t status_of(const JobRecord& job, int entry) { return job.file_status[entry].load(std::memory_order_acquire); }
 
 void mark_failed(const JobRecord& job, const PollState& state, const PollTexts& texts, ProgressView& view,

@@ -85,7 +85,8 @@ ProgressDisplay::ProgressDisplay(const std::vector<BatchEntry>& batch, ProgressS
 }
 
 void ProgressDisplay::update(const JobRecord& job) {
-  const int current = job.current_file.load(std::memory_order_relaxed);
+  // Acquired: the entries below it have their figures written.
+  const int current = job.current_file.load(std::memory_order_acquire);
   if (current < 0) return;  // queued: the worker has not begun
   report_ended_entries(current, job);
   if (style_ != ProgressStyle::Lines && current < static_cast<int>(batch_.size()))
@@ -102,7 +103,7 @@ void ProgressDisplay::message(const std::string& text) {
 
 int ProgressDisplay::finish(const JobRecord& job) {
   const int count = static_cast<int>(batch_.size());
-  int current = job.current_file.load(std::memory_order_relaxed);
+  int current = job.current_file.load(std::memory_order_acquire);
   // A batch that stopped early leaves current_file on its last entry: that
   // one has ended too when it failed or when its output was begun.
   if (current >= 0 && current < count &&
@@ -147,13 +148,15 @@ void ProgressDisplay::report_end(int not_started) {
 }
 
 // Entries below the worker's current one have ended: one result line each.
-// The worker writes an entry's output name, time and reason before its status.
+// The worker writes an entry's output name, times and reason before it
+// releases the entry's status and then the next current_file: the status is
+// acquired on its own, before any of them is read.
 void ProgressDisplay::report_ended_entries(int current_file, const JobRecord& job) {
   const int count = static_cast<int>(batch_.size());
   while (next_to_report_ < current_file && next_to_report_ < count) {
     const int i = next_to_report_;
-    report_entry(i, job.file_status[i].load(std::memory_order_acquire), job.entry_seconds[i], job.output_paths[i],
-                 job.failure_reasons[i], job.media_seconds[i]);
+    const int8_t status = job.file_status[i].load(std::memory_order_acquire);
+    report_entry(i, status, job.entry_seconds[i], job.output_paths[i], job.failure_reasons[i], job.media_seconds[i]);
     ++next_to_report_;
   }
 }
