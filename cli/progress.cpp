@@ -9,6 +9,7 @@
 
 #include "cli/json_object.h"
 #include "cli/shown_name.h"
+#include "engine/input/duration_text.h"
 #include "engine/output/output_names.h"
 
 namespace corvane::cli {
@@ -67,16 +68,6 @@ void report_note(ProgressStyle style, const std::string& input, const std::strin
     write_err(JsonObject().add("event", "note").add("input", input).add("note", note).text() + "\n");
   else
     write_err("corvane-cli: " + shown_name(input) + ": " + note + "\n");
-}
-
-std::string clock_text(double seconds) {
-  const long total = seconds > 0 ? static_cast<long>(seconds + 0.5) : 0;
-  char text[32];
-  if (total >= 3600)
-    std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", total / 3600, total / 60 % 60, total % 60);
-  else
-    std::snprintf(text, sizeof text, "%ld:%02ld", total / 60, total % 60);
-  return text;
 }
 
 ProgressDisplay::ProgressDisplay(const std::vector<BatchEntry>& batch, ProgressStyle style)
@@ -169,7 +160,7 @@ void ProgressDisplay::report_entry(int i, int8_t status, double took, const std:
   switch (status) {
     case kFileDone:
       ++converted_;
-      outcome = "done in " + clock_text(took);
+      outcome = "done in " + format_short_clock(took);
       // What was converted, not what the header claims.
       if (took > 0 && media_seconds > 0) outcome += " (" + one_decimal(media_seconds / took) + "x)";
       break;
@@ -252,7 +243,7 @@ std::string ProgressDisplay::speed_text(double media_done) const {
   const double elapsed = std::chrono::duration<double>(Clock::now() - batch_start_).count();
   const double speed = elapsed > 0.5 ? (finished_media_seconds_ + media_done) / elapsed : 0;
   if (!(speed > 0)) return {};
-  return "  " + one_decimal(speed) + "x  " + clock_text((remaining_media_seconds_ - media_done) / speed) + " left";
+  return "  " + one_decimal(speed) + "x  " + format_short_clock((remaining_media_seconds_ - media_done) / speed) + " left";
 }
 
 // The updating line: head, name (cut to fit the terminal), tail.
