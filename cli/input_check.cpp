@@ -12,13 +12,15 @@ extern "C" {
 }
 
 #include "cli/json_object.h"
-#include "cli/shown_name.h"
 #include "engine/input/local_file.h"
 #include "engine/input/probe.h"
 #include "engine/input/probe_text.h"
+#include "platform/shown_name.h"
 
 namespace corvane::cli {
 namespace {
+
+using platform::shown_name;
 
 std::string refusal_reason(int result) {
   switch (result) {
