@@ -8,11 +8,20 @@
 #include <QTest>
 
 #include "app/av_convert_dlg.h"
+#include "presets/settings.h"
+#include "presets/text_catalogue.h"
 #include "support/program_folder.h"
 #include "support/window_test.h"
 #include "ui_progress_dialog.h"
 
 namespace pf = program_folder;
+
+namespace {
+
+// The texts the main window loads at its start.
+void load_texts() { corvane::presets::text_catalogue().load(corvane::presets::language_path()); }
+
+}  // namespace
 
 class ProgressDialogTest : public corvane::test::WindowTest {
   Q_OBJECT
@@ -20,6 +29,7 @@ class ProgressDialogTest : public corvane::test::WindowTest {
  private slots:
   void init() {
     start_test();
+    load_texts();
     dlg_ = std::make_unique<CAVConvertDlg>();
     stops_ = std::make_unique<QSignalSpy>(dlg_.get(), &CAVConvertDlg::StopRequested);
     toggles_ = std::make_unique<QSignalSpy>(dlg_.get(), &CAVConvertDlg::OpenFolderToggled);
@@ -32,6 +42,7 @@ class ProgressDialogTest : public corvane::test::WindowTest {
 
   void opensWithItsLanguageTextsAndTheSavedChoice() {
     pf::write_settings("[LANGUAGE]\nfile=English.ini\n\n[DIR]\nopen=0\n");
+    load_texts();
     dlg().show();
     auto& ui = dlg().Controls();
     QVERIFY(!ui.openFolderCheck->isChecked());
