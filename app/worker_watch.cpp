@@ -20,7 +20,7 @@ void WorkerWatch::WhenEnded(std::function<void()> then) {
     return;
   }
   waiting_.push_back(std::move(then));
-  timer_.start();
+  if (!timer_.isActive()) timer_.start();
 }
 
 // One at a time, each taken off first: what it runs may start a batch (and a
