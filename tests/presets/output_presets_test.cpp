@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/output/encoder_params.h"
 #include "presets/output_presets.h"
 #include "support/fake_desktop.h"
 
@@ -110,6 +111,15 @@ TEST(PresetLists, CommandLineNumbersAreTheEntries) {
   EXPECT_EQ(sample_rate_values(), sample_rates);
   EXPECT_EQ(default_sample_rate(), 44100);
   EXPECT_EQ(default_audio_bit_rate(), 64000);
+}
+
+// The encoder keeps its own time base for each chosen rate: a rate added to
+// the list needs its time base there too.
+TEST(PresetLists, EveryFrameRateHasAnEncoderTimeBase) {
+  for (double rate : frame_rate_values()) {
+    AVRational time_base{0, 1};
+    EXPECT_TRUE(table_time_base(rate, time_base)) << rate;
+  }
 }
 
 TEST(PresetLists, CountsKeysAndSameAsSource) {
