@@ -6,7 +6,7 @@ extern "C" {
 #include <libavutil/error.h>
 }
 
-#include "platform/shell_open.h"
+#include "platform/opener_commands.h"
 #include "presets/text_catalogue.h"
 #include "presets/text_keys.h"
 
