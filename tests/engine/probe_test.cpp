@@ -79,11 +79,15 @@ TEST_F(ProbeTest, PictureFieldsComeFromTheFilesPicture) {
     SCOPED_TRACE(c.path);
     ASSERT_EQ(probe(job, c.path), 0);
     EXPECT_EQ(corvane::probe_file(job).reason, corvane::Reason::None);
-    if (c.width >= 0) { EXPECT_EQ(job.source_width, c.width); }
-    if (c.height >= 0) { EXPECT_EQ(job.source_height, c.height); }
-    if (c.frame_rate_num >= 0) { EXPECT_EQ(job.source_frame_rate_num, c.frame_rate_num); }
-    if (c.video_bit_rate >= 0) { EXPECT_EQ(job.video_bit_rate, c.video_bit_rate); }
-    if (c.profile >= 0) { EXPECT_EQ(job.video_profile, c.profile); }
+    const auto expect_field = [](const char* name, int value, int expected) {
+      if (expected < 0) return;
+      EXPECT_EQ(value, expected) << name;
+    };
+    expect_field("width", job.source_width, c.width);
+    expect_field("height", job.source_height, c.height);
+    expect_field("frame rate", job.source_frame_rate_num, c.frame_rate_num);
+    expect_field("bit rate", job.video_bit_rate, c.video_bit_rate);
+    expect_field("profile", job.video_profile, c.profile);
   }
 }
 
