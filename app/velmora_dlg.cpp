@@ -543,9 +543,9 @@ void CVelmoraDlg::OpenOnDesktop(const QString& target, const corvane::presets::T
 bool CVelmoraDlg::AddFile(const QString& path, std::string& refusal) {
   corvane::JobRecord& job = corvane::job_record();
   job.probe_path = path.toStdString();
-  const int result = corvane::probe_media(job);
-  if (result < 0 || job.range_start_us < 0) {
-    refusal = corvane::refusal_text(job.probe_path, result, job);
+  const corvane::Refusal refused = corvane::probe_file(job);
+  if (refused.refused()) {
+    refusal = corvane::refusal_text(refused);
     return false;
   }
   const corvane::ProbeTexts texts = corvane::probe_texts(job.probe_path, job);
