@@ -304,8 +304,8 @@ TEST_F(CliConversion, SideBySideChildrenShowTheirFileAndTheirThreadsTheirStage) 
   const std::set<std::string> stages = {"reading", "picture", "video encoder", "sound"};
   std::map<std::string, std::set<std::string>> threads_of;  // by the child's name
   const auto both_seen = [&] {
-    std::ifstream children("/proc/" + std::to_string(cli.pid()) + "/task/" + std::to_string(cli.pid()) + "/children");
-    for (std::string child; children >> child;) {
+    for (const pid_t pid : children_of(cli.pid())) {
+      const std::string child = std::to_string(pid);
       std::error_code ec;
       for (const auto& task : fs::directory_iterator("/proc/" + child + "/task", ec)) {
         std::ifstream comm(task.path() / "comm");
