@@ -27,12 +27,22 @@ int threads_running() {
   return count;
 }
 
-// A sanitizer's own thread, where it has one, is there from the start.
-const int g_threads_at_start = threads_running();
+// ThreadSanitizer runs a thread of its own from the first one started on.
+#if defined(__SANITIZE_THREAD__)
+constexpr int kSanitizerThreads = 1;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr int kSanitizerThreads = 1;
+#else
+constexpr int kSanitizerThreads = 0;
+#endif
+#else
+constexpr int kSanitizerThreads = 0;
+#endif
 
 void check_single_threaded() {
   const int running = threads_running();
-  if (running <= g_threads_at_start) return;
+  if (running <= 1 + kSanitizerThreads) return;
   std::fprintf(stderr, "corvane-cli: fork with %d threads running\n", running);
   std::abort();
 }
