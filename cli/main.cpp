@@ -16,7 +16,7 @@ extern "C" {
 }
 
 #include "cli/batch.h"
-#include "cli/child_conversion.h"
+#include "cli/child_protocol.h"
 #include "cli/input_check.h"
 #include "cli/interrupt.h"
 #include "cli/json_log.h"
@@ -67,7 +67,7 @@ int default_jobs() { return thread_plan(machine_cores()).batch_jobs; }
 // Returns how many converted.
 int report_progress_lines(JobRecord& job) {
   do {
-    std::printf("progress %d\n", std::max(0, job.percent.load(std::memory_order_relaxed)));
+    std::printf("%s\n", child_progress_line(std::max(0, job.percent.load(std::memory_order_relaxed))).c_str());
     std::fflush(stdout);
   } while (!wait_worker_for(kDisplayPeriod));
   wait_worker();
