@@ -50,13 +50,14 @@ constexpr const char* kMediaPatterns =
     "*.rm;*.rmvb;*.flv;*.swf;*.f4v;*.mov;*.qt;*.avi;*.mpg;*.mpeg;*.mod;*.tod;*.mts;*.ts;*.nut;*.h264;"
     "*.nsv;*.dv;*.m2t;*.vob;*.dat;*.mkv;*.mp4;*.m4v;*.3gp;*.3g2;*.3gpp;*.asf;*.wmv;*.wm";
 
-struct Refusal {
+// A file the add left out, and why.
+struct RefusedFile {
   std::string name;
   std::string reason;
 };
 
 // The files that could not be added, each with why, and how many were.
-std::string refusals_message(const std::vector<Refusal>& refused, int added, int asked) {
+std::string refusals_message(const std::vector<RefusedFile>& refused, int added, int asked) {
   std::string message = text(keys::kAddFailedHeading);
   for (size_t i = 0; i < refused.size() && i < size_t{kMostRefusalsNamed}; ++i)
     message += "\n" + refused[i].name + ": " + refused[i].reason;
@@ -122,9 +123,9 @@ void FileList::FitColumns() {
 bool FileList::AddFile(const QString& path, std::string& refusal) {
   corvane::JobRecord& job = corvane::job_record();
   job.probe_path = path.toStdString();
-  const int result = corvane::probe_media(job);
-  if (result < 0 || job.range_start_us < 0) {
-    refusal = corvane::refusal_text(job.probe_path, result, job);
+  const corvane::Refusal refused = corvane::probe_file(job);
+  if (refused.refused()) {
+    refusal = corvane::refusal_text(refused);
     return false;
   }
   const corvane::ProbeTexts texts = corvane::probe_texts(job.probe_path, job);
@@ -168,7 +169,7 @@ void FileList::AddNow() {
   since_events.start();
   std::unique_ptr<QProgressDialog> progress;
   const QLocale locale;
-  std::vector<Refusal> refused;
+  std::vector<RefusedFile> refused;
   int added = 0;
   for (int i = 0; i < paths.size(); ++i) {
     if (!progress && clock.elapsed() > kAddProgressAfterMs) {

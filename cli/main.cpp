@@ -16,7 +16,7 @@ extern "C" {
 }
 
 #include "cli/batch.h"
-#include "cli/child_conversion.h"
+#include "cli/child_protocol.h"
 #include "cli/input_check.h"
 #include "cli/interrupt.h"
 #include "cli/json_log.h"
@@ -68,7 +68,7 @@ int default_jobs() { return thread_plan(machine_cores()).batch_jobs; }
 // Returns how many converted.
 int report_progress_lines(JobRecord& job) {
   do {
-    std::printf("progress %d\n", std::max(0, job.percent.load(std::memory_order_relaxed)));
+    std::printf("%s\n", child_progress_line(std::max(0, job.percent.load(std::memory_order_relaxed))).c_str());
     std::fflush(stdout);
   } while (!wait_worker_for(kDisplayPeriod));
   wait_worker();
@@ -223,8 +223,17 @@ int run_cli(int argc, char** argv) {
   // reaches the worker through cancel_requested.
   if (interrupted()) return kExitInterrupted;
   if (!start_worker(job)) {
-    // No thread to be had: memory has run out, as a rule.
-    print_error("the conversion could not be started: " + failure_text(memory_cause(AVERROR(EAGAIN))));
+    // No thread to be had: memory has run out, as a rule. A child tells its
+    // parent as the file's failure, so that the file's line says why.
+    const std::string reason = "the conversion could not be started: " + failure_text(memory_cause(AVERROR(EAGAIN)));
+    if (options.progress_lines) {
+      for (int i = 0; i < job.file_count; ++i) {
+        std::printf("%s\n%s\n", child_output_line(job.output_paths[i]).c_str(), child_failure_line(reason).c_str());
+      }
+      std::fflush(stdout);
+    } else {
+      print_error(reason);
+    }
     return kExitFailed;
   }
   const int converted =
