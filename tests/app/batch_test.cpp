@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QMimeData>
@@ -42,13 +43,19 @@ class StopWhenUnderWay {
     QObject::connect(&timer_, &QTimer::timeout, [this, &dlg, percent] {
       if (!dlg.ProgressDialog().isVisible() || !corvane::test::first_file_at(percent)) return;
       timer_.stop();
+      QElapsedTimer clock;
+      clock.start();
       dlg.ProgressDialog().Controls().stopButton->click();
+      click_ms_ = clock.elapsed();
     });
     timer_.start();
   }
+  // How long the click on Stop took; -1 before it.
+  qint64 click_ms() const { return click_ms_; }
 
  private:
   QTimer timer_;
+  qint64 click_ms_ = -1;
 };
 
 // Counts the times a widget is shown.
@@ -292,6 +299,8 @@ class BatchTest : public corvane::test::BatchWindowTest {
 
     StopWhenUnderWay stopper(*dlg_, 5);
     run_batch();
+    // Stop answers at once: the window does not wait there for the worker to close the file.
+    QVERIFY2(stopper.click_ms() >= 0 && stopper.click_ms() < 100, qPrintable(QString::number(stopper.click_ms())));
 
     // Adding a file waits, without blocking, for the stopped worker to close its output.
     dlg_->AddDroppedFiles({fixture_path("h264_aac.mp4")});

@@ -25,7 +25,6 @@
 #include "controls/check_list_ctrl.h"
 #include "controls/hyperlink.h"
 #include "engine/run/job_record.h"
-#include "presets/settings.h"
 #include "presets/text_catalogue.h"
 #include "support/program_folder.h"
 #include "support/window_test.h"

@@ -1,6 +1,7 @@
 // The progress dialog on its own: its texts, its keys, the stop button, the
 // close request and the open-folder check box, heard through its signals.
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -84,7 +85,10 @@ class ProgressDialogTest : public corvane::test::WindowTest {
     dlg().Controls().openFolderCheck->click();  // unticks: the window hears of it at once
     QCOMPARE(toggles_->count(), 1);
     QCOMPARE(toggles_->first().first().toBool(), false);
+    QElapsedTimer clock;
+    clock.start();
     dlg().Controls().stopButton->click();
+    QVERIFY2(clock.elapsed() < 100, qPrintable(QString::number(clock.elapsed())));  // no grace waited out
     QVERIFY(!dlg().isVisible());
     QCOMPARE(stops_->count(), 1);
     QVERIFY(pf::read_settings().contains("open=1"));
