@@ -88,6 +88,7 @@ void CVelmoraDlg::showEvent(QShowEvent* event) {
   files_->FitColumns();
 }
 
+// The texts are loaded once, first: every part reads them from the catalogue.
 bool CVelmoraDlg::OnInitDialog() {
   corvane::presets::TextCatalogue& texts = corvane::presets::text_catalogue();
   texts.load(corvane::presets::language_path());

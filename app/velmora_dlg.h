@@ -47,6 +47,8 @@ class CVelmoraDlg : public QDialog {
   void OpenRowFolder(int row);
   // Ticks or unticks every selected row.
   void TickSelectedRows(bool ticked);
+  // Returns when the progress dialog closes; a batch that was stopped and is
+  // still closing its file is waited for first, from the event loop.
   void OnStart();
   void OnBrowse();
   void OnOpenFolder();
