@@ -26,6 +26,7 @@ extern "C" {
 #include "cli/progress.h"
 #include "cli/run_cli.h"
 #include "cli/shown_name.h"
+#include "corvane_version.h"
 #include "engine/run/batch.h"
 #include "engine/run/failure_text.h"
 #include "engine/output/output_names.h"
