@@ -25,6 +25,7 @@ extern "C" {
 #include "cli/probe_ahead.h"
 #include "cli/progress.h"
 #include "cli/run_cli.h"
+#include "corvane_version.h"
 #include "engine/run/batch.h"
 #include "engine/run/failure_text.h"
 #include "engine/output/output_names.h"
