@@ -1,13 +1,15 @@
 #include "cli/input_check.h"
 
 #include "cli/json_object.h"
-#include "cli/shown_name.h"
 #include "engine/input/probe.h"
 #include "engine/input/probe_text.h"
 #include "engine/run/failure_text.h"
+#include "platform/shown_name.h"
 
 namespace corvane::cli {
 namespace {
+
+using platform::shown_name;
 
 // Subtitles also say whether they are pictures, which a conversion leaves out.
 std::vector<JsonObject> track_objects(const std::vector<TrackInfo>& tracks, bool subtitles) {

@@ -25,7 +25,6 @@ extern "C" {
 #include "cli/probe_ahead.h"
 #include "cli/progress.h"
 #include "cli/run_cli.h"
-#include "cli/shown_name.h"
 #include "corvane_version.h"
 #include "engine/run/batch.h"
 #include "engine/run/failure_text.h"
@@ -33,11 +32,13 @@ extern "C" {
 #include "engine/run/thread_name.h"
 #include "engine/run/thread_plan.h"
 #include "engine/run/worker.h"
+#include "platform/shown_name.h"
 
 namespace {
 
 using namespace corvane;
 using namespace corvane::cli;
+using platform::shown_name;
 
 constexpr int kExitConverted = 0;
 constexpr int kExitFailed = 1;
