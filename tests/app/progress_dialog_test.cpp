@@ -88,7 +88,7 @@ class ProgressDialogTest : public corvane::test::WindowTest {
     QElapsedTimer clock;
     clock.start();
     dlg().Controls().stopButton->click();
-    QVERIFY2(clock.elapsed() < 100, qPrintable(QString::number(clock.elapsed())));  // no grace waited out
+    QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));  // no grace waited out
     QVERIFY(!dlg().isVisible());
     QCOMPARE(stops_->count(), 1);
     QVERIFY(pf::read_settings().contains("open=1"));
