@@ -4,16 +4,17 @@
 #include <QKeyEvent>
 #include <QProgressBar>
 #include <QShowEvent>
-#include <QThread>
 
 #include "presets/settings.h"
+#include "presets/text_catalogue.h"
 #include "presets/text_keys.h"
 #include "ui_progress_dialog.h"
 
 namespace {
 
+// From the texts the main window loaded at its start.
 QString language_text(const corvane::presets::TextKey& key) {
-  return QString::fromStdString(corvane::presets::read_language_text(key));
+  return QString::fromStdString(corvane::presets::text_catalogue().text(key));
 }
 
 }  // namespace
@@ -68,8 +69,8 @@ void CAVConvertDlg::keyPressEvent(QKeyEvent* event) {
 }
 
 void CAVConvertDlg::EndBatchDisplay() {
+  // The main window waits for the worker, without blocking, once told.
   emit StopRequested();
-  QThread::msleep(100);
   accept();
 }
 

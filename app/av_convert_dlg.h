@@ -40,7 +40,7 @@ class CAVConvertDlg : public QDialog {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  // Stop requested, the 100 ms grace, end as with OK.
+  // Stop requested, then end as with OK.
   void EndBatchDisplay();
 
   std::unique_ptr<Ui::CAVConvertDlg> ui_;

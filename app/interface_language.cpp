@@ -4,14 +4,12 @@
 #include <QLibraryInfo>
 #include <QLocale>
 
-#include "presets/settings.h"
 #include "presets/text_keys.h"
 
 namespace corvane {
 
-bool install_qt_translations(const std::string& language_file, QTranslator& translator) {
-  const QString name =
-      QString::fromStdString(presets::read_language_text(presets::text_keys::kInterfaceLocale, language_file));
+bool install_qt_translations(const presets::TextCatalogue& texts, QTranslator& translator) {
+  const QString name = QString::fromStdString(texts.text(presets::text_keys::kInterfaceLocale));
   const QLocale locale = name.isEmpty() ? QLocale::system() : QLocale(name);
   QLocale::setDefault(locale);
   QCoreApplication::removeTranslator(&translator);

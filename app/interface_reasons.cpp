@@ -1,16 +1,12 @@
 #include "app/interface_reasons.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 
 extern "C" {
 #include <libavutil/error.h>
 }
 
-#include "engine/input/probe.h"
-#include "platform/shell_open.h"
+#include "platform/opener_commands.h"
 #include "presets/text_catalogue.h"
 #include "presets/text_keys.h"
 
@@ -28,13 +24,31 @@ std::string with_number(const presets::TextKey& key, int number) {
   return result;
 }
 
-// What stat and access say about path; nothing when it is a readable regular file.
-const presets::TextKey* unreadable_key(const std::string& path) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return errno == ENOENT ? &keys::kRefusedMissing : &keys::kRefusedNoAccess;
-  if (S_ISDIR(info.st_mode)) return &keys::kRefusedFolder;
-  if (!S_ISREG(info.st_mode)) return &keys::kRefusedSpecial;
-  if (::access(path.c_str(), R_OK) != 0) return &keys::kRefusedNoAccess;
+// The words for a reason; nothing for one the interface has no words for.
+const presets::TextKey* reason_key(Reason reason) {
+  switch (reason) {
+    case Reason::Missing: return &keys::kRefusedMissing;
+    case Reason::NoAccess: return &keys::kRefusedNoAccess;
+    case Reason::Folder: return &keys::kRefusedFolder;
+    case Reason::Fifo:
+    case Reason::CharacterDevice:
+    case Reason::BlockDevice:
+    case Reason::Socket:
+    case Reason::SpecialFile:
+    case Reason::NotRegularFile: return &keys::kRefusedSpecial;
+    case Reason::NotOpened:
+    case Reason::NoVideo: return &keys::kRefusedNoVideo;
+    case Reason::NoStreamInfo: return &keys::kRefusedNoStreamInfo;
+    case Reason::NoMemory: return &keys::kErrorNoMemory;
+    case Reason::NoPictureDecoder:
+    case Reason::DecoderFailed: return &keys::kRefusedNoDecoder;
+    case Reason::BadStart: return &keys::kRefusedBadStart;
+    case Reason::NoPicture: return &keys::kFailNoPicture;
+    case Reason::NoSound: return &keys::kErrorNoSound;
+    case Reason::NothingEncoded: return &keys::kErrorNothingEncoded;
+    case Reason::None:
+    case Reason::StoppedEmpty: break;
+  }
   return nullptr;
 }
 
@@ -54,18 +68,13 @@ const presets::TextKey* step_key(FailureStep step) {
 
 }  // namespace
 
-std::string refusal_text(const std::string& path, int probe_result, const JobRecord& job) {
-  if (const presets::TextKey* key = unreadable_key(path)) return text(*key);
-  switch (probe_result) {
-    case 0: return job.range_start_us < 0 ? text(keys::kRefusedBadStart) : std::string();
-    case kProbeNoVideo: return text(keys::kRefusedNoVideo);
-    case kProbeNoStreamInfo: return text(keys::kRefusedNoStreamInfo);
-    case kProbeNoMemory: return text(keys::kErrorNoMemory);
-    default: return text(keys::kRefusedNoDecoder);
-  }
+std::string refusal_text(const Refusal& refusal) {
+  const presets::TextKey* key = reason_key(refusal.reason);
+  return key ? text(*key) : std::string();
 }
 
 std::string error_text(int error) {
+  if (const presets::TextKey* key = reason_key(own_reason(error))) return text(*key);
   switch (error) {
     case AVERROR(ENOENT): return text(keys::kErrorNotFound);
     case AVERROR(EACCES):
@@ -79,10 +88,6 @@ std::string error_text(int error) {
     case AVERROR(EISDIR): return text(keys::kRefusedFolder);
     case AVERROR_INVALIDDATA: return text(keys::kErrorInvalidData);
     case AVERROR_DECODER_NOT_FOUND: return text(keys::kRefusedNoDecoder);
-    case kErrorNotRegularFile: return text(keys::kRefusedSpecial);
-    case kErrorNoPicture: return text(keys::kFailNoPicture);
-    case kErrorNoSound: return text(keys::kErrorNoSound);
-    case kErrorNothingEncoded: return text(keys::kErrorNothingEncoded);
     default: return with_number(keys::kErrorOther, error);
   }
 }

@@ -4,14 +4,12 @@
 #include <string>
 
 #include "engine/run/failure_text.h"
-#include "engine/run/job_record.h"
+#include "engine/run/reason.h"
 
 namespace corvane {
 
-// Why the probe refused path: probe_result is what probe_media returned (the
-// start time in job is looked at too). A file that cannot be read at all is
-// told as such, whatever the probe said.
-std::string refusal_text(const std::string& path, int probe_result, const JobRecord& job);
+// Why the probe refused a file (what probe_file said of it); empty for none.
+std::string refusal_text(const Refusal& refusal);
 
 // "cannot open the input: no such file or folder"; the cause alone for a
 // failure during the conversion itself.

@@ -10,6 +10,7 @@ extern "C" {
 }
 
 #include "app/velmora_app.h"
+#include "corvane_version.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "app/unfinished_files.h"
 
 #include "engine/output/output_names.h"
+#include "platform/shown_name.h"
 
 namespace corvane {
 
@@ -11,10 +12,11 @@ std::vector<std::string> unfinished_file_lines(const JobRecord& job) {
     const int8_t status = job.file_status[i].load();
     if (status == kFileDone || status == kFileFailed) continue;
     // The worker had moved past an entry it began, when it stopped.
+    const std::string input = platform::shown_name(job.input_paths[i]);
     if (i < reached && path_exists(job.output_paths[i]))
-      lines.push_back(job.input_paths[i] + ": stopped, the output is cut short: " + job.output_paths[i]);
+      lines.push_back(input + ": stopped, the output is cut short: " + platform::shown_name(job.output_paths[i]));
     else
-      lines.push_back(job.input_paths[i] + ": not converted");
+      lines.push_back(input + ": not converted");
   }
   return lines;
 }

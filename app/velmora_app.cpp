@@ -1,23 +1,18 @@
 #include "app/velmora_app.h"
 
 #include <QApplication>
-#include <QTranslator>
 #include <csignal>
 
-#include "app/interface_language.h"
 #include "app/terminate_signal.h"
 #include "app/velmora_dlg.h"
 #include "platform/desktop_services.h"
 #include "platform/qt/qt_desktop_services.h"
-#include "presets/settings.h"
 
 bool CVelmoraApp::InitInstance(const QStringList& files) {
   // No display name: Qt would add it to every caption.
   QApplication::setApplicationName("Corvane");
   // Lets the compositor match the windows to the desktop entry and its icon.
   QGuiApplication::setDesktopFileName(kDesktopFileName);
-  QTranslator qt_texts;
-  corvane::install_qt_translations(corvane::presets::language_path(), qt_texts);
   corvane::platform::QtDesktopServices services;
   corvane::platform::set_desktop_services(&services);
   // A file size limit fails the write (and the entry), never the program.

@@ -1,16 +1,12 @@
 #include "cli/child_conversion.h"
 
-#include <fcntl.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
 #include <new>
 #include <utility>
 
@@ -18,7 +14,6 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
-#include "cli/hex_text.h"
 #include "cli/interrupt.h"
 #include "cli/run_cli.h"
 #include "engine/run/failure_text.h"
@@ -29,37 +24,20 @@ namespace {
 
 constexpr int kExitConverted = 0;
 constexpr int kExitInterrupted = 130;
-constexpr char kProgress[] = "progress ";
-constexpr char kOutput[] = "output-hex ";
-constexpr char kFailed[] = "failed ";
-constexpr char kMedia[] = "media ";
 
-bool starts_with(const std::string& line, const char* head, std::string& rest) {
-  const size_t length = std::strlen(head);
-  if (line.compare(0, length, head) != 0) return false;
-  rest = line.substr(length);
-  return true;
+ChildStart conversion_start(const sigset_t& child_mask) {
+  ChildStart start;
+  start.own_group = true;
+  start.errors_to_pipe = true;
+  start.parent_gone_signal = kParentGoneSignal;
+  start.mask = child_mask;
+  return start;
 }
 
 // In the new child: this program's body, run for the one file. A fork
 // without exec keeps the libraries loaded and linked, a large share of a
-// short file's time. The parent is single-threaded here, so every lock and
-// buffer is as it was at fork.
-[[noreturn]] void run_child(std::vector<std::string>& args, int pipe_end, pid_t parent,
-                            const sigset_t& child_mask) {
-  // Its own process group: a Ctrl-C at the terminal reaches only the parent,
-  // which passes it on once.
-  setpgid(0, 0);
-  prctl(PR_SET_PDEATHSIG, kParentGoneSignal);
-  if (getppid() != parent) _exit(EXIT_FAILURE);  // the parent went before the line above
-  for (const int number : kStopSignals) signal(number, SIG_DFL);
-  sigprocmask(SIG_SETMASK, &child_mask, nullptr);
-  const int nothing = open("/dev/null", O_RDONLY);
-  if (nothing < 0 || dup2(nothing, STDIN_FILENO) < 0 || dup2(pipe_end, STDOUT_FILENO) < 0 ||
-      dup2(pipe_end, STDERR_FILENO) < 0)
-    _exit(127);
-  // Nothing of the parent's stays open: the other children's pipes, for one.
-  close_range(STDERR_FILENO + 1, ~0U, 0);
+// short file's time.
+[[noreturn]] void run_child(std::vector<std::string>& args) {
   // The parent's way of writing FFmpeg's log is not the child's: its lines
   // go to the parent as they are.
   av_log_set_callback(av_log_default_callback);
@@ -92,106 +70,38 @@ std::vector<std::string> child_arguments(const BatchEntry& entry, int file, cons
   return args;
 }
 
-std::string child_output_line(const std::string& output) { return kOutput + to_hex(output); }
-
-std::string child_failure_line(const std::string& reason) {
-  std::string line = kFailed + reason;
-  for (char& c : line) {
-    if (c == '\n' || c == '\r') c = ' ';
-  }
-  return line;
-}
-
-std::string child_media_line(double seconds) {
-  char line[64];
-  std::snprintf(line, sizeof line, "%s%.3f", kMedia, seconds);
-  return line;
-}
-
 ChildConversion::ChildConversion(const BatchEntry& entry, int file, const CliOptions& options, int cores,
                                  const sigset_t& child_mask)
-    : output_(entry.output_path) {
-  std::vector<std::string> args = child_arguments(entry, file, options, cores);
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) return;
-  const pid_t parent = getpid();
-  // What the parent has buffered must not be written twice.
-  std::cout.flush();
-  std::fflush(nullptr);
-  pid_ = fork();
-  if (pid_ == 0) run_child(args, fds[1], parent, child_mask);
-  close(fds[1]);
-  if (pid_ < 0) {
-    close(fds[0]);
-    return;
-  }
-  // Also from here, so that a stop sent at once finds the group.
-  setpgid(pid_, pid_);
-  fd_ = fds[0];
-}
-
-ChildConversion::~ChildConversion() {
-  if (running()) {
-    kill(-pid_, SIGKILL);
-    reap();
-  }
-  if (fd_ >= 0) close(fd_);
-}
+    : report_{0, entry.output_path, {}, 0},
+      process_(conversion_start(child_mask),
+               [args = child_arguments(entry, file, options, cores)]() mutable { run_child(args); }) {}
 
 void ChildConversion::read_progress() {
-  char buffer[4096];
-  const ssize_t got = read(fd_, buffer, sizeof buffer);
-  if (got < 0 && (errno == EINTR || errno == EAGAIN)) return;
-  if (got <= 0) {
-    if (!unread_.empty()) take_line(std::exchange(unread_, {}));
-    reap();
-    return;
-  }
-  unread_.append(buffer, static_cast<size_t>(got));
-  for (size_t end; (end = unread_.find('\n')) != std::string::npos; unread_.erase(0, end + 1))
-    take_line(unread_.substr(0, end));
+  if (process_.read_lines([this](const std::string& line) { take_line(line); })) return;
+  if (!process_.rest().empty()) take_line(process_.rest());
+  reap();
 }
 
 void ChildConversion::take_line(const std::string& line) {
-  std::string rest;
-  if (starts_with(line, kProgress, rest)) {
-    percent_ = std::atoi(rest.c_str());
-  } else if (starts_with(line, kOutput, rest)) {
-    output_ = from_hex(rest);
-  } else if (starts_with(line, kFailed, rest)) {
-    reason_ = rest;
-  } else if (starts_with(line, kMedia, rest)) {
-    media_seconds_ = std::atof(rest.c_str());
-  } else {
-    messages_.push_back(line);
-  }
-}
-
-void ChildConversion::interrupt() {
-  if (running()) kill(-pid_, SIGINT);
+  if (!take_child_line(line, report_)) messages_.push_back(line);
 }
 
 void ChildConversion::reap() {
   int wait_status = 0;
-  pid_t got = 0;
-  do {
-    got = waitpid(pid_, &wait_status, 0);
-  } while (got < 0 && errno == EINTR);
-  ended_ = true;
-  if (got != pid_) {
+  if (!process_.reap(wait_status)) {
     status_ = kFileFailed;
-    if (reason_.empty()) reason_ = "the conversion was lost";
+    if (report_.reason.empty()) report_.reason = "the conversion was lost";
   } else if (WIFEXITED(wait_status)) {
     const int code = WEXITSTATUS(wait_status);
     status_ = code == kExitConverted ? kFileDone : code == kExitInterrupted ? kFilePending : kFileFailed;
-    if (status_ == kFileFailed && reason_.empty()) reason_ = "ended with status " + std::to_string(code);
+    if (status_ == kFileFailed && report_.reason.empty()) report_.reason = "ended with status " + std::to_string(code);
   } else if (WIFSIGNALED(wait_status) && WTERMSIG(wait_status) == SIGINT) {
     status_ = kFilePending;  // stopped before it could take the stop itself
   } else {
     const int number = WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 0;
     killed_ = true;
     status_ = kFileFailed;
-    reason_ = "ended by signal " + std::to_string(number) + " (" + strsignal(number) + ")";
+    report_.reason = "ended by signal " + std::to_string(number) + " (" + strsignal(number) + ")";
   }
 }
 

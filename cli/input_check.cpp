@@ -1,52 +1,15 @@
 #include "cli/input_check.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
-extern "C" {
-#include <libavutil/error.h>
-}
-
 #include "cli/json_object.h"
-#include "cli/shown_name.h"
-#include "engine/input/local_file.h"
 #include "engine/input/probe.h"
 #include "engine/input/probe_text.h"
+#include "engine/run/failure_text.h"
+#include "platform/shown_name.h"
 
 namespace corvane::cli {
 namespace {
 
-std::string refusal_reason(int result) {
-  switch (result) {
-    case kProbeNoVideo:
-      return "cannot be opened or has no video stream";
-    case kProbeNoStreamInfo:
-      return "its stream information cannot be read";
-    case kProbeNoMemory:
-      return "out of memory";
-    case AVERROR_DECODER_NOT_FOUND:
-      return "its picture cannot be decoded (no decoder for it)";
-    default: {
-      char text[AV_ERROR_MAX_STRING_SIZE] = {};
-      av_strerror(result, text, sizeof text);
-      return std::string("a decoder cannot be opened (") + text + ")";
-    }
-  }
-}
-
-// Why path cannot be read as a file, in the system's words; empty when it can.
-std::string unreadable_reason(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return std::strerror(errno);
-  struct stat info {};
-  const bool folder = ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
-  ::close(fd);
-  return folder ? std::strerror(EISDIR) : std::string();
-}
+using platform::shown_name;
 
 // Subtitles also say whether they are pictures, which a conversion leaves out.
 std::vector<JsonObject> track_objects(const std::vector<TrackInfo>& tracks, bool subtitles) {
@@ -69,18 +32,8 @@ std::vector<JsonObject> track_objects(const std::vector<TrackInfo>& tracks, bool
 }  // namespace
 
 std::string probe_input(const std::string& path, JobRecord& job, EngineGlobals& globals) {
-  // Refused before anything opens it: a FIFO or a device would never end.
-  std::string special = not_regular_file(path);
-  if (!special.empty()) return special;
   job.probe_path = path;
-  const int result = probe_media(job, globals);
-  if (result == kProbeNoVideo) {
-    const std::string unreadable = unreadable_reason(path);
-    if (!unreadable.empty()) return unreadable;
-  }
-  if (result < 0) return refusal_reason(result);
-  if (job.range_start_us < 0) return "its start time is unusable";
-  return {};
+  return reason_text(probe_file(job, globals));
 }
 
 std::string probe_line(const std::string& path, const JobRecord& job) {

@@ -36,12 +36,24 @@ extern "C" void on_parent_gone(int) {
   _exit(kExitParentGone);
 }
 
-void set_handler(int signal_number, void (*handler)(int)) {
+// With restart, a call that a signal breaks into goes on as if none had
+// come: the worker's reads and writes must not fail on a Ctrl-C.
+void set_handler(int signal_number, void (*handler)(int), bool restart = true) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
+  action.sa_flags = restart ? SA_RESTART : 0;
   sigaction(signal_number, &action, nullptr);
+}
+
+// The stop handler again, restarting or not, unless a second stop has
+// already put back the default (which is to come once the mask opens).
+void set_stop_restart(bool restart) {
+  for (const int signal_number : kStopSignals) {
+    struct sigaction current {};
+    sigaction(signal_number, nullptr, &current);
+    if (current.sa_handler == on_interrupt) set_handler(signal_number, on_interrupt, restart);
+  }
 }
 
 }  // namespace
@@ -62,8 +74,12 @@ StopSignalsHeld::StopSignalsHeld() {
   sigemptyset(&stops);
   for (const int signal_number : kStopSignals) sigaddset(&stops, signal_number);
   sigprocmask(SIG_BLOCK, &stops, &previous_);
+  set_stop_restart(false);
 }
 
-StopSignalsHeld::~StopSignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+StopSignalsHeld::~StopSignalsHeld() {
+  set_stop_restart(true);
+  sigprocmask(SIG_SETMASK, &previous_, nullptr);
+}
 
 }  // namespace corvane::cli

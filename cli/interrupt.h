@@ -25,7 +25,9 @@ bool interrupted();
 void quit_when_parent_goes();
 
 // Holds the stop signals back while it lives, so that none comes between a
-// look at interrupted() and the wait that follows; the wait lets them in.
+// look at interrupted() and the wait that follows; the wait lets them in
+// (ppoll with open_mask()), and a stop ends it at once: meanwhile the
+// handlers do not restart what a signal breaks into.
 class StopSignalsHeld {
  public:
   StopSignalsHeld();

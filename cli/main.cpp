@@ -16,7 +16,7 @@ extern "C" {
 }
 
 #include "cli/batch.h"
-#include "cli/child_conversion.h"
+#include "cli/child_protocol.h"
 #include "cli/input_check.h"
 #include "cli/interrupt.h"
 #include "cli/json_log.h"
@@ -25,18 +25,20 @@ extern "C" {
 #include "cli/probe_ahead.h"
 #include "cli/progress.h"
 #include "cli/run_cli.h"
-#include "cli/shown_name.h"
+#include "corvane_version.h"
 #include "engine/run/batch.h"
 #include "engine/run/failure_text.h"
 #include "engine/output/output_names.h"
 #include "engine/run/thread_name.h"
 #include "engine/run/thread_plan.h"
 #include "engine/run/worker.h"
+#include "platform/shown_name.h"
 
 namespace {
 
 using namespace corvane;
 using namespace corvane::cli;
+using platform::shown_name;
 
 constexpr int kExitConverted = 0;
 constexpr int kExitFailed = 1;
@@ -67,7 +69,7 @@ int default_jobs() { return thread_plan(machine_cores()).batch_jobs; }
 // Returns how many converted.
 int report_progress_lines(JobRecord& job) {
   do {
-    std::printf("progress %d\n", std::max(0, job.percent.load(std::memory_order_relaxed)));
+    std::printf("%s\n", child_progress_line(std::max(0, job.percent.load(std::memory_order_relaxed))).c_str());
     std::fflush(stdout);
   } while (!wait_worker_for(kDisplayPeriod));
   wait_worker();
@@ -222,8 +224,17 @@ int run_cli(int argc, char** argv) {
   // reaches the worker through cancel_requested.
   if (interrupted()) return kExitInterrupted;
   if (!start_worker(job)) {
-    // No thread to be had: memory has run out, as a rule.
-    print_error("the conversion could not be started: " + failure_text(memory_cause(AVERROR(EAGAIN))));
+    // No thread to be had: memory has run out, as a rule. A child tells its
+    // parent as the file's failure, so that the file's line says why.
+    const std::string reason = "the conversion could not be started: " + failure_text(memory_cause(AVERROR(EAGAIN)));
+    if (options.progress_lines) {
+      for (int i = 0; i < job.file_count; ++i) {
+        std::printf("%s\n%s\n", child_output_line(job.output_paths[i]).c_str(), child_failure_line(reason).c_str());
+      }
+      std::fflush(stdout);
+    } else {
+      print_error(reason);
+    }
     return kExitFailed;
   }
   const int converted =

@@ -1,30 +1,43 @@
 #include "cli/options.h"
 
-#include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdlib>
 #include <istream>
 #include <optional>
 
 #include "engine/run/job_record.h"
+#include "platform/integer_text.h"
+#include "presets/output_presets.h"
 
 namespace corvane::cli {
 namespace {
 
-// The frame-rate entries of the output options, as the engine maps them.
-constexpr double kFrameRates[] = {8, 10, 15, 20, 23.975, 24, 25, 29.97, 30, 50, 60};
-constexpr int kSampleRates[] = {44100, 48000, 22050, 32000};
 constexpr int kMaxPictureSide = 16384;
 constexpr int kMaxJobs = 64;
 constexpr int kMaxCores = 1024;
 
+// Digits only, and nothing after them.
 std::optional<long> whole_number(const std::string& text) {
-  if (text.empty() || text[0] < '0' || text[0] > '9') return std::nullopt;
-  errno = 0;
-  char* end = nullptr;
-  const long value = std::strtol(text.c_str(), &end, 10);
-  if (errno != 0 || *end != '\0') return std::nullopt;
-  return value;
+  return platform::parse_integer<long>(text, platform::kWholeNumber);
+}
+
+// A number as the usage and error texts write it: 8, 23.975, 44100.
+template <typename Number>
+std::string number_text(Number number) {
+  char text[32];
+  return std::string(text, std::to_chars(text, text + sizeof text, number).ptr);
+}
+
+// "8, 10, 15" with the given separator before the last number ("8, 10 or 15").
+template <typename Number>
+std::string listed(const std::vector<Number>& numbers, const char* last_separator = ", ") {
+  std::string text;
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    if (i > 0) text += i + 1 == numbers.size() ? last_separator : ", ";
+    text += number_text(numbers[i]);
+  }
+  return text;
 }
 
 // A positive rate in kbps (a fraction is allowed) as bits per second that fits 32 bits.
@@ -64,7 +77,7 @@ bool parse_frame_rate(const std::string& text, double& rate) {
   char* end = nullptr;
   const double value = std::strtod(text.c_str(), &end);
   if (*end != '\0') return false;
-  for (double entry : kFrameRates) {
+  for (double entry : presets::frame_rate_values()) {
     if (value == entry) {
       rate = entry;
       return true;
@@ -76,7 +89,7 @@ bool parse_frame_rate(const std::string& text, double& rate) {
 bool parse_sample_rate(const std::string& text, int& rate) {
   const auto value = whole_number(text);
   if (!value) return false;
-  for (int entry : kSampleRates) {
+  for (int entry : presets::sample_rate_values()) {
     if (*value == entry) {
       rate = entry;
       return true;
@@ -102,7 +115,8 @@ std::string apply_valued(const std::string& name, const std::string& value, CliO
     options.output_folder = value;
   } else if (name == "--size") {
     if (!parse_size(value, options))
-      return "--size: '" + value + "' is not WxH (e.g. 1280x720, each side 1 to 16384) or 'source'";
+      return "--size: '" + value + "' is not WxH (e.g. 1280x720, each side 1 to " + std::to_string(kMaxPictureSide) +
+             ") or 'source'";
   } else if (name == "--video-bitrate") {
     if (value == "source") {
       options.video_bit_rate = 0;
@@ -113,11 +127,10 @@ std::string apply_valued(const std::string& name, const std::string& value, CliO
     }
   } else if (name == "--fps") {
     if (!parse_frame_rate(value, options.frame_rate))
-      return "--fps: '" + value +
-             "' is not one of 8, 10, 15, 20, 23.975, 24, 25, 29.97, 30, 50, 60 or 'source'";
+      return "--fps: '" + value + "' is not one of " + listed(presets::frame_rate_values()) + " or 'source'";
   } else if (name == "--sample-rate") {
     if (!parse_sample_rate(value, options.audio_sample_rate))
-      return "--sample-rate: '" + value + "' is not one of 44100, 48000, 22050, 32000";
+      return "--sample-rate: '" + value + "' is not one of " + listed(presets::sample_rate_values());
   } else if (name == "--audio-bitrate") {
     if (auto bits = kbps_to_bits(value)) {
       options.audio_bit_rate = *bits;
@@ -263,10 +276,12 @@ std::string usage_text() {
          "  -o FOLDER                    existing folder for the converted files\n"
          "  --size WxH|source            picture size (default source, i.e. keep the source size)\n"
          "  --video-bitrate KBPS|source  video bit rate (default source)\n"
-         "  --fps RATE|source            one of 8, 10, 15, 20, 23.975, 24, 25, 29.97, 30, 50, 60\n"
+         "  --fps RATE|source            one of " + listed(presets::frame_rate_values()) + "\n"
          "                               (default source)\n"
-         "  --sample-rate HZ             44100, 48000, 22050 or 32000 (default 44100)\n"
-         "  --audio-bitrate KBPS         audio bit rate (default 64)\n"
+         "  --sample-rate HZ             " + listed(presets::sample_rate_values(), " or ") + " (default " +
+         number_text(presets::default_sample_rate()) + ")\n"
+         "  --audio-bitrate KBPS         audio bit rate (default " +
+         number_text(presets::default_audio_bit_rate() / 1000.0) + ")\n"
          "  --all-tracks                 keep every sound track (each AAC stereo, the main one\n"
          "                               first) and the text subtitles (as mov_text); picture\n"
          "                               subtitles (PGS, DVB, DVD) are left out\n"

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "presets/output_presets.h"
+
 namespace corvane::cli {
 
 struct CliOptions {
@@ -13,8 +15,9 @@ struct CliOptions {
   int video_height = 0;
   int video_bit_rate = 0;  // bits per second
   double frame_rate = 0;
-  int audio_sample_rate = 44100;
-  int audio_bit_rate = 64000;  // bits per second
+  // The window's defaults: its first sample-rate and audio quality entries.
+  int audio_sample_rate = presets::default_sample_rate();
+  int audio_bit_rate = presets::default_audio_bit_rate();  // bits per second
   bool all_tracks = false;     // every sound track and the text subtitles
   bool keep_file_date = true;  // the output dated like its input
 

@@ -1,24 +1,19 @@
 #include "cli/probe_ahead.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <memory>
 #include <new>
-#include <sstream>
 #include <thread>
 
 #include "cli/batch.h"
-#include "cli/hex_text.h"
+#include "cli/child_process.h"
+#include "cli/child_protocol.h"
 #include "cli/input_check.h"
 #include "cli/interrupt.h"
 #include "engine/run/thread_name.h"
@@ -69,41 +64,17 @@ std::vector<ProbedInput> probe_with_threads(const std::vector<std::string>& path
   return results;
 }
 
-// One probed input as a line: index, duration, picture subtitles, then the
-// codecs and the reason as hex.
-std::string result_line(size_t index, const ProbedInput& probed) {
-  char head[64];
-  std::snprintf(head, sizeof head, "%zu\t%.6f\t%d\t", index, probed.duration_seconds, probed.picture_subtitles);
-  return head + to_hex(probed.picture_subtitle_codecs) + '\t' + to_hex(probed.reason) + '\n';
-}
-
-void take_result_line(const std::string& line, std::vector<ProbedInput>& results, std::vector<char>& probed) {
-  std::istringstream in(line);
-  size_t index = 0;
-  ProbedInput result;
-  std::string codecs, reason;
-  if (!(in >> index >> result.duration_seconds >> result.picture_subtitles) || index >= results.size()) return;
-  in.ignore(1);
-  std::getline(in, codecs, '\t');
-  std::getline(in, reason);
-  result.picture_subtitle_codecs = from_hex(codecs);
-  result.reason = from_hex(reason);
-  results[index] = std::move(result);
-  probed[index] = 1;
-}
-
 // In the probe process: probes, writes the results, ends.
-[[noreturn]] void run_probe_process(const std::vector<std::string>& paths, int threads, int pipe_end) {
-  prctl(PR_SET_PDEATHSIG, SIGKILL);
+[[noreturn]] void run_probe_process(const std::vector<std::string>& paths, int threads) {
   name_this_thread(kProbeThread);
   std::vector<char> probed;
   const std::vector<ProbedInput> results = probe_with_threads(paths, threads, probed);
   std::string lines;
   for (size_t i = 0; i < results.size(); ++i) {
-    if (probed[i]) lines += result_line(i, results[i]);
+    if (probed[i]) lines += probe_result_line(i, results[i]);
   }
   for (size_t written = 0; written < lines.size();) {
-    const ssize_t n = ::write(pipe_end, lines.data() + written, lines.size() - written);
+    const ssize_t n = ::write(STDOUT_FILENO, lines.data() + written, lines.size() - written);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     written += static_cast<size_t>(n);
@@ -116,38 +87,27 @@ void take_result_line(const std::string& line, std::vector<ProbedInput>& results
 // forked from it later. What it could not probe stays unmarked.
 void probe_in_own_process(const std::vector<std::string>& paths, int threads, std::vector<ProbedInput>& results,
                           std::vector<char>& probed) {
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) return;
-  std::cout.flush();
-  std::fflush(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    ::close(fds[0]);
-    run_probe_process(paths, threads, fds[1]);
-  }
-  ::close(fds[1]);
-  if (pid < 0) {
-    ::close(fds[0]);
-    return;
-  }
-  std::string unread;
-  char buffer[4096];
-  bool stopped = false;
-  for (;;) {
-    const ssize_t got = ::read(fds[0], buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) {
-      // A stop sent to this process alone also ends the probe.
-      if (interrupted() && !stopped) stopped = ::kill(pid, SIGTERM) == 0;
-      continue;
+  // From here on a stop signal comes in only inside the wait.
+  const StopSignalsHeld held;
+  if (interrupted()) return;
+  ChildStart start;
+  start.mask = held.open_mask();
+  ChildProcess probe(start, [&] { run_probe_process(paths, threads); });
+  if (!probe.running()) return;
+  const auto take_line = [&](const std::string& line) { take_probe_result_line(line, results, probed); };
+  bool ended = false;
+  pollfd fd{probe.fd(), POLLIN, 0};
+  while (!ended && !interrupted()) {
+    if (ppoll(&fd, 1, nullptr, &held.open_mask()) < 0) {
+      if (errno == EINTR) continue;
+      break;
     }
-    if (got <= 0) break;
-    unread.append(buffer, static_cast<size_t>(got));
-    for (size_t end; (end = unread.find('\n')) != std::string::npos; unread.erase(0, end + 1))
-      take_result_line(unread.substr(0, end), results, probed);
+    ended = !probe.read_lines(take_line);
   }
-  ::close(fds[0]);
-  while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-  }
+  // A stop ends the probe at once: its results are no longer wanted.
+  if (!ended) probe.signal(SIGKILL);
+  int wait_status = 0;
+  probe.reap(wait_status);
 }
 
 }  // namespace

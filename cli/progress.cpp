@@ -8,12 +8,14 @@
 #include <cstring>
 
 #include "cli/json_object.h"
-#include "cli/shown_name.h"
 #include "engine/input/duration_text.h"
 #include "engine/output/output_names.h"
+#include "platform/shown_name.h"
 
 namespace corvane::cli {
 namespace {
+
+using platform::shown_name;
 
 int terminal_columns() {
   winsize size{};

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/shell_open.h"
+#include "platform/opener_commands.h"
 
 namespace corvane::platform {
 namespace {
@@ -14,7 +14,7 @@ class ConsoleServices final : public DesktopServices {
   }
   std::vector<std::string> open_files(const std::vector<FileFilter>&) override { return {}; }
   std::optional<std::string> pick_folder(const std::string&) override { return std::nullopt; }
-  int open_with_default_action(const std::string& target) override { return shell_open(target); }
+  void open_link(const std::string&, std::function<void(int)> done) override { done(kOpenNoHandler); }
   void warning_beep() override {}
 };
 

@@ -28,22 +28,19 @@ class DesktopServices {
   virtual std::vector<std::string> open_files(const std::vector<FileFilter>& filters) = 0;
   // Folder picker; nothing when cancelled.
   virtual std::optional<std::string> pick_folder(const std::string& title) = 0;
-  // Opens a folder, file or address with the desktop's default action.
-  // Above 32 is success; otherwise a code such as 2 (not found) or 31 (no handler).
-  virtual int open_with_default_action(const std::string& target) = 0;
-  // Opens target as above and calls done with the result once the opener has
-  // told whether it worked; services that can wait without blocking the
-  // interface return at once. These call done before returning.
-  virtual void open_link(const std::string& target, std::function<void(int)> done) {
-    done(open_with_default_action(target));
-  }
+  // Opens a folder, file or address with the desktop's default action and
+  // calls done with the result once the opener has told whether it worked:
+  // above 32 is success; otherwise a code such as 2 (not found) or 31 (no
+  // handler). Services that can wait without blocking the interface return
+  // at once; others call done before returning.
+  virtual void open_link(const std::string& target, std::function<void(int)> done) = 0;
   virtual void warning_beep() = 0;
   // The caption message boxes carry from now on; services without captions ignore it.
   virtual void set_message_title(const std::string& title) { (void)title; }
 };
 
 // The services in use: the installed ones, or console ones that print messages
-// to standard error, answer no dialog and open with the default action for real.
+// to standard error, answer no dialog and have no desktop to open anything with.
 DesktopServices& desktop_services();
 
 // Installs services (nullptr restores the console ones). Not owned.

@@ -12,6 +12,7 @@
 #include <set>
 
 #include "platform/ini_document.h"
+#include "platform/integer_text.h"
 
 namespace corvane::platform {
 namespace {
@@ -122,20 +123,7 @@ std::string ini_read_string(const std::string& path, const std::string& section,
 int ini_read_int(const std::string& path, const std::string& section, const std::string& key, int fallback) {
   const std::optional<std::string> value = read_value(path, section, key);
   if (!value || value->empty()) return fallback;
-  const std::string& text = *value;
-  std::size_t pos = text.find_first_not_of(" \t\v\f\r\n");
-  if (pos == std::string::npos) return 0;
-  bool negative = false;
-  if (text[pos] == '+' || text[pos] == '-') negative = text[pos++] == '-';
-  long long number = 0;
-  for (; pos < text.size() && text[pos] >= '0' && text[pos] <= '9'; ++pos) {
-    number = number * 10 + (text[pos] - '0');
-    if (number > static_cast<long long>(INT_MAX) + 1) break;  // clamped below
-  }
-  if (negative) number = -number;
-  if (number > INT_MAX) return INT_MAX;
-  if (number < INT_MIN) return INT_MIN;
-  return static_cast<int>(number);
+  return parse_integer<int>(*value, kLeadingInteger).value_or(0);
 }
 
 bool ini_write_string(const std::string& path, const std::string& section, const std::string& key,

@@ -30,9 +30,10 @@ bool ini_file_usable(const std::string& path);
 std::string ini_read_string(const std::string& path, const std::string& section,
                             const std::string& key, const std::string& fallback);
 
-// The value read as a decimal integer: leading white space and a sign are
-// allowed, digits are read up to the first non-digit ("12abc" is 12, "abc"
-// is 0); fallback when the key is missing.
+// The value read as a decimal integer (kLeadingInteger of integer_text.h):
+// leading white space and a sign are allowed, digits are read up to the first
+// non-digit ("12abc" is 12, "abc" is 0), clamped to int's range; fallback when
+// the key is missing or empty.
 int ini_read_int(const std::string& path, const std::string& section, const std::string& key,
                  int fallback = 0);
 

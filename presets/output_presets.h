@@ -1,9 +1,7 @@
 #pragma once
-// The output options: the six preset lists (entries in display order, the
-// settings key that remembers each choice) and the rules that turn a chosen
-// entry into the Job record's target numbers. Container, codecs and channel
-// count are fixed.
-#include <array>
+// The rules that turn a chosen entry of the output options (output_options.h)
+// into the Job record's target numbers, and the numbers the command line
+// takes from the same entries. Container, codecs and channel count are fixed.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,24 +11,9 @@ extern "C" {
 }
 
 #include "engine/run/batch.h"
+#include "presets/output_options.h"
 
 namespace corvane::presets {
-
-enum class PresetList { Format, VideoQuality, PictureSize, FrameRate, SampleRate, AudioQuality };
-
-// Every list, in the order the panel fills them.
-inline constexpr std::array<PresetList, 6> kAllPresetLists{
-    PresetList::Format,     PresetList::VideoQuality, PresetList::PictureSize,
-    PresetList::FrameRate,  PresetList::SampleRate,   PresetList::AudioQuality};
-
-// The lists whose choice is written when the main window closes, in writing
-// order. The format list is only read.
-inline constexpr std::array<PresetList, 5> kSavedPresetLists{
-    PresetList::VideoQuality, PresetList::PictureSize, PresetList::FrameRate,
-    PresetList::AudioQuality, PresetList::SampleRate};
-
-// Index selected when nothing is stored.
-inline constexpr int kDefaultPresetIndex = 0;
 
 inline constexpr AVCodecID kVideoCodecId = AV_CODEC_ID_H264;
 inline constexpr AVCodecID kAudioCodecId = AV_CODEC_ID_AAC;
@@ -38,21 +21,6 @@ inline constexpr int32_t kAudioChannels = 2;
 
 // Shown when a picture size text does not split into width and height.
 inline constexpr const char* kSizeSplitFailedMessage = "转化失败!";
-
-// Key of section JOIN in setting.ini: "format", "quality", "size",
-// "framerate", "samplerate", "audioquality".
-const char* preset_settings_key(PresetList list);
-
-// True for the lists whose first entry stands for the source's own value
-// (video quality, picture size, frame rate).
-bool has_same_as_source(PresetList list);
-
-// The entries in display order; same_as_source_text (the language's
-// JIEMIAN/ywjyy) comes first where the list has that entry.
-std::vector<std::string> preset_entries(PresetList list, const std::string& same_as_source_text);
-
-// Number of entries, same-as-source included.
-int preset_count(PresetList list);
 
 // " kbps" (case-sensitive): the number before it times 1000, truncated
 // ("500 kbps" is 500000); else " Hz": the integer before it; else 0.
@@ -89,6 +57,16 @@ int32_t sample_rate_from(const std::string& text);
 
 // Bits per second ("128 kbps" is 128000); 0 for anything else.
 int32_t audio_bit_rate_from(const std::string& text);
+
+// The numbers of the entries, in list order, as the command line takes them:
+// every frame-rate entry's rate, every sample-rate entry's Hz.
+std::vector<double> frame_rate_values();
+std::vector<int32_t> sample_rate_values();
+
+// What the entry selected when nothing is stored stands for: Hz, and bits per
+// second.
+int32_t default_sample_rate();
+int32_t default_audio_bit_rate();
 
 // One list's current choice: its selected index (-1 for none) and the text of
 // that entry (empty for none).

@@ -2,19 +2,14 @@
 
 #include <cstdio>
 
+#include "platform/integer_text.h"
+
 namespace corvane {
 namespace {
 
-// Reads decimal digits from the start of text; stops at the first non-digit.
+// The digits at from, up to the first non-digit and at most count of them; 0 when there are none.
 int64_t leading_number(const std::string& text, size_t from, size_t count = std::string::npos) {
-  int64_t value = 0;
-  for (size_t i = from; i < text.size() && i - from < count; ++i) {
-    const char c = text[i];
-    if (c < '0' || c > '9') break;
-    if (value > (INT64_MAX - 9) / 10) break;
-    value = value * 10 + (c - '0');
-  }
-  return value;
+  return platform::parse_integer<int64_t>(std::string_view(text).substr(from), {false, false, count}).value_or(0);
 }
 
 }  // namespace

@@ -4,13 +4,14 @@
 #include <string>
 
 #include "engine/av_ptr.h"
+#include "engine/run/reason.h"
 
 namespace corvane {
 
-// Empty for a regular file (or one that cannot be looked at: opening it then
-// says why); else what it is, e.g. "it is a FIFO, not a regular file", or
-// "Is a directory".
-std::string not_regular_file(const std::string& path);
+// What is at path when it is not a readable regular file: Missing or NoAccess
+// with the system's error, Folder, Fifo, a device, Socket or SpecialFile.
+// Reason::None for a regular file that can be read. Nothing is read from it.
+Refusal check_local_file(const std::string& path);
 
 // avformat_open_input on a regular local file, with no other protocol
 // reachable from inside it. kErrorNotRegularFile for anything else.

@@ -49,49 +49,80 @@ void clear_probe_fields(JobRecord& job) {
   job.video_profile = 0;
 }
 
+// Opens stream i's decoder into its slot: 0, or why it cannot be decoded
+// (AVERROR_DECODER_NOT_FOUND when there is no decoder for it).
+int open_probe_decoder(EngineGlobals& globals, unsigned i) {
+  AVFormatContext* input = globals.input_context.get();
+  AVStream* stream = input->streams[i];
+  const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+  if (!codec) return AVERROR_DECODER_NOT_FOUND;
+  av::CodecContextPtr dec(avcodec_alloc_context3(codec));
+  if (!dec) return AVERROR(ENOMEM);
+  int ret = avcodec_parameters_to_context(dec.get(), stream->codecpar);
+  if (ret < 0) return ret;
+  if (dec->codec_type == AVMEDIA_TYPE_VIDEO || dec->codec_type == AVMEDIA_TYPE_AUDIO) {
+    if (dec->codec_type == AVMEDIA_TYPE_VIDEO) dec->framerate = av_guess_frame_rate(input, stream, nullptr);
+    ret = avcodec_open2(dec.get(), codec, nullptr);
+    if (ret < 0) return ret;
+  }
+  globals.stream_slots[i].decoder = std::move(dec);
+  return 0;
+}
+
+// Why a decoder could not be opened.
+Refusal decoder_refusal(int error) {
+  if (error == AVERROR(ENOMEM)) return {Reason::NoMemory, error};
+  return {error == AVERROR_DECODER_NOT_FOUND ? Reason::NoPictureDecoder : Reason::DecoderFailed, error};
+}
+
+void record_duration(JobRecord& job, const AVFormatContext* input) {
+  job.range_start_us = 0;
+  job.duration_us = input->duration;
+}
+
 }  // namespace
 
-int probe_media(JobRecord& job, EngineGlobals& globals) {
+Refusal probe_file(JobRecord& job, EngineGlobals& globals) {
   ProbeRelease release{job, globals};
   clear_probe_fields(job);
   job.probe_tracks = TrackList{};
-  if (open_local_input(job.probe_path, globals.input_context) < 0) return kProbeNoVideo;
+  const Refusal file = check_local_file(job.probe_path);
+  if (file.refused()) return file;
+  int ret = open_local_input(job.probe_path, globals.input_context);
+  if (ret < 0) return {Reason::NotOpened, ret};
   AVFormatContext* input = globals.input_context.get();
-  if (avformat_find_stream_info(input, nullptr) < 0) return kProbeNoStreamInfo;
+  ret = avformat_find_stream_info(input, nullptr);
+  if (ret < 0) return {Reason::NoStreamInfo, ret};
   job.probe_tracks = read_track_list(input);
   allocate_stream_slots(globals);
 
   // The picture fields describe the file's picture, never a cover or an
-  // alpha plane. The profile is the last video stream's, and a file whose
-  // only picture is a cover still has one.
+  // alpha plane: the stream a conversion takes. A picture none of whose
+  // streams can be decoded cannot be converted either.
   const std::vector<unsigned> pictures = picture_candidates(input);
-  const int picture_index = pictures.empty() ? -1 : static_cast<int>(pictures.front());
+  const StreamChoice picture = first_decodable(pictures, [&](unsigned i) { return open_probe_decoder(globals, i); });
+  if (picture.index < 0 && picture.error < 0) return decoder_refusal(picture.error);
+  if (picture.index >= 0) {
+    const AVStream* stream = input->streams[picture.index];
+    record_video(job, input, globals.stream_slots[picture.index].decoder.get(), stream);
+    record_duration(job, input);
+  }
+  // Every other stream that can be decoded. The profile is the last video
+  // stream's, and a file whose only picture is a cover still has one.
   int video_index = -1;
   for (unsigned i = 0; i < input->nb_streams; ++i) {
     AVStream* stream = input->streams[i];
     if (excluded_stream(stream)) continue;
     if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) video_index = static_cast<int>(i);
     if (cover_picture(stream)) continue;
-    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
-    if (!codec) continue;
-    av::CodecContextPtr dec(avcodec_alloc_context3(codec));
-    if (!dec) return kProbeNoMemory;
-    int ret = avcodec_parameters_to_context(dec.get(), stream->codecpar);
-    if (ret < 0) return ret;
-    const bool is_video = dec->codec_type == AVMEDIA_TYPE_VIDEO;
-    const bool is_audio = dec->codec_type == AVMEDIA_TYPE_AUDIO;
-    if (is_video || is_audio) {
-      if (is_video) dec->framerate = av_guess_frame_rate(input, stream, nullptr);
-      ret = avcodec_open2(dec.get(), codec, nullptr);
-      if (ret < 0) return ret;
-    }
-    if (is_video && static_cast<int>(i) == picture_index) record_video(job, input, dec.get(), stream);
-    globals.stream_slots[i].decoder = std::move(dec);
-    job.range_start_us = 0;
-    job.duration_us = input->duration;
+    // The picture's other candidates are passed over, as a conversion does.
+    if (std::find(pictures.begin(), pictures.end(), i) != pictures.end()) continue;
+    ret = open_probe_decoder(globals, i);
+    if (ret == AVERROR_DECODER_NOT_FOUND) continue;
+    if (ret == AVERROR(ENOMEM)) return {Reason::NoMemory, ret};
+    if (ret < 0) return {Reason::DecoderFailed, ret};
+    record_duration(job, input);
   }
-  // A picture that cannot be decoded cannot be converted either.
-  if (picture_index >= 0 && !globals.stream_slots[picture_index].decoder) return AVERROR_DECODER_NOT_FOUND;
   // The sound fields describe the track a conversion takes.
   for (const unsigned i : sound_candidates(input)) {
     if (const AVCodecContext* dec = globals.stream_slots[i].decoder.get()) {
@@ -102,14 +133,30 @@ int probe_media(JobRecord& job, EngineGlobals& globals) {
   if (job.video_bit_rate == 0) job.video_bit_rate = saturated(input->bit_rate);
   av_dump_format(input, 0, job.probe_path.c_str(), 0);
   if (video_index >= 0) job.video_profile = input->streams[video_index]->codecpar->profile;
-  const AVCodecContext* picture_dec = picture_index >= 0 ? globals.stream_slots[picture_index].decoder.get() : nullptr;
-  if (picture_dec && input->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE) {
+  if (picture.index >= 0 && input->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE) {
     // An elementary stream: its duration and rate come from what is read.
+    const AVStream* stream = input->streams[picture.index];
     job.duration_us = read_duration(input);
     job.video_bit_rate =
-        saturated(source_video_rate(input, input->streams[picture_index], picture_dec, job.duration_us));
+        saturated(source_video_rate(input, stream, globals.stream_slots[picture.index].decoder.get(), job.duration_us));
   }
-  return video_index >= 0 ? 0 : kProbeNoVideo;
+  if (video_index < 0) return {Reason::NoVideo, 0};
+  if (job.range_start_us < 0) return {Reason::BadStart, 0};
+  return {};
 }
+
+int probe_result(const Refusal& refusal) {
+  switch (refusal.reason) {
+    case Reason::None:
+    case Reason::BadStart: return 0;
+    case Reason::NoStreamInfo: return kProbeNoStreamInfo;
+    case Reason::NoMemory: return kProbeNoMemory;
+    case Reason::NoPictureDecoder:
+    case Reason::DecoderFailed: return refusal.error;
+    default: return kProbeNoVideo;  // not there, not readable, not opened, or no video
+  }
+}
+
+int probe_media(JobRecord& job, EngineGlobals& globals) { return probe_result(probe_file(job, globals)); }
 
 }  // namespace corvane

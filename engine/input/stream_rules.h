@@ -1,6 +1,7 @@
 #pragma once
 // Which input streams the probe and the worker leave out, which video
 // stream is the file's picture and which sound stream is its main track.
+#include <cerrno>
 #include <vector>
 
 #include "engine/av_ptr.h"
@@ -35,6 +36,29 @@ inline std::vector<unsigned> picture_candidates(const AVFormatContext* input) {
   }
   marked.insert(marked.end(), others.begin(), others.end());
   return marked;
+}
+
+// The stream chosen among candidates, or none (-1) with the first
+// candidate's error (0 when there was no candidate).
+struct StreamChoice {
+  int index = -1;
+  int error = 0;
+};
+
+// The first of candidates, best first, whose decoder opens: open(index) opens
+// it and gives 0, or why it cannot be decoded. Running out of memory ends the
+// search with that error. The probe and the conversion choose the picture and
+// the main sound by this rule.
+template <typename Open>
+StreamChoice first_decodable(const std::vector<unsigned>& candidates, Open&& open) {
+  StreamChoice choice;
+  for (const unsigned index : candidates) {
+    const int ret = open(index);
+    if (ret == AVERROR(ENOMEM)) return {-1, ret};
+    if (ret >= 0) return {static_cast<int>(index), 0};
+    if (choice.error == 0) choice.error = ret;
+  }
+  return choice;
 }
 
 // A track for a narrower audience: a commentary, or one for the visually or

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "corvane_version.h"
+
 namespace corvane {
 namespace {
 

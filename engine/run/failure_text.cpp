@@ -2,6 +2,9 @@
 
 #include <sys/mman.h>
 
+#include <cerrno>
+#include <cstring>
+
 namespace corvane {
 namespace {
 
@@ -16,6 +19,8 @@ bool memory_short() {
   return false;
 }
 
+std::string special_file(const char* kind) { return std::string("it is ") + kind + ", not a regular file"; }
+
 }  // namespace
 
 int memory_cause(int error) {
@@ -24,25 +29,42 @@ int memory_cause(int error) {
 }
 
 std::string failure_text(int error) {
-  switch (error) {
-    case kErrorNotRegularFile:
-      return "not a regular file";
-    case kErrorNoPicture:
-      return "no decodable picture";
-    case kErrorNoSound:
-      return "the sound cannot be converted";
-    case kErrorNothingEncoded:
-      return "nothing could be converted";
-    case kErrorStoppedEmpty:
-      return "stopped before anything was converted";
-    case AVERROR(ENOMEM):
-      return "out of memory";
-    default: {
+  if (own_reason(error) != Reason::None) return reason_text({own_reason(error), 0});
+  if (error == AVERROR(ENOMEM)) return "out of memory";
+  char text[AV_ERROR_MAX_STRING_SIZE] = {};
+  if (av_strerror(error, text, sizeof text) < 0) return "error " + std::to_string(error);
+  return text;
+}
+
+std::string reason_text(const Refusal& refusal) {
+  switch (refusal.reason) {
+    case Reason::None: return {};
+    case Reason::Missing:
+    case Reason::NoAccess: return std::strerror(AVUNERROR(refusal.error));  // the system's own words
+    case Reason::Folder: return std::strerror(EISDIR);
+    case Reason::Fifo: return special_file("a FIFO");
+    case Reason::CharacterDevice: return special_file("a character device");
+    case Reason::BlockDevice: return special_file("a block device");
+    case Reason::Socket: return special_file("a socket");
+    case Reason::SpecialFile: return special_file("a special file");
+    case Reason::NotOpened:
+    case Reason::NoVideo: return "cannot be opened or has no video stream";
+    case Reason::NoStreamInfo: return "its stream information cannot be read";
+    case Reason::NoMemory: return "out of memory";
+    case Reason::NoPictureDecoder: return "its picture cannot be decoded (no decoder for it)";
+    case Reason::DecoderFailed: {
       char text[AV_ERROR_MAX_STRING_SIZE] = {};
-      if (av_strerror(error, text, sizeof text) < 0) return "error " + std::to_string(error);
-      return text;
+      av_strerror(refusal.error, text, sizeof text);
+      return std::string("a decoder cannot be opened (") + text + ")";
     }
+    case Reason::BadStart: return "its start time is unusable";
+    case Reason::NotRegularFile: return "not a regular file";
+    case Reason::NoPicture: return "no decodable picture";
+    case Reason::NoSound: return "the sound cannot be converted";
+    case Reason::NothingEncoded: return "nothing could be converted";
+    case Reason::StoppedEmpty: return "stopped before anything was converted";
   }
+  return {};
 }
 
 std::string failure_text(const std::string& what, int error) { return what + ": " + failure_text(error); }

@@ -3,19 +3,9 @@
 #include <cstdint>
 #include <string>
 
-extern "C" {
-#include <libavutil/error.h>
-}
+#include "engine/run/reason.h"
 
 namespace corvane {
-
-// The engine's own reasons, beside FFmpeg's and the system's error codes.
-inline constexpr int kErrorNotRegularFile = FFERRTAG('C', 'N', 'R', 'F');
-inline constexpr int kErrorNoPicture = FFERRTAG('C', 'N', 'P', 'C');
-inline constexpr int kErrorNoSound = FFERRTAG('C', 'N', 'S', 'D');
-inline constexpr int kErrorNothingEncoded = FFERRTAG('C', 'N', 'E', 'N');
-// Stopped before anything was converted: no output, and the entry stays cancelled.
-inline constexpr int kErrorStoppedEmpty = FFERRTAG('C', 'S', 'T', 'E');
 
 // The step of a conversion that failed; its error code tells why.
 enum class FailureStep : int8_t {
@@ -37,6 +27,11 @@ struct EntryFailure {
 
 // "No space left on device", "no decodable picture", "out of memory", ...
 std::string failure_text(int error);
+
+// Why a file is refused or failed, as corvane-cli says it: "Is a directory",
+// "it is a FIFO, not a regular file", "cannot be opened or has no video
+// stream", "a decoder cannot be opened (Invalid argument)", ...
+std::string reason_text(const Refusal& refusal);
 
 // AVERROR(ENOMEM) for an error that a library or a thread start gives in
 // vaguer words (AVERROR_EXTERNAL, EAGAIN) when memory has in fact run out

@@ -43,31 +43,20 @@ namespace {
 // The file's picture: the best candidate whose decoder opens. A file that has
 // a picture none of whose streams can be decoded is refused.
 int choose_video_stream(EngineGlobals& globals) {
-  const std::vector<unsigned> candidates = picture_candidates(globals.input_context.get());
-  int first_error = 0;
-  for (const unsigned index : candidates) {
-    const int ret = open_decoder(globals, index);
-    if (ret == AVERROR(ENOMEM)) return ret;
-    if (ret < 0) {
-      if (first_error == 0) first_error = ret;
-      continue;
-    }
-    globals.video_stream_index = static_cast<int32_t>(index);
-    globals.rotation_degrees = read_rotation(globals.input_context->streams[index]);
-    return 0;
-  }
-  return candidates.empty() ? 0 : first_error;
+  const StreamChoice picture = first_decodable(picture_candidates(globals.input_context.get()),
+                                               [&](unsigned i) { return open_decoder(globals, i); });
+  if (picture.index < 0) return picture.error;
+  globals.video_stream_index = picture.index;
+  globals.rotation_degrees = read_rotation(globals.input_context->streams[picture.index]);
+  return 0;
 }
 
 // The best main-track candidate that can be decoded; others are left out.
 int choose_audio_stream(EngineGlobals& globals) {
-  for (const unsigned i : sound_candidates(globals.input_context.get())) {
-    const int ret = open_decoder(globals, i);
-    if (ret == AVERROR(ENOMEM)) return ret;
-    if (ret < 0) continue;
-    globals.audio_stream_index = static_cast<int32_t>(i);
-    return 0;
-  }
+  const StreamChoice sound = first_decodable(sound_candidates(globals.input_context.get()),
+                                             [&](unsigned i) { return open_decoder(globals, i); });
+  if (sound.error == AVERROR(ENOMEM)) return sound.error;
+  if (sound.index >= 0) globals.audio_stream_index = sound.index;
   return 0;
 }
 

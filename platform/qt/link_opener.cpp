@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/shell_open.h"
+#include "platform/opener_commands.h"
 
 namespace corvane::platform {
 namespace {

@@ -8,7 +8,6 @@
 #include <QMessageBox>
 
 #include "platform/qt/link_opener.h"
-#include "platform/shell_open.h"
 
 namespace corvane::platform {
 namespace {
@@ -76,8 +75,6 @@ std::optional<std::string> QtDesktopServices::pick_folder(const std::string& tit
   picked_folder_ = folder;
   return QDir::toNativeSeparators(folder).toStdString();
 }
-
-int QtDesktopServices::open_with_default_action(const std::string& target) { return shell_open(target); }
 
 void QtDesktopServices::open_link(const std::string& target, std::function<void(int)> done) {
   open_link_async(target, std::move(done));

@@ -14,7 +14,6 @@ class QtDesktopServices final : public DesktopServices {
   void message_box(const std::string& text, MessageIcon icon = MessageIcon::None) override;
   std::vector<std::string> open_files(const std::vector<FileFilter>& filters) override;
   std::optional<std::string> pick_folder(const std::string& title) override;
-  int open_with_default_action(const std::string& target) override;
   void open_link(const std::string& target, std::function<void(int)> done) override;
   void warning_beep() override;
   void set_message_title(const std::string& title) override;

@@ -17,6 +17,7 @@
 #include "engine/run/job_record.h"
 #include "engine/run/worker.h"
 #include "platform/desktop_services.h"
+#include "support/batch_job.h"
 #include "support/clips.h"
 #include "support/media_probe.h"
 #include "support/program_folder.h"
@@ -55,23 +56,18 @@ class CapturedErrors {
   int saved_ = -1;
 };
 
-bool well_under_way() {
-  const corvane::JobRecord& job = corvane::job_record();
-  return job.current_file == 0 && job.percent >= 5;
-}
+bool well_under_way() { return corvane::test::first_file_at(5); }
 
 }  // namespace
 
-class BatchEndTest : public corvane::test::WindowTest {
+class BatchEndTest : public corvane::test::BatchWindowTest {
   Q_OBJECT
 
  private slots:
   void init() {
-    start_test();
-    work_ = std::make_unique<QTemporaryDir>();
-    QDir(work_->path()).mkdir("out");
-    long_clip_ = work_->filePath("long.mp4");
-    QVERIFY(corvane::test::make_clip(long_clip_.toStdString(), 30, "640x360", 25));
+    start_batch_test();
+    long_clip_ = work_file("long.mp4");
+    QVERIFY(make_long_clip(long_clip_, "640x360"));
   }
   void cleanup() { corvane::wait_worker(); }
 
@@ -105,16 +101,13 @@ class BatchEndTest : public corvane::test::WindowTest {
       std::raise(number);
     });
     signaller.start(20);
-    QTimer guard;
-    guard.setSingleShot(true);
-    connect(&guard, &QTimer::timeout, [] { std::raise(SIGTERM); });
-    guard.start(120000);
-    CapturedErrors errors(work_->filePath("err"));
+    const corvane::test::BatchGuard guard([] { std::raise(SIGTERM); });
+    CapturedErrors errors(work_file("err"));
     CVelmoraApp app;
     app.InitInstance({long_clip_, second});
     const QString said = errors.text();
     corvane::platform::set_desktop_services(&desktop_);
-    QVERIFY(guard.isActive());
+    QVERIFY(guard.in_time());
     QVERIFY(signalled);
 
     QCOMPARE(app.ExitCode(), 128 + number);
@@ -183,9 +176,6 @@ class BatchEndTest : public corvane::test::WindowTest {
   }
 
  private:
-  QString out() const { return work_->filePath("out"); }
-
-  std::unique_ptr<QTemporaryDir> work_;
   QString long_clip_;
 };
 

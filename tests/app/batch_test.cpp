@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QMimeData>
@@ -20,6 +21,7 @@
 #include "controls/check_list_ctrl.h"
 #include "engine/run/job_record.h"
 #include "engine/run/worker.h"
+#include "support/batch_job.h"
 #include "support/clips.h"
 #include "support/media_probe.h"
 #include "support/program_folder.h"
@@ -32,23 +34,44 @@ namespace pf = program_folder;
 
 namespace {
 
-// Presses Stop once the first file is under way (a stop before anything is
-// written leaves no file to look at).
+// Presses Stop once the first file is under way, at percent (a stop before
+// anything is written leaves no file to look at).
 class StopWhenUnderWay {
  public:
-  explicit StopWhenUnderWay(CVelmoraDlg& dlg) {
+  explicit StopWhenUnderWay(CVelmoraDlg& dlg, int percent = 1) {
     timer_.setInterval(20);
-    QObject::connect(&timer_, &QTimer::timeout, [this, &dlg] {
-      const corvane::JobRecord& job = corvane::job_record();
-      if (!dlg.ProgressDialog().isVisible() || job.current_file != 0 || job.percent < 1) return;
+    QObject::connect(&timer_, &QTimer::timeout, [this, &dlg, percent] {
+      if (!dlg.ProgressDialog().isVisible() || !corvane::test::first_file_at(percent)) return;
       timer_.stop();
+      QElapsedTimer clock;
+      clock.start();
       dlg.ProgressDialog().Controls().stopButton->click();
+      click_ms_ = clock.elapsed();
     });
     timer_.start();
   }
+  // How long the click on Stop took; -1 before it.
+  qint64 click_ms() const { return click_ms_; }
 
  private:
   QTimer timer_;
+  qint64 click_ms_ = -1;
+};
+
+// Counts the times a widget is shown.
+class ShowCounter final : public QObject {
+ public:
+  explicit ShowCounter(QWidget& widget) { widget.installEventFilter(this); }
+  int count() const { return count_; }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Show) ++count_;
+    return false;
+  }
+
+ private:
+  int count_ = 0;
 };
 
 }  // namespace
@@ -87,19 +110,19 @@ const QString kFailed = "失败";
 
 }  // namespace
 
-class BatchTest : public corvane::test::WindowTest {
+class BatchTest : public corvane::test::BatchWindowTest {
   Q_OBJECT
 
  private slots:
   void init() {
-    start_test();
-    work_ = std::make_unique<QTemporaryDir>();
-    QDir(work_->path()).mkdir("out");
+    start_batch_test();
     dlg_ = std::make_unique<CVelmoraDlg>();
+    shows_ = std::make_unique<ShowCounter>(dlg_->ProgressDialog());
     dlg_->show();
     dlg_->Controls().outputFolderBox->setEditText(out());
   }
   void cleanup() {
+    shows_.reset();
     dlg_.reset();
     corvane::wait_worker();
   }
@@ -107,7 +130,7 @@ class BatchTest : public corvane::test::WindowTest {
   // A bad file in the middle of five: the four others become rows in their
   // order, and one message at the end names the bad one with its reason.
   void addsEveryFileAndNamesTheRefusedOnesInOneMessage() {
-    const QString unreadable = work_->filePath("notes.avi");
+    const QString unreadable = work_file("notes.avi");
     QVERIFY(write_bytes(unreadable.toStdString(), "not a video"));
     desktop_.file_answers.push_back({corvane::test::fixture("h264_aac.mp4"), corvane::test::fixture("mpeg4.avi"),
                                      unreadable.toStdString(), corvane::test::fixture("hevc.mkv"),
@@ -129,13 +152,13 @@ class BatchTest : public corvane::test::WindowTest {
 
   // Each refused file is named with why, in the interface language.
   void refusedFilesSayWhy() {
-    const QString folder = work_->filePath("a folder.mp4");
+    const QString folder = work_file("a folder.mp4");
     QVERIFY(QDir().mkpath(folder));
-    const QString locked = work_->filePath("locked.mp4");
+    const QString locked = work_file("locked.mp4");
     QVERIFY(QFile::copy(fixture_path("h264_aac.mp4"), locked));
     QFile::setPermissions(locked, QFileDevice::WriteOwner);
     const bool locked_unreadable = !QFileInfo(locked).isReadable();  // root reads everything
-    dlg_->AddDroppedFiles({work_->filePath("gone.mp4"), folder, locked});
+    dlg_->AddDroppedFiles({work_file("gone.mp4"), folder, locked});
     QCOMPARE(desktop_.messages.size(), size_t{1});
     const QString message = QString::fromStdString(desktop_.messages[0]);
     QVERIFY2(message.contains("gone.mp4: 文件不存在"), qPrintable(message));
@@ -189,7 +212,7 @@ class BatchTest : public corvane::test::WindowTest {
 
   void convertsTheTickedFilesWithUniqueNames() {
     // Two inputs named alike and an output already there.
-    const QString second = work_->filePath("h264_aac.avi");
+    const QString second = work_file("h264_aac.avi");
     QVERIFY(QFile::copy(fixture_path("mpeg4.avi"), second));
     QFile existing(out() + "/h264_aac.mp4");
     QVERIFY(existing.open(QIODevice::WriteOnly));
@@ -245,7 +268,7 @@ class BatchTest : public corvane::test::WindowTest {
   }
 
   void progressLinesShowTheFileItsPercentAndTheCount() {
-    const QString long_clip = work_->filePath("long.mp4");
+    const QString long_clip = work_file("long.mp4");
     QVERIFY(make_long_clip(long_clip));
     dlg_->AddDroppedFiles({long_clip, fixture_path("h264_aac.mp4")});
     // A large picture keeps the first file going through several polls, also
@@ -269,25 +292,19 @@ class BatchTest : public corvane::test::WindowTest {
   }
 
   void stoppingMidFileLeavesAValidShorterFile() {
-    const QString long_clip = work_->filePath("long.mp4");
+    const QString long_clip = work_file("long.mp4");
     QVERIFY(make_long_clip(long_clip));
     dlg_->AddDroppedFiles({long_clip, fixture_path("h264_aac.mp4")});
     QCOMPARE(list_().RowCount(), 2);
 
-    QTimer stopper;
-    stopper.setInterval(20);
-    connect(&stopper, &QTimer::timeout, [&] {
-      const corvane::JobRecord& job = corvane::job_record();
-      if (dlg_->ProgressDialog().isVisible() && job.current_file == 0 && job.percent >= 5) {
-        stopper.stop();
-        dlg_->ProgressDialog().Controls().stopButton->click();
-      }
-    });
-    stopper.start();
+    StopWhenUnderWay stopper(*dlg_, 5);
     run_batch();
+    // Stop answers at once: the window does not wait there for the worker to close the file.
+    QVERIFY2(stopper.click_ms() >= 0 && stopper.click_ms() < 500, qPrintable(QString::number(stopper.click_ms())));
 
-    // Adding a file waits for the stopped worker to close its output.
+    // Adding a file waits, without blocking, for the stopped worker to close its output.
     dlg_->AddDroppedFiles({fixture_path("h264_aac.mp4")});
+    QTRY_COMPARE(list_().RowCount(), 3);
     QVERIFY(!corvane::worker_running());
     const QString output = out() + "/long.mp4";
     const double seconds = duration_of(output);
@@ -306,31 +323,33 @@ class BatchTest : public corvane::test::WindowTest {
   }
 
   void closingAfterAStopWaitsForTheWorker() {
-    const QString long_clip = work_->filePath("long.mp4");
+    const QString long_clip = work_file("long.mp4");
     QVERIFY(make_long_clip(long_clip));
     dlg_->AddDroppedFiles({long_clip});
     StopWhenUnderWay stopper(*dlg_);
     run_batch();
-    QVERIFY(dlg_->close());
+    // The window closes once the stopped worker has closed its file.
+    dlg_->close();
+    QTRY_VERIFY(!dlg_->isVisible());
     QVERIFY(!corvane::worker_running());
     QCOMPARE(decode_errors((out() + "/long.mp4").toStdString()), std::string());
     QVERIFY(pf::read_settings().contains("samplerate=0"));
   }
 
   void startingAgainAfterAStopWaitsForTheWorker() {
-    const QString long_clip = work_->filePath("long.mp4");
+    const QString long_clip = work_file("long.mp4");
     QVERIFY(make_long_clip(long_clip));
     dlg_->AddDroppedFiles({long_clip});
     StopWhenUnderWay stopper(*dlg_);
     run_batch();
-    run_batch();  // at once: the stopped worker may still be closing long.mp4
+    run_batch();  // at once: the stopped worker may still be closing long.mp4, and the start waits for it
     QCOMPARE(decode_errors((out() + "/long.mp4").toStdString()), std::string());
     QVERIFY(qAbs(duration_of(out() + "/long(0).mp4") - 30.0) < 0.2);
     QCOMPARE(list_().Text(0, 6), kDone);
   }
 
   void lastFileFailingShowsTheMessageAndKeepsTheFolderClosed() {
-    const QString doomed = work_->filePath("doomed.mp4");
+    const QString doomed = work_file("doomed.mp4");
     QVERIFY(QFile::copy(fixture_path("h264_aac.mp4"), doomed));
     dlg_->AddDroppedFiles({fixture_path("h264_aac.mp4"), doomed});
     QCOMPARE(list_().RowCount(), 2);
@@ -353,31 +372,20 @@ class BatchTest : public corvane::test::WindowTest {
 
  private:
   CCheckListCtrl& list_() { return *dlg_->Controls().fileList; }
-  QString out() const { return work_->filePath("out"); }
+  bool make_long_clip(const QString& path) { return BatchWindowTest::make_long_clip(path, "320x240"); }
 
-  // A copy of a 30-second clip, made once per run.
-  bool make_long_clip(const QString& path) {
-    const QString made = clips_.filePath("long.mp4");
-    if (!QFile::exists(made) && !corvane::test::make_clip(made.toStdString(), 30, "320x240", 25)) return false;
-    return QFile::copy(made, path);
-  }
-
-  // Start, and wait for the progress dialog to close.
+  // Start, and wait for the progress dialog to close; a start that waits for
+  // a stopped batch to close its file is waited for too.
   void run_batch() {
-    QTimer guard;
-    guard.setSingleShot(true);
-    connect(&guard, &QTimer::timeout, [&] {
-      qWarning("the batch did not end in time");
-      dlg_->ProgressDialog().Controls().stopButton->click();
-    });
-    guard.start(120000);
+    const corvane::test::BatchGuard guard([this] { dlg_->ProgressDialog().Controls().stopButton->click(); });
+    const int shown = shows_->count();
     dlg_->OnStart();
-    QVERIFY(guard.isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(shows_->count() > shown && !dlg_->ProgressDialog().isVisible(), 120000);
+    QVERIFY(guard.in_time());
   }
 
-  QTemporaryDir clips_;
-  std::unique_ptr<QTemporaryDir> work_;
   std::unique_ptr<CVelmoraDlg> dlg_;
+  std::unique_ptr<ShowCounter> shows_;
 };
 
 QTEST_MAIN(BatchTest)

@@ -25,7 +25,7 @@
 #include "controls/check_list_ctrl.h"
 #include "controls/hyperlink.h"
 #include "engine/run/job_record.h"
-#include "presets/settings.h"
+#include "presets/text_catalogue.h"
 #include "support/program_folder.h"
 #include "support/window_test.h"
 #include "ui_main_window.h"
@@ -184,9 +184,7 @@ class MainWindowTest : public corvane::test::WindowTest {
     QFETCH(QByteArray, file);
     const bool english = file == "English.ini";
     pf::write_settings("[LANGUAGE]\nfile=" + file + "\n");
-    QTranslator qt_texts;
-    corvane::install_qt_translations(corvane::presets::language_path(), qt_texts);
-    CVelmoraDlg dlg;
+    CVelmoraDlg dlg;  // brings Qt's own texts in its language
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     auto& ui = dlg.Controls();
@@ -245,8 +243,10 @@ class MainWindowTest : public corvane::test::WindowTest {
   }
 
   void chineseBringsQtsOwnTextsInChinese() {
+    corvane::presets::TextCatalogue texts;
+    texts.load(pf::folder().toStdString() + "/languages/Chinese.ini");
     QTranslator qt_texts;
-    QVERIFY(corvane::install_qt_translations(pf::folder().toStdString() + "/languages/Chinese.ini", qt_texts));
+    QVERIFY(corvane::install_qt_translations(texts, qt_texts));
     QMessageBox box(QMessageBox::NoIcon, "t", "m", QMessageBox::Ok | QMessageBox::Cancel);
     QVERIFY2(has_chinese(box.button(QMessageBox::Cancel)->text()), qPrintable(box.button(QMessageBox::Cancel)->text()));
     QCoreApplication::removeTranslator(&qt_texts);

@@ -1,6 +1,7 @@
 // The progress dialog on its own: its texts, its keys, the stop button, the
 // close request and the open-folder check box, heard through its signals.
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -8,11 +9,20 @@
 #include <QTest>
 
 #include "app/av_convert_dlg.h"
+#include "presets/settings.h"
+#include "presets/text_catalogue.h"
 #include "support/program_folder.h"
 #include "support/window_test.h"
 #include "ui_progress_dialog.h"
 
 namespace pf = program_folder;
+
+namespace {
+
+// The texts the main window loads at its start.
+void load_texts() { corvane::presets::text_catalogue().load(corvane::presets::language_path()); }
+
+}  // namespace
 
 class ProgressDialogTest : public corvane::test::WindowTest {
   Q_OBJECT
@@ -20,6 +30,7 @@ class ProgressDialogTest : public corvane::test::WindowTest {
  private slots:
   void init() {
     start_test();
+    load_texts();
     dlg_ = std::make_unique<CAVConvertDlg>();
     stops_ = std::make_unique<QSignalSpy>(dlg_.get(), &CAVConvertDlg::StopRequested);
     toggles_ = std::make_unique<QSignalSpy>(dlg_.get(), &CAVConvertDlg::OpenFolderToggled);
@@ -32,6 +43,7 @@ class ProgressDialogTest : public corvane::test::WindowTest {
 
   void opensWithItsLanguageTextsAndTheSavedChoice() {
     pf::write_settings("[LANGUAGE]\nfile=English.ini\n\n[DIR]\nopen=0\n");
+    load_texts();
     dlg().show();
     auto& ui = dlg().Controls();
     QVERIFY(!ui.openFolderCheck->isChecked());
@@ -73,7 +85,10 @@ class ProgressDialogTest : public corvane::test::WindowTest {
     dlg().Controls().openFolderCheck->click();  // unticks: the window hears of it at once
     QCOMPARE(toggles_->count(), 1);
     QCOMPARE(toggles_->first().first().toBool(), false);
+    QElapsedTimer clock;
+    clock.start();
     dlg().Controls().stopButton->click();
+    QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));  // no grace waited out
     QVERIFY(!dlg().isVisible());
     QCOMPARE(stops_->count(), 1);
     QVERIFY(pf::read_settings().contains("open=1"));

@@ -54,6 +54,7 @@ struct CheckCase {
   std::optional<uint64_t> free;
   bool go;
   std::optional<std::string> message;
+  std::vector<uint64_t> sizes = {};  // of the rows' files; 100 each when empty
 };
 
 TEST(StartChecks, RunInOrderWithTheirMessages) {
@@ -66,6 +67,11 @@ TEST(StartChecks, RunInOrderWithTheirMessages) {
       {"too little space", rows_ticked({true, true}), "/out", true, true, 150, false, "no space"},
       {"space exactly enough", rows_ticked({true, true}), "/out", true, true, 200, true, std::nullopt},
       {"free space unreadable", rows_ticked({true}), "/out", true, true, std::nullopt, true, std::nullopt},
+      // Only the ticked files count: 40 + 60.
+      {"space for the ticked files", rows_ticked({true, false, true}), "/out", true, true, 100, true, std::nullopt,
+       {40, 1000, 60}},
+      {"space short of the ticked files", rows_ticked({true, false, true}), "/out", true, true, 99, false, "no space",
+       {40, 1000, 60}},
   };
   for (const CheckCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -73,7 +79,7 @@ TEST(StartChecks, RunInOrderWithTheirMessages) {
     access.folder_exists = c.folder_exists;
     access.writable = c.writable;
     access.free = c.free;
-    for (const ListRow& row : c.rows) access.sizes[row.path] = 100;
+    for (size_t r = 0; r < c.rows.size(); ++r) access.sizes[c.rows[r].path] = c.sizes.empty() ? 100 : c.sizes[r];
     const StartCheck check = check_start(c.rows, c.folder, kTexts, access);
     EXPECT_EQ(check.go, c.go);
     EXPECT_EQ(check.message, c.message);
@@ -84,16 +90,6 @@ TEST(StartChecks, FolderIsCheckedBeforeWritingAndSpace) {
   FakeAccess access;
   check_start(rows_ticked({true}), "/out", kTexts, access);
   EXPECT_EQ(access.asked, (std::vector<std::string>{"exists", "write", "free"}));
-}
-
-TEST(StartChecks, SpaceCountsOnlyTickedFiles) {
-  FakeAccess access;
-  auto rows = rows_ticked({true, false, true});
-  access.sizes = {{rows[0].path, 40}, {rows[1].path, 1000}, {rows[2].path, 60}};
-  access.free = 100;
-  EXPECT_TRUE(check_start(rows, "/out", kTexts, access).go);
-  access.free = 99;
-  EXPECT_FALSE(check_start(rows, "/out", kTexts, access).go);
 }
 
 TEST(StartChecks, TickedRowTableHoldsTickedRowsInOrder) {
@@ -122,7 +118,6 @@ TEST(StartChecks, RefusesMoreFilesThanABatchHolds) {
 
 class FillJob : public ::testing::Test {
  protected:
-  void touch(const std::string& name) { scratch_.write(name, "x"); }
   std::string out(const std::string& name) const { return folder() + kPathSeparator + name; }
   std::string folder() const { return scratch_.path(); }
 
@@ -137,41 +132,68 @@ class FillJob : public ::testing::Test {
   JobRecord job_;
 };
 
-TEST_F(FillJob, NamesOutputsAfterTheInputsAndKeepsThemApart) {
-  touch("clip.mp4");
-  touch("clip(0).mp4");
+struct NamingCase {
+  const char* name;
+  std::vector<std::string> existing;  // files already in the output folder
+  bool trailing_separator;            // the folder text ends with one
+  std::vector<ListRow> rows;
+  std::optional<std::vector<std::string>> outputs;  // names after the folder text; nothing: no batch
+};
+
+TEST_F(FillJob, NamesOutputsAfterTheInputs) {
+  const std::string sep(1, kPathSeparator);
+  const std::vector<NamingCase> cases = {
+      {"kept apart from existing files and each other",
+       {"clip.mp4", "clip(0).mp4"},
+       false,
+       {{"/v/clip.avi", "01:00:00.500", true},
+        {"/v/a.b.avi", "00:03:25.040", true},
+        {"/w/clip.mov", "00:00:00.000", true},  // same base name as the first
+        {"/w/a.b.mkv", "00:00:01.000", true}},
+       std::vector<std::string>{sep + "clip(1).mp4", sep + "a.b.mp4", sep + "clip(2).mp4", sep + "a.b(0).mp4"}},
+      {"trailing separator kept as written",
+       {},
+       true,
+       {{"/v/clip.avi", "00:00:01.000", true}},
+       std::vector<std::string>{sep + "clip.mp4"}},
+      {"a file without extension starts nothing",
+       {},
+       false,
+       {{"/v/clip.avi", "00:00:01.000", true}, {"/v/noextension", "00:00:01.000", true}},
+       std::nullopt},
+  };
+  for (const NamingCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::ScratchFolder scratch;
+    for (const std::string& name : c.existing) scratch.write(name, "x");
+    const std::string folder = scratch.path() + (c.trailing_separator ? sep : "");
+    const auto entries = batch_entries(c.rows, ticked_all(c.rows), folder);
+    ASSERT_EQ(entries.has_value(), c.outputs.has_value());
+    if (!entries) continue;
+    load_batch(job_, *entries, BatchTargets{});
+    for (size_t i = 0; i < c.outputs->size(); ++i) {
+      EXPECT_EQ(entries->at(i).output_path, folder + c.outputs->at(i));
+      EXPECT_EQ(job_.output_paths[i], folder + c.outputs->at(i));
+    }
+  }
+}
+
+TEST_F(FillJob, LoadsTheInputsAndTheirDurations) {
   const std::vector<ListRow> rows = {
       {"/v/clip.avi", "01:00:00.500", true},
       {"/v/a.b.avi", "00:03:25.040", true},
-      {"/w/clip.mov", "00:00:00.000", true},  // same base name as the first
+      {"/w/clip.mov", "00:00:00.000", true},
       {"/w/a.b.mkv", "00:00:01.000", true},
   };
   const auto entries = batch_entries(rows, ticked_all(rows), folder());
   ASSERT_TRUE(entries);
   load_batch(job_, *entries, BatchTargets{});
-  EXPECT_EQ(job_.output_paths[0], out("clip(1).mp4"));
-  EXPECT_EQ(job_.output_paths[1], out("a.b.mp4"));
-  EXPECT_EQ(job_.output_paths[2], out("clip(2).mp4"));
-  EXPECT_EQ(job_.output_paths[3], out("a.b(0).mp4"));
   EXPECT_EQ(job_.input_paths[1], "/v/a.b.avi");
   EXPECT_DOUBLE_EQ(job_.duration_seconds[0], 3600.5);
   EXPECT_DOUBLE_EQ(job_.duration_seconds[1], 205.04);
   EXPECT_EQ(job_.file_count, 4);
   EXPECT_EQ(job_.total_files, 4);
   EXPECT_EQ(job_.percent, 0);
-}
-
-TEST_F(FillJob, TrailingSeparatorIsKeptAsWritten) {
-  const std::vector<ListRow> rows = {{"/v/clip.avi", "00:00:01.000", true}};
-  const auto entries = batch_entries(rows, ticked_all(rows), folder() + kPathSeparator);
-  ASSERT_TRUE(entries);
-  EXPECT_EQ(entries->at(0).output_path, folder() + kPathSeparator + kPathSeparator + "clip.mp4");
-}
-
-TEST_F(FillJob, FileWithoutExtensionStartsNothing) {
-  const std::vector<ListRow> rows = {{"/v/clip.avi", "00:00:01.000", true},
-                                     {"/v/noextension", "00:00:01.000", true}};
-  EXPECT_FALSE(batch_entries(rows, ticked_all(rows), folder()));
 }
 
 TEST_F(FillJob, LoadingArmsTheRecordAndWritesTheTargets) {

@@ -12,41 +12,17 @@
 #include <set>
 #include <sstream>
 
+#include "cli_test.h"
 #include "long_conversion.h"
-#include "support/clips.h"
 #include "support/media_expect.h"
 #include "support/media_probe.h"
-#include "support/run_program.h"
-#include "support/scratch_folder.h"
 
 namespace corvane::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kFixture = fixture("h264_aac.mp4");  // 2 s, 320x240, 25 fps
-constexpr int kFixtureFrames = 50;
-
-class CliConversion : public ::testing::Test {
- protected:
-  void SetUp() override {
-    fs::create_directories(dir_ / "in");
-    fs::create_directories(out_dir());
-  }
-
-  fs::path out_dir() const { return dir_ / "out"; }
-  std::string out(const std::string& name) const { return (out_dir() / name).string(); }
-  // A copy of a clip (the short fixture unless told) at dir/relative.
-  std::string clip_at(const std::string& relative, const std::string& source = kFixture) const {
-    const fs::path path = dir_ / relative;
-    fs::create_directories(path.parent_path());
-    fs::copy_file(source, path, fs::copy_options::overwrite_existing);
-    return path.string();
-  }
-
-  ScratchFolder scratch_;
-  const fs::path dir_{scratch_.path()};
-};
+using CliConversion = CliTest;
 
 TEST_F(CliConversion, ConvertsWithTheSourceOrTheGivenTargets) {
   struct Case {
@@ -72,7 +48,7 @@ TEST_F(CliConversion, ConvertsWithTheSourceOrTheGivenTargets) {
               std::string::npos)
         << result.err;
     expect_h264_aac(out("clip.mp4"), c.width, c.height, c.sample_rate);
-    EXPECT_EQ(video_frame_count(out("clip.mp4")), kFixtureFrames);
+    EXPECT_EQ(video_frame_count(out("clip.mp4")), kShortClipFrames);
   }
 }
 
@@ -328,8 +304,8 @@ TEST_F(CliConversion, SideBySideChildrenShowTheirFileAndTheirThreadsTheirStage) 
   const std::set<std::string> stages = {"reading", "picture", "video encoder", "sound"};
   std::map<std::string, std::set<std::string>> threads_of;  // by the child's name
   const auto both_seen = [&] {
-    std::ifstream children("/proc/" + std::to_string(cli.pid()) + "/task/" + std::to_string(cli.pid()) + "/children");
-    for (std::string child; children >> child;) {
+    for (const pid_t pid : children_of(cli.pid())) {
+      const std::string child = std::to_string(pid);
       std::error_code ec;
       for (const auto& task : fs::directory_iterator("/proc/" + child + "/task", ec)) {
         std::ifstream comm(task.path() / "comm");

@@ -12,42 +12,29 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <regex>
 #include <set>
 #include <thread>
 
+#include "cli_test.h"
 #include "long_conversion.h"
-#include "support/clips.h"
 #include "support/media_probe.h"
-#include "support/run_program.h"
-#include "support/scratch_folder.h"
 
 namespace corvane::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kClip = fixture("h264_aac.mp4");  // 2 s, 320x240, 25 fps
-constexpr int kClipFrames = 50;
 
-class CliFaults : public ::testing::Test {
+class CliFaults : public CliTest {
  protected:
-  void SetUp() override {
-    fs::create_directories(dir_ / "in");
-    fs::create_directories(dir_ / "out");
-  }
   void TearDown() override {
     if (mounted_) ::umount2(mounted_path_.c_str(), MNT_DETACH);
   }
 
-  std::string in(const std::string& name) const { return (dir_ / "in" / name).string(); }
-  std::string out(const std::string& name) const { return (dir_ / "out" / name).string(); }
-  std::string copy_of(const std::string& source, const std::string& name) const {
-    fs::copy_file(source, in(name), fs::copy_options::overwrite_existing);
-    return in(name);
-  }
-  static void expect_whole(const std::string& path, int frames = kClipFrames) {
+  static void expect_whole(const std::string& path, int frames = kShortClipFrames) {
     EXPECT_EQ(video_frame_count(path), frames) << path;
     EXPECT_EQ(media_fields(path)["audio.channels"], "2") << path;
     EXPECT_EQ(decode_errors(path), "") << path;
@@ -61,21 +48,9 @@ class CliFaults : public ::testing::Test {
     return true;
   }
 
-  ScratchFolder scratch_;
-  const fs::path dir_{scratch_.path()};
   bool mounted_ = false;
   std::string mounted_path_;
 };
-
-// Ends the program when it has not ended within the limit: a hang fails the
-// test instead of stalling the run.
-ProgramResult wait_within(RunningProgram& program, std::chrono::seconds limit) {
-  const auto give_up = std::chrono::steady_clock::now() + limit;
-  while (!program.has_ended() && std::chrono::steady_clock::now() < give_up)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  if (!program.has_ended()) ::kill(program.pid(), SIGKILL);
-  return program.wait();
-}
 
 constexpr std::chrono::seconds kLimit{120};
 
@@ -99,8 +74,8 @@ TEST_F(CliFaults, ClosedStandardDescriptorsNeverBecomeOutputs) {
 }
 
 TEST_F(CliFaults, ALogReaderThatQuitsStopsNothing) {
-  const std::string first = copy_of(kClip, "first.mp4");
-  const std::string second = copy_of(kClip, "second.mp4");
+  const std::string first = copy_of(kShortClip, "first.mp4");
+  const std::string second = copy_of(kShortClip, "second.mp4");
   ChildSetup setup;
   setup.errors_to_gone_reader = true;
   RunningProgram cli(cli_path(), {"--size", "160x120", "-o", (dir_ / "out").string(), first, second}, setup);
@@ -117,7 +92,8 @@ class CliStops : public CliFaults, public ::testing::WithParamInterface<int> {
   bool start_and_get_going(std::unique_ptr<RunningProgram>& cli) {
     std::vector<std::string> args = long_conversion_targets();
     const std::string long_input = copy_of(ten_second_clip(), "long.mp4");
-    args.insert(args.end(), {"--jobs", "1", "-o", (dir_ / "out").string(), long_input, copy_of(kClip, "next.mp4")});
+    args.insert(args.end(),
+                {"--jobs", "1", "-o", (dir_ / "out").string(), long_input, copy_of(kShortClip, "next.mp4")});
     cli = std::make_unique<RunningProgram>(cli_path(), args);
     return cli->wait_until([&] { return outputs_under_way(dir_ / "out") == 1; });
   }
@@ -170,11 +146,53 @@ TEST_F(CliStops, SecondStopSignalQuitsAtOnceLeavingNoFile) {
   EXPECT_EQ(names_in(dir_ / "out"), std::vector<std::string>{});
 }
 
+// A stop sent to the parent alone, while its probe process is at work on a
+// long list, ends that process too, and the run ends as any stop does. The
+// probe is held stopped once caught, standing for a slow disk, so that it
+// cannot end of itself first.
+TEST_F(CliFaults, AStopToTheParentAloneEndsItsProbeProcess) {
+  constexpr int kInputs = 3000;
+  const std::string clip = copy_of(kShortClip, "0.mp4");
+  std::vector<std::string> args = {"-o", out_dir().string()};
+  for (int i = 1; i <= kInputs; ++i) {
+    args.push_back(in(std::to_string(i) + ".mp4"));
+    fs::create_hard_link(clip, args.back());
+  }
+  RunningProgram cli(cli_path(), args);
+  pid_t probe = -1;
+  const bool caught = cli.wait_until([&] {
+    for (const pid_t child : children_of(cli.pid())) {
+      std::ifstream comm("/proc/" + std::to_string(child) + "/comm");
+      std::string name;
+      if (std::getline(comm, name) && name == "probe") probe = child;
+    }
+    return probe > 0;
+  });
+  if (!caught) {
+    ::kill(cli.pid(), SIGKILL);
+    cli.wait();
+    if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one processor: the probe runs in the parent";
+    FAIL() << "no probe process seen";
+  }
+  ASSERT_EQ(::kill(probe, SIGSTOP), 0);
+  const std::vector<pid_t> children = children_of(cli.pid());
+  ASSERT_EQ(::kill(cli.pid(), SIGTERM), 0);
+  const ProgramResult result = wait_within(cli, std::chrono::seconds(30));
+
+  for (const pid_t child : children) {
+    EXPECT_FALSE(process_exists(child)) << child;
+    ::kill(child, SIGKILL);
+  }
+  EXPECT_EQ(result.exit_code, 130) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_TRUE(fs::is_empty(out_dir()));
+}
+
 TEST_F(CliFaults, NamesWithColonsAreFilesNotProtocols) {
   const std::vector<std::string> names = {"10:30.mp4", "Re:Zero 01.mp4", "pipe:0.mp4", "file:x.mp4"};
   std::vector<std::string> args = {"--size", "160x120", "-o", "2024:05"};
   for (const std::string& name : names) {
-    copy_of(kClip, name);
+    copy_of(kShortClip, name);
     args.push_back(name);  // relative: the part before the colon looks like a protocol
   }
   fs::create_directories(dir_ / "in" / "2024:05");
@@ -191,7 +209,7 @@ TEST_F(CliFaults, FifosAndDevicesAreRefusedAtOnce) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const std::string device = in("zero.h264");
   fs::create_symlink("/dev/zero", device);
-  const std::string good = copy_of(kClip, "good.mp4");
+  const std::string good = copy_of(kShortClip, "good.mp4");
   RunningProgram cli(cli_path(), {"--size", "160x120", "-o", (dir_ / "out").string(), fifo, device, good});
   const ProgramResult result = wait_within(cli, std::chrono::seconds(30));
   EXPECT_EQ(result.exit_code, 1) << result.err;
@@ -205,7 +223,7 @@ TEST_F(CliFaults, FifosAndDevicesAreRefusedAtOnce) {
 // cause, leaves nothing behind, and the next file is converted when it can be.
 TEST_F(CliFaults, FullOrReadOnlyDiskSaysWhyAndLeavesNothing) {
   const std::string long_input = copy_of(fixture("ten_seconds.mp4"), "long.mp4");  // about 260 KB converted
-  const std::string short_input = copy_of(kClip, "short.mp4");                          // about 35 KB
+  const std::string short_input = copy_of(kShortClip, "short.mp4");                     // about 35 KB
   struct Case {
     const char* mount_options;
     const char* reason;
@@ -268,9 +286,9 @@ TEST_F(CliFaults, NamesTooLongForTheFolderAreCutToFit) {
   stem += std::string(252 - stem.size(), 'b');
   ASSERT_EQ(stem.size(), 252u);
   fs::create_directories(dir_ / "in" / "second");
-  const std::string first = copy_of(kClip, stem + ".ts");
+  const std::string first = copy_of(kShortClip, stem + ".ts");
   const std::string second = (dir_ / "in" / "second" / (stem + ".ts")).string();
-  fs::copy_file(kClip, second);
+  fs::copy_file(kShortClip, second);
   RunningProgram cli(cli_path(), {"--size", "160x120", "-o", (dir_ / "out").string(), first, second});
   const ProgramResult result = wait_within(cli, kLimit);
   EXPECT_EQ(result.exit_code, 0) << result.err;
@@ -294,7 +312,7 @@ TEST_F(CliFaults, NamesTooLongForTheFolderAreCutToFit) {
 // Runs started at once on the same file into one folder: each gets a name of
 // its own, and each name it reports holds its whole file.
 TEST_F(CliFaults, RunsIntoOneFolderAtOnceNeverShareAName) {
-  const std::string input = copy_of(kClip, "same.mp4");
+  const std::string input = copy_of(kShortClip, "same.mp4");
   constexpr int kRuns = 6;
   std::vector<std::unique_ptr<RunningProgram>> runs;
   for (int i = 0; i < kRuns; ++i) {

@@ -13,24 +13,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <regex>
-#include <sstream>
-#include <thread>
 
-#include "support/clips.h"
+#include "cli_test.h"
 #include "support/media_expect.h"
 #include "support/media_probe.h"
-#include "support/run_program.h"
-#include "support/scratch_folder.h"
 
 namespace corvane::test {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
 
-const std::string kClip = fixture("h264_aac.mp4");  // 2 s, 320x240, 25 fps
 const std::regex kTemporary(R"(\.corvane-[0-9a-f]{8}\.part)");
 
 bool is_temporary(const std::string& name) { return std::regex_match(name, kTemporary); }
@@ -41,44 +34,10 @@ int temporaries_in(const fs::path& folder) {
   return count;
 }
 
-// The running children of pid.
-std::vector<pid_t> children_of(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
-  std::vector<pid_t> children;
-  for (pid_t child; in >> child;) children.push_back(child);
-  return children;
-}
-
-bool process_exists(pid_t pid) { return ::kill(pid, 0) == 0; }
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-// Polls until done() holds or the limit passes; done()'s last answer.
-bool eventually(const std::function<bool()>& done, std::chrono::seconds limit = 60s) {
-  const auto give_up = std::chrono::steady_clock::now() + limit;
-  while (!done() && std::chrono::steady_clock::now() < give_up) std::this_thread::sleep_for(10ms);
-  return done();
-}
-
-class CliSideBySide : public ::testing::Test {
+class CliSideBySide : public CliTest {
  protected:
   static void SetUpTestSuite() { ASSERT_FALSE(long_clip().empty()); }
 
-  void SetUp() override {
-    fs::create_directories(dir_ / "in");
-    fs::create_directories(out_dir());
-  }
-  fs::path out_dir() const { return dir_ / "out"; }
-  std::string out(const std::string& name) const { return (out_dir() / name).string(); }
-  std::string copy_of(const std::string& source, const std::string& name) const {
-    fs::copy_file(source, dir_ / "in" / name, fs::copy_options::overwrite_existing);
-    return (dir_ / "in" / name).string();
-  }
   // Two long files side by side, slow enough to be caught in the middle.
   std::vector<std::string> two_long_at_once(const std::vector<std::string>& more = {}) {
     std::vector<std::string> args = {"--jobs", "2", "--size", "1280x720", "-o", out_dir().string(),
@@ -94,9 +53,6 @@ class CliSideBySide : public ::testing::Test {
       going += is_temporary(item.path().filename().string()) && item.file_size(ec) > 200000 ? 1 : 0;
     return going == 2;
   }
-
-  ScratchFolder scratch_;
-  const fs::path dir_{scratch_.path()};
 };
 
 // Each child converts its own file as a lone run would, whatever the parent
@@ -108,7 +64,7 @@ TEST_F(CliSideBySide, EachChildConvertsItsOwnFileAtItsOwnSize) {
     int width, height;
   };
   const Input inputs[] = {{"wide.mp4", "640x360", 1, 640, 360}, {"small.mp4", "160x120", 3, 160, 120}};
-  std::vector<std::string> args = {"--jobs", "3", "-o", out_dir().string(), copy_of(kClip, "clip.mp4")};
+  std::vector<std::string> args = {"--jobs", "3", "-o", out_dir().string(), copy_of(kShortClip, "clip.mp4")};
   for (const Input& input : inputs) {
     const std::string path = (dir_ / "in" / input.name).string();
     ASSERT_TRUE(make_clip(path, input.seconds, input.size, 25));
@@ -142,7 +98,7 @@ TEST_F(CliSideBySide, ParentKilledLeavesNoFileUnderAFinalName) {
   EXPECT_TRUE(eventually([&] { return fs::is_empty(out_dir()); })) << names_in(out_dir()).size();
 
   // The next run into the folder finds it as it should.
-  const ProgramResult next = run_cli({"-o", out_dir().string(), copy_of(kClip, "c.mp4")});
+  const ProgramResult next = run_cli({"-o", out_dir().string(), copy_of(kShortClip, "c.mp4")});
   EXPECT_EQ(next.exit_code, 0) << next.err;
   EXPECT_EQ(names_in(out_dir()), std::vector<std::string>{"c.mp4"});
 }
@@ -174,7 +130,7 @@ TEST_F(CliSideBySide, AChildEndedByASignalFailsSayingSoAndLeavesNothing) {
     SCOPED_TRACE(said);
     fs::remove_all(out_dir());
     fs::create_directories(out_dir());
-    RunningProgram cli(cli_path(), two_long_at_once({copy_of(kClip, "c.mp4")}));
+    RunningProgram cli(cli_path(), two_long_at_once({copy_of(kShortClip, "c.mp4")}));
     ASSERT_TRUE(cli.wait_until([&] { return both_under_way(); })) << cli.wait().err;
     const std::vector<pid_t> children = children_of(cli.pid());
     ASSERT_EQ(children.size(), 2u);
@@ -193,7 +149,7 @@ TEST_F(CliSideBySide, AChildEndedByASignalFailsSayingSoAndLeavesNothing) {
 TEST_F(CliSideBySide, JsonOutputIsOneObjectPerLine) {
   const std::string regressions = regressions_folder();
   const ProgramResult result =
-      run_cli({"--json", "--jobs", "2", "-o", out_dir().string(), copy_of(kClip, "good.mp4"),
+      run_cli({"--json", "--jobs", "2", "-o", out_dir().string(), copy_of(kShortClip, "good.mp4"),
                regressions + "/broken-video-header.mp4", regressions + "/picture-too-tall-for-the-encoder.mp4"});
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_EQ(result.out, "");
@@ -228,7 +184,7 @@ TEST_F(CliSideBySide, StaleTemporariesGoAndLiveOnesStay) {
     SCOPED_TRACE(jobs);
     ASSERT_TRUE(write_bytes(stale, "half a file"));
     const ProgramResult result =
-        run_cli({"--jobs", jobs, "-o", out_dir().string(), copy_of(kClip, "x.mp4"), copy_of(kClip, "y.mp4")});
+        run_cli({"--jobs", jobs, "-o", out_dir().string(), copy_of(kShortClip, "x.mp4"), copy_of(kShortClip, "y.mp4")});
     EXPECT_EQ(result.exit_code, 0) << result.err;
     EXPECT_FALSE(fs::exists(stale));
     EXPECT_TRUE(fs::exists(live));
@@ -243,7 +199,7 @@ TEST_F(CliSideBySide, StaleTemporariesGoAndLiveOnesStay) {
 // nothing; the next, small one is converted.
 TEST_F(CliSideBySide, AFileSizeLimitFailsOnlyTheLargeFile) {
   const std::string large = copy_of(fixture("ten_seconds.mp4"), "large.mp4");  // about 260 KB converted
-  const std::string small = copy_of(kClip, "small.mp4");                        // about 35 KB
+  const std::string small = copy_of(kShortClip, "small.mp4");                   // about 35 KB
   for (const char* jobs : {"1", "2"}) {
     SCOPED_TRACE(jobs);
     fs::remove_all(out_dir());
@@ -281,7 +237,7 @@ TEST_F(CliSideBySide, ARenamedOutputFolderStillGetsItsFile) {
 // Control characters in a name are quoted as ls quotes them: each report
 // stays on its line, and --probe keeps its columns.
 TEST_F(CliSideBySide, NamesWithControlCharactersStayOnTheirLine) {
-  const std::string input = copy_of(kClip, "two\nlines\t\033[31m.mp4");
+  const std::string input = copy_of(kShortClip, "two\nlines\t\033[31m.mp4");
   const std::string shown = (dir_ / "in").string() + "/two'$'\\n''lines'$'\\t\\033''[31m.mp4";
   const ProgramResult converted = run_cli({"-o", out_dir().string(), input});
   EXPECT_EQ(converted.exit_code, 0) << converted.err;
@@ -299,7 +255,7 @@ TEST_F(CliSideBySide, NamesWithControlCharactersStayOnTheirLine) {
 // A header that claims 30 hours for a 2-second file: the speed counts what
 // was converted.
 TEST_F(CliSideBySide, TheSpeedCountsTheMediaConverted) {
-  std::string bytes = read_bytes(kClip);
+  std::string bytes = read_bytes(kShortClip);
   const size_t box = bytes.find("mvhd");
   ASSERT_NE(box, std::string::npos);
   ASSERT_EQ(bytes[box + 4], 0);  // version 0: 32-bit fields
@@ -336,7 +292,7 @@ TEST_F(CliSideBySide, OutOfMemorySaysSo) {
     ChildSetup setup;
     setup.address_space_limit = megabytes * 1024 * 1024;
     RunningProgram cli(cli_path(), {"-o", out_dir().string(), copy_of(long_clip(), "a.mp4"),
-                                    copy_of(kClip, "b.mp4")}, setup);
+                                    copy_of(kShortClip, "b.mp4")}, setup);
     const ProgramResult result = cli.wait();
     EXPECT_TRUE(result.exit_code == 0 || result.exit_code == 1) << result.exit_code << result.err;
     for (const std::string& line : lines_of(result.err)) {

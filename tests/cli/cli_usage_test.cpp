@@ -53,7 +53,74 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"--audio-bitrate", "-5", "-o", kTmp, "a.mp4"}, "--audio-bitrate: '-5'"},
         UsageCase{{"-o", kTmp, "a.mp4", "--audio-bitrate"}, "--audio-bitrate needs a value"},
         UsageCase{{"--cores", "0", "-o", kTmp, "a.mp4"}, "--cores: '0'"},
-        UsageCase{{"--cores=many", "-o", kTmp, "a.mp4"}, "--cores: 'many'"}));
+        UsageCase{{"--cores=many", "-o", kTmp, "a.mp4"}, "--cores: 'many'"},
+        // Whole numbers are digits only: no blank, no sign, nothing after them; too large is out of range.
+        UsageCase{{"--sample-rate", " 44100", "-o", kTmp, "a.mp4"}, "--sample-rate: ' 44100'"},
+        UsageCase{{"--sample-rate", "+44100", "-o", kTmp, "a.mp4"}, "--sample-rate: '+44100'"},
+        UsageCase{{"--sample-rate=44100x", "-o", kTmp, "a.mp4"}, "--sample-rate: '44100x'"},
+        UsageCase{{"--sample-rate=", "-o", kTmp, "a.mp4"}, "--sample-rate: ''"},
+        UsageCase{{"--sample-rate", "99999999999999999999", "-o", kTmp, "a.mp4"},
+                  "--sample-rate: '99999999999999999999'"},
+        UsageCase{{"--size", " 640x480", "-o", kTmp, "a.mp4"}, "--size: ' 640x480'"},
+        UsageCase{{"--size", "+640x480", "-o", kTmp, "a.mp4"}, "--size: '+640x480'"},
+        UsageCase{{"--size", "640x480x", "-o", kTmp, "a.mp4"}, "--size: '640x480x'"},
+        UsageCase{{"--size", "16385x720", "-o", kTmp, "a.mp4"}, "--size: '16385x720'"},
+        UsageCase{{"--size", "99999999999999999999x480", "-o", kTmp, "a.mp4"}, "--size: '99999999999999999999x480'"},
+        UsageCase{{"--jobs", "-1", "-o", kTmp, "a.mp4"}, "--jobs: '-1'"},
+        UsageCase{{"--jobs", " 1", "-o", kTmp, "a.mp4"}, "--jobs: ' 1'"},
+        UsageCase{{"--jobs", "1x", "-o", kTmp, "a.mp4"}, "--jobs: '1x'"},
+        UsageCase{{"--jobs", "65", "-o", kTmp, "a.mp4"}, "--jobs: '65'"},
+        UsageCase{{"--jobs=", "-o", kTmp, "a.mp4"}, "--jobs: ''"},
+        UsageCase{{"--jobs", "99999999999999999999", "-o", kTmp, "a.mp4"}, "--jobs: '99999999999999999999'"},
+        UsageCase{{"--file-number", "10000", "-o", kTmp, "a.mp4"}, "--file-number: '10000'"},
+        UsageCase{{"--fps", " 8", "-o", kTmp, "a.mp4"}, "--fps: ' 8'"}));
+
+// The rates, the defaults and the error texts come from the window's lists.
+TEST(CliUsage, HelpAndErrorsListTheWindowsRates) {
+  const ProgramResult help = run_cli({"--help"});
+  for (const char* line : {"\n  --fps RATE|source            one of 8, 10, 15, 20, 23.975, 24, 25, 29.97, 30, 50, 60\n"
+                           "                               (default source)\n",
+                           "\n  --sample-rate HZ             44100, 48000, 22050 or 32000 (default 44100)\n",
+                           "\n  --audio-bitrate KBPS         audio bit rate (default 64)\n"})
+    EXPECT_NE(help.out.find(line), std::string::npos) << line;
+
+  const struct {
+    std::vector<std::string> args;
+    const char* err;
+  } errors[] = {
+      {{"--fps", "31"},
+       "corvane-cli: --fps: '31' is not one of 8, 10, 15, 20, 23.975, 24, 25, 29.97, 30, 50, 60 or 'source'\n"},
+      {{"--sample-rate", "8000"}, "corvane-cli: --sample-rate: '8000' is not one of 44100, 48000, 22050, 32000\n"},
+      {{"--size", "0x720"},
+       "corvane-cli: --size: '0x720' is not WxH (e.g. 1280x720, each side 1 to 16384) or 'source'\n"},
+  };
+  for (const auto& e : errors) {
+    std::vector<std::string> args = e.args;
+    args.insert(args.end(), {"-o", kTmp, "a.mp4"});
+    const ProgramResult result = run_cli(args);
+    EXPECT_EQ(result.exit_code, 2);
+    EXPECT_EQ(result.err, std::string(e.err) + "Try 'corvane-cli --help'.\n");
+  }
+}
+
+// Every rate of the window's lists is taken, and whole numbers with leading zeros.
+TEST(CliUsage, TakesEveryListedRateAndWholeNumbers) {
+  const std::vector<std::vector<std::string>> accepted = {
+      {"--fps", "8"}, {"--fps", "10"}, {"--fps", "15"}, {"--fps", "20"}, {"--fps", "23.975"}, {"--fps", "24"},
+      {"--fps", "25"}, {"--fps", "29.97"}, {"--fps", "30"}, {"--fps", "50"}, {"--fps", "60"}, {"--fps", "8.0"},
+      {"--fps", "source"},
+      {"--sample-rate", "44100"}, {"--sample-rate", "48000"}, {"--sample-rate", "22050"}, {"--sample-rate", "32000"},
+      {"--sample-rate", "044100"},
+      {"--size", "0640x0480"}, {"--size", "16384x16384"},
+      {"--jobs", "08"}, {"--jobs", "64"}, {"--cores", "1024"}, {"--file-number", "9999"}};
+  for (const auto& option : accepted) {
+    std::vector<std::string> args = option;
+    args.insert(args.end(), {"--probe", "/no/such.mp4"});
+    const ProgramResult result = run_cli(args);
+    EXPECT_EQ(result.exit_code, 1) << option[0] << " " << option[1] << ": " << result.err;
+    EXPECT_NE(result.err.find("/no/such.mp4: refused"), std::string::npos) << option[0] << " " << option[1];
+  }
+}
 
 TEST(CliUsage, TooManyFilesAreRefusedBeforeAnything) {
   std::vector<std::string> args = {"-o", kTmp};

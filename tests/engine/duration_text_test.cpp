@@ -24,6 +24,12 @@ TEST(DurationText, ParsesBackLeniently) {
       {"", 0},
       {"abc", 0},
       {"00:xx:05.7", 5007},
+      // Each field is digits from its first character: no sign, no blank; minutes take two.
+      {"-01:00:00.000", 0},
+      {" 01:00:00.000", 0},
+      {"01:2345:06.7x", 4986007},
+      {"00:00:00.999999999999999999", 999999999999999999},
+      {"00:00:00.99999999999999999999", INT64_MAX},  // clamped
   };
   for (const auto& c : cases) EXPECT_EQ(parse_duration_ms(c.text), c.ms) << c.text;
 }

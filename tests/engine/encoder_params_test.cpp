@@ -57,21 +57,26 @@ TEST(FrameRateTable, ChosenRatesGiveTheirTimeBases) {
   }
 }
 
-TEST(FrameRateTable, RateOutsideTheListKeepsTheDecoderRate) {
-  VideoSource source;
-  source.job.frame_rate = 12.5;
-  source.dec->framerate = {30, 1};
-  EXPECT_EQ(text(source.time_base()), "1/30");
-  EXPECT_EQ(text(source.enc->framerate), "30/1");
-}
-
-TEST(FrameRateTable, ChosenRateHoldsForFastSourcesToo) {
-  VideoSource source;
-  source.job.frame_rate = 25.0;
-  source.dec->framerate = {240, 1};
-  source.stream->avg_frame_rate = {60, 1};
-  EXPECT_EQ(text(source.time_base()), "1001/25025");
-  EXPECT_EQ(text(source.enc->framerate), "25025/1001");
+// A rate off the list keeps the decoder's; one on it holds for fast sources too.
+TEST(FrameRateTable, RateOffTheListKeepsTheDecodersAndOneOnItHolds) {
+  const struct {
+    double rate;
+    AVRational decoder_rate;
+    AVRational average;
+    const char* time_base;
+    const char* encoder_rate;
+  } cases[] = {
+      {12.5, {30, 1}, {25, 1}, "1/30", "30/1"},
+      {25.0, {240, 1}, {60, 1}, "1001/25025", "25025/1001"},
+  };
+  for (const auto& c : cases) {
+    VideoSource source;
+    source.job.frame_rate = c.rate;
+    source.dec->framerate = c.decoder_rate;
+    source.stream->avg_frame_rate = c.average;
+    EXPECT_EQ(text(source.time_base()), c.time_base) << c.rate;
+    EXPECT_EQ(text(source.enc->framerate), c.encoder_rate) << c.rate;
+  }
 }
 
 // Kept at the source's rate, pictures keep their source times: the encoder
@@ -101,25 +106,29 @@ TEST(SourceFrameRate, TimeBaseIsTheStreamsAndRateTheDecoders) {
   }
 }
 
-TEST(VideoEncoderParams, OddTargetIsRoundedUpToEvenInJobAndEncoder) {
-  VideoSource source;
-  source.job.video_width = 641;
-  source.job.video_height = 361;
-  source.time_base();
-  EXPECT_EQ(source.enc->width, 642);
-  EXPECT_EQ(source.enc->height, 362);
-  EXPECT_EQ(source.job.video_width, 642);
-  EXPECT_EQ(source.job.video_height, 362);
-}
-
-TEST(VideoEncoderParams, KeepSourceSizeTakesTheDecoderSize) {
-  VideoSource source;
-  source.job.keep_source_size = true;
-  source.time_base();
-  EXPECT_EQ(source.enc->width, 1920);
-  EXPECT_EQ(source.enc->height, 1080);
-  EXPECT_EQ(source.job.video_width, 1920);
-  EXPECT_EQ(source.job.video_height, 1080);
+// The picture size in the encoder and back in the job: an odd target is
+// rounded up to even; keeping the source's size takes the decoder's.
+TEST(VideoEncoderParams, PictureSizeInJobAndEncoder) {
+  const struct {
+    int width, height;
+    bool keep_source_size;
+    int encoded_width, encoded_height;
+  } cases[] = {
+      {641, 361, false, 642, 362},
+      {640, 480, true, 1920, 1080},
+  };
+  for (const auto& c : cases) {
+    VideoSource source;
+    source.job.video_width = c.width;
+    source.job.video_height = c.height;
+    source.job.keep_source_size = c.keep_source_size;
+    source.time_base();
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    EXPECT_EQ(source.enc->width, c.encoded_width);
+    EXPECT_EQ(source.enc->height, c.encoded_height);
+    EXPECT_EQ(source.job.video_width, c.encoded_width);
+    EXPECT_EQ(source.job.video_height, c.encoded_height);
+  }
 }
 
 TEST(VideoEncoderParams, H264GetsNoBFramesAndTheEncodersFirstPixelFormat) {
@@ -128,14 +137,20 @@ TEST(VideoEncoderParams, H264GetsNoBFramesAndTheEncodersFirstPixelFormat) {
   source.time_base();
   EXPECT_EQ(source.enc->max_b_frames, 0);
   EXPECT_EQ(source.enc->pix_fmt, corvane::first_pixel_format(source.codec));
-  EXPECT_EQ(source.enc->bit_rate, 1000000);
 }
 
-TEST(VideoEncoderParams, ZeroBitRateKeepsTheSourceBitRate) {
-  VideoSource source;
-  source.job.video_bit_rate = 0;
-  source.time_base();
-  EXPECT_EQ(source.enc->bit_rate, 5000000);
+// The job's bit rate, or the source's when the job gives none.
+TEST(VideoEncoderParams, BitRateIsTheJobsOrElseTheSources) {
+  const struct {
+    int job_rate;
+    int64_t encoded;
+  } cases[] = {{1000000, 1000000}, {0, 5000000}};
+  for (const auto& c : cases) {
+    VideoSource source;
+    source.job.video_bit_rate = c.job_rate;
+    source.time_base();
+    EXPECT_EQ(source.enc->bit_rate, c.encoded) << c.job_rate;
+  }
 }
 
 TEST(AudioEncoderParams, AacGetsPlanarFloatStereoAtTheTargetRate) {

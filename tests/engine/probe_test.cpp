@@ -1,11 +1,14 @@
 // The media probe on real clips.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <memory>
 
-#include "engine/run/engine_globals.h"
 #include "engine/input/probe.h"
+#include "engine/run/engine_globals.h"
 #include "support/clips.h"
+#include "support/scratch_folder.h"
+#include "undecodable_picture.h"
 
 namespace {
 
@@ -31,6 +34,7 @@ class ProbeTest : public ::testing::Test {
   // Too large for the stack.
   const std::unique_ptr<JobRecord> owned = std::make_unique<JobRecord>();
   JobRecord& job = *owned;
+  corvane::test::ScratchFolder scratch_;
 };
 
 TEST_F(ProbeTest, VideoWithSoundFillsPictureAndSoundFields) {
@@ -48,23 +52,43 @@ TEST_F(ProbeTest, VideoWithSoundFillsPictureAndSoundFields) {
   EXPECT_EQ(job.video_profile, kConstrainedBaseline);
 }
 
-TEST_F(ProbeTest, StreamsWithoutBitRateGetTheContainers) {
-  ASSERT_EQ(probe(job, fixture("hevc.mkv")), 0);
-  EXPECT_EQ(job.video_bit_rate, 219198);
-  EXPECT_EQ(job.source_frame_rate_num, 24);
-}
-
-TEST_F(ProbeTest, JpegCoverIsNotDecodedButGivesTheProfile) {
-  ASSERT_EQ(probe(job, fixture("jpeg_cover.mp4")), 0);
-  EXPECT_EQ(job.source_width, 320);
-  EXPECT_EQ(job.source_height, 240);
-  EXPECT_EQ(job.video_profile, kJpegBaseline);
-}
-
-TEST_F(ProbeTest, SubtitlesDataAndPngCoverAreIgnored) {
-  ASSERT_EQ(probe(job, fixture("extras.mp4")), 0);
-  EXPECT_EQ(job.source_width, 320);
-  EXPECT_EQ(job.video_profile, kConstrainedBaseline);
+// The picture fields come from the file's picture, whatever else it holds;
+// -1 leaves a field unchecked.
+TEST_F(ProbeTest, PictureFieldsComeFromTheFilesPicture) {
+  struct Case {
+    std::string path;
+    int width, height;
+    int frame_rate_num;
+    int video_bit_rate;
+    int profile;
+  };
+  const std::string undecodable_first = scratch_.file("undecodable-first.mkv");
+  ASSERT_TRUE(make_undecodable_picture_first(undecodable_first));
+  const Case cases[] = {
+      // Streams without a bit rate get the container's.
+      {fixture("hevc.mkv"), -1, -1, 24, 219198, -1},
+      // A JPEG cover is not decoded but gives the profile.
+      {fixture("jpeg_cover.mp4"), 320, 240, -1, -1, kJpegBaseline},
+      // Subtitles, data and a PNG cover are ignored.
+      {fixture("extras.mp4"), 320, -1, -1, -1, kConstrainedBaseline},
+      // The default picture has no decoder: the next one is the picture, as
+      // a conversion takes it.
+      {undecodable_first, 320, 200, 10, -1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    ASSERT_EQ(probe(job, c.path), 0);
+    EXPECT_EQ(corvane::probe_file(job).reason, corvane::Reason::None);
+    const auto expect_field = [](const char* name, int value, int expected) {
+      if (expected < 0) return;
+      EXPECT_EQ(value, expected) << name;
+    };
+    expect_field("width", job.source_width, c.width);
+    expect_field("height", job.source_height, c.height);
+    expect_field("frame rate", job.source_frame_rate_num, c.frame_rate_num);
+    expect_field("bit rate", job.video_bit_rate, c.video_bit_rate);
+    expect_field("profile", job.video_profile, c.profile);
+  }
 }
 
 // Each probe starts afresh: a refused file after an accepted one shows
@@ -102,6 +126,39 @@ TEST_F(ProbeTest, MissingOrBrokenFilesAreRefused) {
   EXPECT_EQ(probe(job, fixture("no-such-file.mp4")), corvane::kProbeNoVideo);
   const int broken = probe(job, fixture("broken.mp4"));
   EXPECT_TRUE(broken == corvane::kProbeNoVideo || broken == corvane::kProbeNoStreamInfo) << broken;
+}
+
+// Why a file is refused, with the error behind it; the table's int beside it.
+TEST_F(ProbeTest, RefusalsSayWhy) {
+  using corvane::Reason;
+  const std::string fifo = scratch_.file("stream.mp4");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    std::string path;
+    Reason reason;
+    int error;
+    int result;
+  };
+  const Case cases[] = {
+      {fixture("no-such-file.mp4"), Reason::Missing, AVERROR(ENOENT), corvane::kProbeNoVideo},
+      {fixture("h264_aac.mp4") + "/inside.mp4", Reason::NoAccess, AVERROR(ENOTDIR), corvane::kProbeNoVideo},
+      {scratch_.path(), Reason::Folder, 0, corvane::kProbeNoVideo},
+      {fifo, Reason::Fifo, 0, corvane::kProbeNoVideo},
+      {"/dev/null", Reason::CharacterDevice, 0, corvane::kProbeNoVideo},
+      {fixture("cues.srt"), Reason::NoVideo, 0, corvane::kProbeNoVideo},
+      {fixture("audio_only.m4a"), Reason::NoVideo, 0, corvane::kProbeNoVideo},
+      {corvane::test::regressions_folder() + "/unknown-video-and-silent-sound.mp4", Reason::NoPictureDecoder,
+       AVERROR_DECODER_NOT_FOUND, AVERROR_DECODER_NOT_FOUND},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    job.probe_path = c.path;
+    const corvane::Refusal refusal = corvane::probe_file(job);
+    EXPECT_EQ(refusal.reason, c.reason);
+    EXPECT_EQ(refusal.error, c.error);
+    EXPECT_EQ(corvane::probe_result(refusal), c.result);
+    EXPECT_EQ(probe(job, c.path), c.result);
+  }
 }
 
 }  // namespace

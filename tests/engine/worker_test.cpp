@@ -15,6 +15,7 @@
 #include "support/media_probe.h"
 #include "support/run_program.h"
 #include "support/scratch_folder.h"
+#include "undecodable_picture.h"
 #include "worker_job.h"
 
 namespace {
@@ -65,43 +66,54 @@ TEST_F(WorkerTest, ConvertsEverySourceKindKeepingEveryFrame) {
   }
 }
 
-TEST_F(WorkerTest, LetterboxesIntoTallerTargetWithBlackBarsTopAndBottom) {
+// A target size the picture is fitted into: letterboxed with black bars, or
+// rounded up to even. Rows and columns listed are checked for bars.
+struct TargetSize {
+  const char* name;
+  int width, height;
+  int out_width, out_height;
+  std::vector<int> black_rows;
+  std::vector<int> picture_rows;
+  std::vector<int> picture_columns;  // no bars at the sides: the picture keeps its width
+};
+
+class WorkerTargetSize : public WorkerTest, public ::testing::WithParamInterface<TargetSize> {};
+
+TEST_P(WorkerTargetSize, PictureFitsTheTarget) {
+  const TargetSize& c = GetParam();
   corvane::BatchTargets targets = test_targets();
-  targets.video_width = 320;
-  targets.video_height = 320;
+  targets.video_width = c.width;
+  targets.video_height = c.height;
   const auto outputs = fill_job({fixture("h264_aac.mp4")}, folder_, targets);
   corvane::convert_worker(corvane::job_record());
   ASSERT_EQ(status_of(0), corvane::kFileDone);
-  expect_h264_aac(outputs[0], 320, 320, 44100);
+  expect_h264_aac(outputs[0], c.out_width, c.out_height, 44100);
+  if (c.black_rows.empty() && c.picture_rows.empty() && c.picture_columns.empty()) return;
   const auto luma = first_picture_luma(outputs[0]);
-  ASSERT_EQ(luma.size(), 320u * 320u);
+  ASSERT_EQ(luma.size(), static_cast<size_t>(c.out_width) * static_cast<size_t>(c.out_height));
   auto row_is_black = [&](int y) {
-    for (int x = 0; x < 320; ++x) {
-      if (luma[y * 320 + x] > 20) return false;
+    for (int x = 0; x < c.out_width; ++x) {
+      if (luma[y * c.out_width + x] > 20) return false;
     }
     return true;
   };
-  for (int y : {0, 20, 36, 284, 300, 319}) EXPECT_TRUE(row_is_black(y)) << "row " << y;
-  for (int y : {44, 160, 276}) EXPECT_FALSE(row_is_black(y)) << "row " << y;
-  // The picture keeps its width: no bars at the sides.
+  for (int y : c.black_rows) EXPECT_TRUE(row_is_black(y)) << "row " << y;
+  for (int y : c.picture_rows) EXPECT_FALSE(row_is_black(y)) << "row " << y;
   auto column_is_black = [&](int x) {
-    for (int y = 44; y <= 276; ++y) {
-      if (luma[y * 320 + x] > 20) return false;
+    for (int y = c.picture_rows.front(); y <= c.picture_rows.back(); ++y) {
+      if (luma[y * c.out_width + x] > 20) return false;
     }
     return true;
   };
-  for (int x : {0, 319}) EXPECT_FALSE(column_is_black(x)) << "column " << x;
+  for (int x : c.picture_columns) EXPECT_FALSE(column_is_black(x)) << "column " << x;
 }
 
-TEST_F(WorkerTest, OddTargetSizeBecomesEven) {
-  corvane::BatchTargets targets = test_targets();
-  targets.video_width = 321;
-  targets.video_height = 241;
-  const auto outputs = fill_job({fixture("h264_aac.mp4")}, folder_, targets);
-  corvane::convert_worker(corvane::job_record());
-  EXPECT_EQ(status_of(0), corvane::kFileDone);
-  expect_h264_aac(outputs[0], 322, 242, 44100);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, WorkerTargetSize,
+    ::testing::Values(TargetSize{"LetterboxedIntoATallerTargetWithBarsTopAndBottom", 320, 320, 320, 320,
+                                 {0, 20, 36, 284, 300, 319}, {44, 160, 276}, {0, 319}},
+                      TargetSize{"OddSizeBecomesEven", 321, 241, 322, 242, {}, {}, {}}),
+    [](const ::testing::TestParamInfo<TargetSize>& info) { return std::string(info.param.name); });
 
 TEST_F(WorkerTest, PictureSizeChangeMidStreamKeepsEveryFrame) {
   const auto outputs = fill_job({fixture("size_change.ts")}, folder_);
@@ -113,23 +125,25 @@ TEST_F(WorkerTest, PictureSizeChangeMidStreamKeepsEveryFrame) {
   EXPECT_NEAR(duration_seconds(outputs[0]), 2.0, 0.05);
 }
 
-TEST_F(WorkerTest, ResamplesTo48kAndKeepsEverySample) {
+// Every sample of the source is kept, at its own rate or resampled.
+class WorkerSampleRate : public WorkerTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(WorkerSampleRate, KeepsEverySample) {
+  const int rate = GetParam();
   corvane::BatchTargets targets = test_targets();
-  targets.audio_sample_rate = 48000;
-  const auto outputs = fill_job({fixture("h264_aac.mp4"), fixture("h264_aac.mp4")}, folder_, targets);
-  corvane::job_record().audio_sample_rate = 48000;
+  targets.audio_sample_rate = rate;
+  const auto outputs = fill_job({fixture("h264_aac.mp4")}, folder_, targets);
   corvane::convert_worker(corvane::job_record());
   EXPECT_EQ(status_of(0), corvane::kFileDone);
-  expect_h264_aac(outputs[0], 320, 240, 48000);
-  const double expected = declared_samples(fixture("h264_aac.mp4")) * 48000.0 / 44100.0;
+  expect_h264_aac(outputs[0], 320, 240, rate);
+  const double expected = declared_samples(fixture("h264_aac.mp4")) * rate / 44100.0;
   EXPECT_NEAR(audio_encoded_samples(outputs[0]), expected, kSampleSlack);
 }
 
-TEST_F(WorkerTest, KeepsEverySampleAtTheSourceRate) {
-  const auto outputs = fill_job({fixture("h264_aac.mp4")}, folder_);
-  corvane::convert_worker(corvane::job_record());
-  EXPECT_NEAR(audio_encoded_samples(outputs[0]), declared_samples(fixture("h264_aac.mp4")), kSampleSlack);
-}
+INSTANTIATE_TEST_SUITE_P(Rates, WorkerSampleRate, ::testing::Values(44100, 48000),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return info.param == 44100 ? std::string("AtTheSourceRate") : "ResampledTo48k";
+                         });
 
 TEST_F(WorkerTest, SubtitleDataAndCoverStreamsAreLeftOut) {
   const auto outputs = fill_job({fixture("extras.mp4"), fixture("jpeg_cover.mp4")}, folder_);
@@ -157,6 +171,21 @@ TEST_F(WorkerTest, SecondAudioStreamGetsAStreamButOnlyTheFirstIsConverted) {
   EXPECT_NEAR(audio_encoded_samples(outputs[0]), audio_sample_count(fixture("two_audio.mkv")) + lead * 44100,
               kSampleSlack);
   EXPECT_EQ(decode_errors(outputs[0]), "");
+}
+
+// The default picture has no decoder: the next video stream is converted.
+TEST_F(WorkerTest, PictureIsTheFirstVideoStreamThatDecodes) {
+  const std::string input = (folder_ / "undecodable-first.mkv").string();
+  ASSERT_TRUE(make_undecodable_picture_first(input));
+  corvane::BatchTargets targets = test_targets();
+  targets.keep_source_size = true;
+  const auto outputs = fill_job({input}, folder_, targets);
+  corvane::convert_worker(corvane::job_record());
+  EXPECT_EQ(status_of(0), corvane::kFileDone);
+  EXPECT_EQ(streams_of_type(outputs[0], "video").size(), 1u);
+  EXPECT_EQ(video_frame_count(outputs[0]), 10);
+  EXPECT_EQ(media_fields(outputs[0])["video.width"], "320");
+  EXPECT_EQ(media_fields(outputs[0])["video.height"], "200");
 }
 
 TEST_F(WorkerTest, RotationIsShownAsInTheSource) {

@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "engine/output/encoder_params.h"
 #include "presets/output_presets.h"
 #include "support/fake_desktop.h"
 
@@ -14,23 +17,109 @@ namespace {
 using corvane::test::FakeDesktop;
 using Entries = std::vector<std::string>;
 
-TEST(PresetLists, EntriesInDisplayOrder) {
+// Each list's entries after the same-as-source one, in display order, with
+// the number each becomes (bits per second, frames per second, Hz).
+struct ListCase {
+  PresetList list;
+  std::vector<std::pair<std::string, double>> entries;
+  double (*number)(int index, const std::string& text);  // nullptr: the entries stand for no number
+};
+
+const ListCase kListCases[] = {
+    {PresetList::Format, {{"MP4 - (H264 AAC) AVC(*.mp4)", 0}}, nullptr},
+    {PresetList::VideoQuality,
+     {{"500 kbps", 500000},     {"1000 kbps", 1000000},   {"2000 kbps", 2000000},   {"3000 kbps", 3000000},
+      {"4000 kbps", 4000000},   {"5000 kbps", 5000000},   {"6000 kbps", 6000000},   {"8000 kbps", 8000000},
+      {"12000 kbps", 12000000}, {"16000 kbps", 16000000}, {"20000 kbps", 20000000}, {"30000 kbps", 30000000},
+      {"40000 kbps", 40000000}, {"50000 kbps", 50000000}, {"60000 kbps", 60000000}, {"70000 kbps", 70000000},
+      {"80000 kbps", 80000000}, {"90000 kbps", 90000000}, {"100000 kbps", 100000000}},
+     [](int index, const std::string& text) -> double { return video_bit_rate_from(index, text); }},
+    // Compared exactly: the command line takes these numbers as they are.
+    {PresetList::FrameRate,
+     {{"8.0 fps", 8}, {"10.0 fps", 10}, {"15.0 fps", 15}, {"20.0 fps", 20}, {"23.975 fps", 23.975}, {"24.0 fps", 24},
+      {"25.0 fps", 25}, {"29.97 fps", 29.97}, {"30.0 fps", 30}, {"50.0 fps", 50}, {"60.0 fps", 60}},
+     [](int, const std::string& text) { return frame_rate_from(text); }},
+    {PresetList::SampleRate,
+     {{"44100 Hz", 44100}, {"48000 Hz", 48000}, {"22050 Hz", 22050}, {"32000 Hz", 32000}},
+     [](int, const std::string& text) -> double { return sample_rate_from(text); }},
+    {PresetList::AudioQuality,
+     {{"64 kbps", 64000}, {"96 kbps", 96000}, {"128 kbps", 128000}, {"160 kbps", 160000}, {"192 kbps", 192000},
+      {"256 kbps", 256000}, {"320 kbps", 320000}},
+     [](int, const std::string& text) -> double { return audio_bit_rate_from(text); }},
+};
+
+// Picture size entries after the same-as-source one: landscape, then portrait.
+struct SizeCase {
+  const char* text;
+  int32_t width;
+  int32_t height;
+};
+const SizeCase kSizeCases[] = {{"640*480", 640, 480},     {"720*480", 720, 480},     {"720*576", 720, 576},
+                               {"960*540", 960, 540},     {"1024*768", 1024, 768},   {"1280*720", 1280, 720},
+                               {"1920*1080", 1920, 1080}, {"2880*1440", 2880, 1440}, {"3840*2160", 3840, 2160},
+                               {"480*720", 480, 720},     {"540*960", 540, 960},     {"720*1280", 720, 1280},
+                               {"1080*1920", 1080, 1920}};
+
+const ListCase& list_case(PresetList list) {
+  for (const ListCase& c : kListCases) {
+    if (c.list == list) return c;
+  }
+  throw std::logic_error("no case for the list");
+}
+
+TEST(PresetLists, EveryEntryInDisplayOrderAndWhatItBecomes) {
   const std::string same = "与源文件相同";
-  EXPECT_EQ(preset_entries(PresetList::Format, same), Entries({"MP4 - (H264 AAC) AVC(*.mp4)"}));
-  EXPECT_EQ(preset_entries(PresetList::VideoQuality, same),
-            Entries({same, "500 kbps", "1000 kbps", "2000 kbps", "3000 kbps", "4000 kbps", "5000 kbps",
-                     "6000 kbps", "8000 kbps", "12000 kbps", "16000 kbps", "20000 kbps", "30000 kbps",
-                     "40000 kbps", "50000 kbps", "60000 kbps", "70000 kbps", "80000 kbps", "90000 kbps",
-                     "100000 kbps"}));
-  EXPECT_EQ(preset_entries(PresetList::PictureSize, same),
-            Entries({same, "640*480", "720*480", "720*576", "960*540", "1024*768", "1280*720", "1920*1080",
-                     "2880*1440", "3840*2160", "480*720", "540*960", "720*1280", "1080*1920"}));
-  EXPECT_EQ(preset_entries(PresetList::FrameRate, same),
-            Entries({same, "8.0 fps", "10.0 fps", "15.0 fps", "20.0 fps", "23.975 fps", "24.0 fps", "25.0 fps",
-                     "29.97 fps", "30.0 fps", "50.0 fps", "60.0 fps"}));
-  EXPECT_EQ(preset_entries(PresetList::SampleRate, same), Entries({"44100 Hz", "48000 Hz", "22050 Hz", "32000 Hz"}));
-  EXPECT_EQ(preset_entries(PresetList::AudioQuality, same),
-            Entries({"64 kbps", "96 kbps", "128 kbps", "160 kbps", "192 kbps", "256 kbps", "320 kbps"}));
+  for (const ListCase& c : kListCases) {
+    const int first = has_same_as_source(c.list) ? 1 : 0;
+    Entries expected(first, same);
+    for (const auto& entry : c.entries) expected.push_back(entry.first);
+    const Entries entries = preset_entries(c.list, same);
+    EXPECT_EQ(entries, expected) << preset_settings_key(c.list);
+    if (!c.number) continue;
+    for (std::size_t i = 0; i < c.entries.size(); ++i) {
+      EXPECT_EQ(c.number(first + static_cast<int>(i), c.entries[i].first), c.entries[i].second) << c.entries[i].first;
+    }
+  }
+
+  FakeDesktop services;
+  Entries sizes{same};
+  for (const SizeCase& c : kSizeCases) sizes.emplace_back(c.text);
+  EXPECT_EQ(preset_entries(PresetList::PictureSize, same), sizes);
+  PictureSizeMemory memory;
+  for (int i = 1; i < static_cast<int>(sizes.size()); ++i) {
+    const PictureSizeChoice choice = picture_size_from(i, sizes[i], memory);
+    EXPECT_EQ(choice.width, kSizeCases[i - 1].width) << sizes[i];
+    EXPECT_EQ(choice.height, kSizeCases[i - 1].height) << sizes[i];
+    EXPECT_FALSE(choice.keep_source_size);
+  }
+  const PictureSizeChoice same_size = picture_size_from(0, sizes[0], memory);
+  EXPECT_TRUE(same_size.keep_source_size);
+  EXPECT_EQ(same_size.width, 0);
+  EXPECT_EQ(same_size.height, 0);
+  EXPECT_TRUE(services.messages.empty());
+}
+
+// The command line accepts and defaults to what the window's entries stand for.
+TEST(PresetLists, CommandLineNumbersAreTheEntries) {
+  std::vector<double> frame_rates;
+  for (const auto& entry : list_case(PresetList::FrameRate).entries) frame_rates.push_back(entry.second);
+  EXPECT_EQ(frame_rate_values(), frame_rates);
+  std::vector<int32_t> sample_rates;
+  for (const auto& entry : list_case(PresetList::SampleRate).entries) {
+    sample_rates.push_back(static_cast<int32_t>(entry.second));
+  }
+  EXPECT_EQ(sample_rate_values(), sample_rates);
+  EXPECT_EQ(default_sample_rate(), 44100);
+  EXPECT_EQ(default_audio_bit_rate(), 64000);
+}
+
+// The encoder keeps its own time base for each chosen rate: a rate added to
+// the list needs its time base there too.
+TEST(PresetLists, EveryFrameRateHasAnEncoderTimeBase) {
+  for (double rate : frame_rate_values()) {
+    AVRational time_base{0, 1};
+    EXPECT_TRUE(table_time_base(rate, time_base)) << rate;
+  }
 }
 
 TEST(PresetLists, CountsKeysAndSameAsSource) {
@@ -67,40 +156,43 @@ TEST(PresetConversions, RateText) {
       {"44100 Hz", 44100},     {"22050 Hz", 22050},  {"", 0},                    {"0", 0},
       {"500kbps", 0},          {"500 KBPS", 0},      {"44100Hz", 0},             {"fast kbps", 0},
       {"9999999 kbps", INT32_MAX},
+      // The integer before " Hz": blanks and a sign may come first, it ends at the first non-digit.
+      {" 44100 Hz", 44100},    {"+5 Hz", 5},         {"-5 Hz", -5},             {"- 5 Hz", 0},
+      {"441x00 Hz", 441},      {" Hz", 0},           {"99999999999 Hz", INT32_MAX},
+      {"-99999999999 Hz", INT32_MIN},
   };
   for (const Case& c : cases) EXPECT_EQ(rate_text_to_number(c.text), c.expected) << '"' << c.text << '"';
 }
 
-TEST(PresetConversions, EveryVideoQualityEntry) {
-  const Entries entries = preset_entries(PresetList::VideoQuality, "Same as source");
-  EXPECT_EQ(video_bit_rate_from(0, entries[0]), 0);
-  const int32_t kbps[] = {500,   1000,  2000,  3000,  4000,  5000,  6000,  8000,  12000, 16000,
-                          20000, 30000, 40000, 50000, 60000, 70000, 80000, 90000, 100000};
-  for (int i = 1; i < static_cast<int>(entries.size()); ++i) {
-    EXPECT_EQ(video_bit_rate_from(i, entries[i]), kbps[i - 1] * 1000) << entries[i];
-  }
+// Index 0 and texts that are no entry stand for the source's own value, or 0.
+TEST(PresetConversions, SameAsSourceAndTextsOutsideTheLists) {
+  EXPECT_EQ(video_bit_rate_from(0, "Same as source"), 0);
   // Index 0 is the source's own rate whatever its text says.
   EXPECT_EQ(video_bit_rate_from(0, "500 kbps"), 0);
   EXPECT_EQ(video_bit_rate_from(-1, ""), 0);
+
+  EXPECT_EQ(frame_rate_from("Same as source"), 0.0);
+  for (const char* other : {"", "30 fps", "30.0 FPS", " 30.0 fps", "30.0"}) {
+    EXPECT_EQ(frame_rate_from(other), 0.0) << '"' << other << '"';
+  }
+
+  EXPECT_EQ(sample_rate_from(""), 0);
+  EXPECT_EQ(audio_bit_rate_from(""), 0);
 }
 
-TEST(PresetConversions, EveryPictureSizeEntry) {
+// Each side is read as a leading integer: blanks and a sign may come first,
+// reading stops at the first non-digit, and it is clamped to 32 bits.
+TEST(PresetConversions, SizeSidesAreLeadingIntegers) {
   FakeDesktop services;
-  const Entries entries = preset_entries(PresetList::PictureSize, "");
-  const int32_t sizes[][2] = {{640, 480},   {720, 480},   {720, 576},   {960, 540},  {1024, 768},
-                              {1280, 720},  {1920, 1080}, {2880, 1440}, {3840, 2160}, {480, 720},
-                              {540, 960},   {720, 1280},  {1080, 1920}};
-  PictureSizeMemory memory;
-  for (int i = 1; i < static_cast<int>(entries.size()); ++i) {
-    const PictureSizeChoice choice = picture_size_from(i, entries[i], memory);
-    EXPECT_EQ(choice.width, sizes[i - 1][0]) << entries[i];
-    EXPECT_EQ(choice.height, sizes[i - 1][1]) << entries[i];
-    EXPECT_FALSE(choice.keep_source_size);
+  const SizeCase cases[] = {{" 640* 480", 640, 480}, {"+640*-480", 640, -480},
+                            {"640px*480 (SD)", 640, 480}, {"99999999999*-99999999999", INT32_MAX, INT32_MIN},
+                            {"a*b", 0, 0},  {"- 1*1.9", 0, 1}};
+  for (const SizeCase& c : cases) {
+    PictureSizeMemory memory{7, 7};
+    const PictureSizeChoice choice = picture_size_from(1, c.text, memory);
+    EXPECT_EQ(choice.width, c.width) << '"' << c.text << '"';
+    EXPECT_EQ(choice.height, c.height) << '"' << c.text << '"';
   }
-  const PictureSizeChoice same = picture_size_from(0, entries[0], memory);
-  EXPECT_TRUE(same.keep_source_size);
-  EXPECT_EQ(same.width, 0);
-  EXPECT_EQ(same.height, 0);
   EXPECT_TRUE(services.messages.empty());
 }
 
@@ -135,30 +227,6 @@ TEST(PresetConversions, BadSizeTextShowsMessageAndKeepsLastSize) {
   choice = picture_size_from(-1, "", memory);
   EXPECT_EQ(choice.width, 1280);
   EXPECT_EQ(services.messages.size(), 1u);
-}
-
-TEST(PresetConversions, EveryFrameRateEntryByExactText) {
-  const Entries entries = preset_entries(PresetList::FrameRate, "Same as source");
-  const double rates[] = {8, 10, 15, 20, 23.975, 24, 25, 29.97, 30, 50, 60};
-  EXPECT_EQ(frame_rate_from(entries[0]), 0.0);
-  for (int i = 1; i < static_cast<int>(entries.size()); ++i) {
-    EXPECT_DOUBLE_EQ(frame_rate_from(entries[i]), rates[i - 1]) << entries[i];
-  }
-  for (const char* other : {"", "30 fps", "30.0 FPS", " 30.0 fps", "30.0"}) {
-    EXPECT_EQ(frame_rate_from(other), 0.0) << '"' << other << '"';
-  }
-}
-
-TEST(PresetConversions, EverySampleRateAndAudioQualityEntry) {
-  const Entries rates = preset_entries(PresetList::SampleRate, "");
-  const int32_t hz[] = {44100, 48000, 22050, 32000};
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(sample_rate_from(rates[i]), hz[i]) << rates[i];
-  EXPECT_EQ(sample_rate_from(""), 0);
-
-  const Entries qualities = preset_entries(PresetList::AudioQuality, "");
-  const int32_t kbps[] = {64, 96, 128, 160, 192, 256, 320};
-  for (int i = 0; i < 7; ++i) EXPECT_EQ(audio_bit_rate_from(qualities[i]), kbps[i] * 1000) << qualities[i];
-  EXPECT_EQ(audio_bit_rate_from(""), 0);
 }
 
 PresetChoices default_choices(const std::string& same_as_source) {

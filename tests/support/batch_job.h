@@ -33,4 +33,10 @@ inline void load_test_batch(const std::vector<BatchEntry>& entries, const BatchT
 // What became of an entry of the shared record.
 inline int status_of(int entry) { return job_record().file_status[entry].load(); }
 
+// The running batch's first file has reached percent.
+inline bool first_file_at(int percent) {
+  const JobRecord& job = job_record();
+  return job.current_file == 0 && job.percent >= percent;
+}
+
 }  // namespace corvane::test

@@ -51,15 +51,14 @@ class FakeDesktop final : public platform::DesktopServices {
     folder_answers.pop_front();
     return answer;
   }
-  int open_with_default_action(const std::string& target) override {
-    opened.push_back(target);
-    return result;
-  }
   // Keeps the answer back until answer() when deferring, as a real opener does.
   void open_link(const std::string& target, std::function<void(int)> done) override {
-    if (!defer) return DesktopServices::open_link(target, std::move(done));
     opened.push_back(target);
-    pending = std::move(done);
+    if (defer) {
+      pending = std::move(done);
+    } else {
+      done(result);
+    }
   }
   void answer(int code) { std::exchange(pending, nullptr)(code); }
   void warning_beep() override { ++beeps; }

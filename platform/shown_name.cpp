@@ -1,9 +1,9 @@
-#include "cli/shown_name.h"
+#include "platform/shown_name.h"
 
 #include <algorithm>
 #include <cstdio>
 
-namespace corvane::cli {
+namespace corvane::platform {
 namespace {
 
 bool control(unsigned char c) { return c < 0x20 || c == 0x7f; }
@@ -58,4 +58,4 @@ std::string shown_name(const std::string& name) {
   return shown;
 }
 
-}  // namespace corvane::cli
+}  // namespace corvane::platform

@@ -4,9 +4,9 @@
 // its line and cannot move the cursor.
 #include <string>
 
-namespace corvane::cli {
+namespace corvane::platform {
 
 // name itself when it has no control characters; else 'a'$'\n''b.mp4'.
 std::string shown_name(const std::string& name);
 
-}  // namespace corvane::cli
+}  // namespace corvane::platform

@@ -1,18 +1,10 @@
-#include "platform/shell_open.h"
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "platform/opener_commands.h"
 
 #include <cctype>
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 
 #include "platform/file_system.h"
-
-extern char** environ;
 
 namespace corvane::platform {
 namespace {
@@ -109,44 +101,6 @@ std::vector<std::string> handler_arguments(const std::string& command_line,
   return argv;
 }
 
-bool start_detached(const std::vector<std::string>& argv) {
-  if (argv.empty() || argv[0].empty()) return false;
-  // Everything the child needs is made before fork: it only spawns and exits.
-  std::vector<char*> args;
-  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
-  posix_spawnattr_t attributes;
-  if (posix_spawnattr_init(&attributes) != 0) return false;
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-  // The program gets none of our standard streams: a file manager or browser
-  // holding them would keep whoever reads our output waiting after we end.
-  posix_spawn_file_actions_t streams;
-  if (posix_spawn_file_actions_init(&streams) != 0) {
-    posix_spawnattr_destroy(&attributes);
-    return false;
-  }
-  posix_spawn_file_actions_addopen(&streams, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&streams, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&streams, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-
-  // A short-lived middle process starts the program and exits at once, so the
-  // program is adopted by init and never left behind as a zombie of ours.
-  const pid_t middle = ::fork();
-  if (middle == 0) {
-    pid_t program = 0;
-    const int failed = posix_spawnp(&program, args[0], &streams, &attributes, args.data(), environ);
-    ::_exit(failed ? 1 : 0);
-  }
-  posix_spawn_file_actions_destroy(&streams);
-  posix_spawnattr_destroy(&attributes);
-  if (middle < 0) return false;
-  int status = 0;
-  while (::waitpid(middle, &status, 0) < 0) {
-    if (errno != EINTR) return false;
-  }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 std::optional<std::vector<std::vector<std::string>>> opener_commands(const std::string& target) {
   std::string argument = target;
   if (starts_with_www(target)) {
@@ -162,15 +116,6 @@ std::optional<std::vector<std::vector<std::string>>> opener_commands(const std::
     if (!argv.empty()) commands.push_back(std::move(argv));
   }
   return commands;
-}
-
-int shell_open(const std::string& target) {
-  const auto commands = opener_commands(target);
-  if (!commands) return kOpenNotFound;
-  for (const std::vector<std::string>& argv : *commands) {
-    if (start_detached(argv)) return kOpenSucceeded;
-  }
-  return kOpenNoHandler;
 }
 
 }  // namespace corvane::platform

@@ -1,28 +1,24 @@
 #pragma once
+// How the desktop's default action is started for a folder, file or address:
+// the programs to try, each with its argument list (never through a shell).
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace corvane::platform {
 
-// Results of an open: above 32 is success.
+// Results of an open: above 32 is success; 2 when a local file or folder is
+// not found; 31 when nothing handles it.
 inline constexpr int kOpenSucceeded = 42;
 inline constexpr int kOpenNotFound = 2;
 inline constexpr int kOpenNoHandler = 31;
 
-// Opens a folder, file or address with the desktop's default action, started
-// with an argument list (never through a shell). Above 32 is success; 2 when a
-// local file or folder is not found; 31 when nothing handles it.
-//
-// The desktop's URL handler (xdg-open on PATH) is tried first; when it is
-// missing or cannot be started, the registered web-page handler: here the
-// desktop's default browser ($BROWSER entries, then x-www-browser,
-// sensible-browser). Started programs are detached and never waited for.
-int shell_open(const std::string& target);
-
-// The argument lists that open target, in the order shell_open tries them:
-// xdg-open first, then the browsers. Nothing when target is a local file or
-// folder that is not there.
+// The argument lists that open target with the desktop's default action, in
+// the order to try them: the desktop's URL handler (xdg-open) first, then the
+// registered web-page handler: the desktop's default browser ($BROWSER
+// entries, then x-www-browser, sensible-browser). An address ("www." names
+// are made web addresses) goes as it is, a local file or folder by its
+// absolute path; nothing when it is not there.
 std::optional<std::vector<std::vector<std::string>>> opener_commands(const std::string& target);
 
 // A handler's command line cut just before the first "%1" that stands between
@@ -36,9 +32,5 @@ std::string cut_handler_command(const std::string& command_line);
 // its place instead. Empty when the line holds no program.
 std::vector<std::string> handler_arguments(const std::string& command_line,
                                            const std::string& target);
-
-// Starts argv detached from this process (its own session, never waited for,
-// its standard streams on /dev/null). True when the program was found and started.
-bool start_detached(const std::vector<std::string>& argv);
 
 }  // namespace corvane::platform

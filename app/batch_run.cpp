@@ -1,0 +1,208 @@
+#include "app/batch_run.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTreeWidgetItem>
+#include <QWidget>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+#include "app/av_convert_dlg.h"
+#include "app/batch_notice.h"
+#include "app/desktop_opens.h"
+#include "app/file_list.h"
+#include "app/interface_reasons.h"
+#include "app/options_panel.h"
+#include "app/start_command.h"
+#include "app/unfinished_files.h"
+#include "app/window_texts.h"
+#include "app/worker_watch.h"
+#include "controls/check_list_ctrl.h"
+#include "engine/run/batch.h"
+#include "engine/run/job_record.h"
+#include "engine/run/worker.h"
+#include "platform/qt/desktop_notification.h"
+#include "platform/shown_name.h"
+#include "presets/settings.h"
+#include "presets/text_keys.h"
+#include "ui_progress_dialog.h"
+
+namespace keys = corvane::presets::text_keys;
+using corvane::window::qtext;
+using corvane::window::show_message;
+using corvane::window::text;
+
+namespace {
+
+constexpr int kPollPeriodMs = 500;
+
+}  // namespace
+
+// The poll's window side: the progress dialog's lines and bars, the list's
+// status column and tick boxes.
+class BatchRun::PollView final : public corvane::ProgressView {
+ public:
+  PollView(BatchRun& run, CCheckListCtrl& list, DesktopOpens& opens) : run_(run), list_(list), opens_(opens) {}
+
+  void set_file_line(const std::string& path, const std::string& tail) override {
+    QLabel& line = *run_.progress_.Controls().fileLine;
+    const QString rest = QString::fromStdString(tail);
+    const QFontMetrics metrics(line.font());
+    // A long path gives way in its middle, so the percentage stays in sight.
+    const int room = std::max(0, line.width() - metrics.horizontalAdvance(rest) - 4);
+    const QString shown = QString::fromStdString(corvane::platform::shown_name(path));
+    line.setText(metrics.elidedText(shown, Qt::ElideMiddle, room) + rest);
+  }
+  void set_count_line(const std::string& line) override {
+    run_.progress_.Controls().countLine->setText(QString::fromStdString(line));
+  }
+  void set_file_bar(int value) override { run_.progress_.Controls().fileBar->setValue(value); }
+  void set_batch_bar(int value) override { run_.progress_.Controls().batchBar->setValue(value); }
+  void stop_timer() override { run_.poll_timer_.stop(); }
+  void close_dialog() override {
+    if (run_.progress_.isVisible()) run_.progress_.OnClose();
+  }
+  std::string row_path(int row) override { return list_.Text(row, FileList::kPathColumn).toStdString(); }
+  std::string row_status(int row) override { return list_.Text(row, FileList::kStatusColumn).toStdString(); }
+  void set_row_status(int row, const std::string& status) override {
+    list_.SetText(row, FileList::kStatusColumn, QString::fromStdString(status));
+  }
+  void set_row_failure_reason(int row, const std::string& reason) override {
+    if (QTreeWidgetItem* item = list_.topLevelItem(row)) {
+      item->setToolTip(FileList::kStatusColumn, QString::fromStdString(reason));
+    }
+  }
+  void untick_row(int row) override { list_.SetChecked(row, false); }
+  void message_box(const std::string& message) override { show_message(message); }
+  void open_output_folder() override { opens_.OpenFolder(run_.panel_.FolderText()); }
+  void batch_ended(int converted, int failed) override {
+    corvane::platform::notify_desktop(text(keys::kApplicationName),
+                                      corvane::batch_notice(text(keys::kBatchNotice), converted, failed));
+  }
+
+ private:
+  BatchRun& run_;
+  CCheckListCtrl& list_;
+  DesktopOpens& opens_;
+};
+
+BatchRun::BatchRun(QWidget& window, CAVConvertDlg& progress, CCheckListCtrl& list, FileList& files,
+                   OptionsPanel& panel, DesktopOpens& opens, WorkerWatch& watch)
+    : window_(window),
+      progress_(progress),
+      files_(files),
+      panel_(panel),
+      watch_(watch),
+      view_(std::make_unique<PollView>(*this, list, opens)) {
+  poll_state_.ticked_rows.fill(-1);
+  poll_timer_.setInterval(kPollPeriodMs);
+  QObject::connect(&poll_timer_, &QTimer::timeout, &window_, [this] { Poll(); });
+  clock_.start();
+  QObject::connect(&progress_, &CAVConvertDlg::StopRequested, &window_, [this] { OnProgressStop(); });
+  QObject::connect(&progress_, &CAVConvertDlg::OpenFolderToggled, &window_,
+                   [this](bool open) { poll_state_.open_folder_when_done = open; });
+}
+
+BatchRun::~BatchRun() = default;
+
+void BatchRun::SetUp() { poll_state_.open_folder_when_done = corvane::presets::read_open_folder_when_done(); }
+
+void BatchRun::Start() {
+  if (start_waiting_) return;
+  start_waiting_ = true;
+  // A stopped batch may still be closing its last file: this one starts once it has.
+  watch_.WhenEnded([this] {
+    start_waiting_ = false;
+    StartNow();
+  });
+}
+
+void BatchRun::StartNow() {
+  const std::vector<corvane::ListRow> rows = files_.Rows();
+  const std::string folder = panel_.FolderText().toStdString();
+  const corvane::StartTexts texts{text(keys::kEmptyListMessage),      text(keys::kFolderMissingMessage),
+                                  text(keys::kNothingTickedMessage),  text(keys::kWriteTestFailedMessage),
+                                  text(keys::kNoSpaceMessage),        text(keys::kTooManyFilesMessage)};
+  const corvane::StartCheck check = corvane::check_start(rows, folder, texts, corvane::system_folder_access());
+  poll_state_.ticked_rows = check.ticked_rows;
+  if (!check.go) {
+    if (check.message) show_message(*check.message);
+    return;
+  }
+  panel_.SetOutputFolder(QString::fromStdString(folder));
+
+  corvane::JobRecord& job = corvane::job_record();
+  const corvane::BatchTargets targets = panel_.Targets();
+  poll_state_.finished_files = 0;
+  poll_state_.timed_entry = -1;
+  const std::optional<std::vector<corvane::BatchEntry>> entries = corvane::batch_entries(rows, check, folder);
+  if (!entries) return;
+  corvane::load_batch(job, *entries, targets);
+  if (!corvane::start_worker(job)) return;
+  poll_timer_.start();
+  if (!progress_.isVisible()) progress_.exec();
+}
+
+corvane::PollTexts BatchRun::MakePollTexts() const {
+  return {text(keys::kProgressFileSuffix),
+          text(keys::kProgressCountBetween),
+          text(keys::kProgressCountSuffix),
+          text(keys::kStatusFailed),
+          text(keys::kStatusDone),
+          text(keys::kLastFileFailedMessage),
+          text(keys::kSpeedLabel),
+          text(keys::kTimeLeftLabel),
+          text(keys::kStatusStopped),
+          text(keys::kStoppedTooltip),
+          corvane::entry_failure_text};
+}
+
+void BatchRun::Poll() {
+  corvane::poll_progress(corvane::job_record(), poll_state_, MakePollTexts(), *view_, clock_.elapsed() / 1000.0);
+}
+
+void BatchRun::RequestCancel() { corvane::job_record().cancel_requested = true; }
+
+void BatchRun::OnProgressStop() {
+  RequestCancel();
+  poll_timer_.stop();
+  // The file being converted is closed in a moment; its row then says how far it got.
+  watch_.WhenEnded(
+      [this] { corvane::mark_stopped_batch(corvane::job_record(), poll_state_, MakePollTexts(), *view_); });
+}
+
+void BatchRun::EndOnSignal(int number) {
+  if (stop_question_) stop_question_->reject();
+  if (progress_.isVisible()) {
+    exit_code_ = 128 + number;
+    progress_.OnStop();
+    // The current file ends as with Stop; what it leaves undone is told then.
+    watch_.WhenEnded([] {
+      for (const std::string& line : corvane::unfinished_file_lines(corvane::job_record()))
+        std::fprintf(stderr, "corvane: %s\n", line.c_str());
+      std::fflush(stderr);
+    });
+  }
+  CloseWindowLater();
+}
+
+void BatchRun::CloseDuringBatch() {
+  if (stop_question_) return;  // asked already
+  if (progress_.isVisible()) {
+    QMessageBox question(QMessageBox::Question, window_.windowTitle(), qtext(keys::kStopAndCloseQuestion),
+                         QMessageBox::Yes | QMessageBox::No, &progress_);
+    question.setDefaultButton(QMessageBox::No);
+    stop_question_ = &question;
+    const int answer = question.exec();
+    if (answer != QMessageBox::Yes) return;
+    if (progress_.isVisible()) progress_.OnStop();
+  }
+  CloseWindowLater();
+}
+
+// From the event loop: the progress dialog's own loop ends first.
+void BatchRun::CloseWindowLater() {
+  QTimer::singleShot(0, &window_, [window = &window_] { window->close(); });
+}

@@ -1,0 +1,299 @@
+#include "app/file_list.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QLocale>
+#include <QMenu>
+#include <QProgressDialog>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTreeWidgetItem>
+#include <memory>
+#include <utility>
+
+#include "app/desktop_opens.h"
+#include "app/interface_reasons.h"
+#include "app/window_texts.h"
+#include "app/worker_watch.h"
+#include "controls/check_list_ctrl.h"
+#include "engine/input/probe.h"
+#include "engine/input/probe_text.h"
+#include "engine/output/output_names.h"
+#include "engine/run/job_record.h"
+#include "platform/desktop_services.h"
+#include "presets/text_keys.h"
+
+namespace keys = corvane::presets::text_keys;
+using corvane::window::filled;
+using corvane::window::qtext;
+using corvane::window::text;
+
+namespace {
+
+constexpr int kColumnWidths[] = {155, 60, 90, 75, 70, 65, 40, 0};
+// Room beside a heading's words (and the header box) and a cell's words.
+constexpr int kHeadingRoom = 14;
+constexpr int kCellRoom = 10;
+constexpr int kSmallestPathWidth = 100;
+// An add that lasts longer shows how far it is.
+constexpr int kAddProgressAfterMs = 500;
+constexpr int kAddEventsEveryMs = 40;
+// Files named in the message about those that could not be added.
+constexpr int kMostRefusalsNamed = 15;
+// Column 4 (bit rate) has no heading key; column 7 has a fixed heading.
+const corvane::presets::TextKey* const kHeadingKeys[] = {
+    &keys::kColumnPath,       &keys::kColumnExtension, &keys::kColumnDuration, &keys::kColumnPictureSize,
+    nullptr,                  &keys::kColumnFrameRate, &keys::kColumnStatus,   nullptr};
+
+constexpr const char* kMediaPatterns =
+    "*.rm;*.rmvb;*.flv;*.swf;*.f4v;*.mov;*.qt;*.avi;*.mpg;*.mpeg;*.mod;*.tod;*.mts;*.ts;*.nut;*.h264;"
+    "*.nsv;*.dv;*.m2t;*.vob;*.dat;*.mkv;*.mp4;*.m4v;*.3gp;*.3g2;*.3gpp;*.asf;*.wmv;*.wm";
+
+// A file the add left out, and why.
+struct RefusedFile {
+  std::string name;
+  std::string reason;
+};
+
+// The files that could not be added, each with why, and how many were.
+std::string refusals_message(const std::vector<RefusedFile>& refused, int added, int asked) {
+  std::string message = text(keys::kAddFailedHeading);
+  for (size_t i = 0; i < refused.size() && i < size_t{kMostRefusalsNamed}; ++i)
+    message += "\n" + refused[i].name + ": " + refused[i].reason;
+  if (refused.size() > size_t{kMostRefusalsNamed}) message += "\n…";
+  const QLocale locale;
+  return message + "\n\n" + filled(keys::kAddedCount, locale.toString(added), locale.toString(asked)).toStdString();
+}
+
+}  // namespace
+
+FileList::FileList(QWidget& window, CCheckListCtrl& list, DesktopOpens& opens, WorkerWatch& watch)
+    : window_(window), list_(list), opens_(opens), watch_(watch) {}
+
+void FileList::SetUp() {
+  SetHeadings();
+  for (int column = 0; column < CCheckListCtrl::kColumnCount; ++column)
+    list_.setColumnWidth(column, kColumnWidths[column]);
+  list_.setColumnHidden(kProfileColumn, true);
+  list_.InitHeaderCheck();
+}
+
+void FileList::SetHeadings() {
+  for (int column = 0; column < CCheckListCtrl::kColumnCount; ++column) {
+    const corvane::presets::TextKey* key = kHeadingKeys[column];
+    list_.SetColumnHeading(column, column == kProfileColumn ? QStringLiteral("profile")
+                                   : key                    ? qtext(*key)
+                                                            : QString());
+  }
+}
+
+void FileList::FitColumns() {
+  const QFontMetrics heading(list_.header()->font());
+  const QFontMetrics cell(list_.font());
+  const auto fit = [&](int column, const QStringList& samples) {
+    int width = heading.horizontalAdvance(list_.ColumnHeading(column)) + kHeadingRoom;
+    for (const QString& sample : samples) width = std::max(width, cell.horizontalAdvance(sample) + kCellRoom);
+    return width;
+  };
+  const int widths[] = {
+      0,
+      fit(1, {"rmvb"}),
+      fit(2, {"00:00:00.000"}),
+      fit(3, {"1920*1080"}),
+      fit(4, {"9999kbps"}),
+      fit(5, {"29.97fps"}),
+      fit(6, {qtext(keys::kStatusAdded), qtext(keys::kStatusDone), qtext(keys::kStatusFailed),
+              qtext(keys::kStatusStopped)}),
+  };
+  int used = 0;
+  for (int column = 1; column <= kStatusColumn; ++column) {
+    list_.setColumnWidth(column, widths[column]);
+    used += list_.columnWidth(column);  // the header may keep a column wider
+  }
+  // Room is kept for the scroll bar a long list brings; no column stretches
+  // into it, or the list would scroll sideways once the bar shows.
+  list_.header()->setStretchLastSection(false);
+  const int bar = std::max(list_.style()->pixelMetric(QStyle::PM_ScrollBarExtent),
+                           list_.verticalScrollBar()->sizeHint().width());
+  const int room = list_.maximumViewportSize().width() - bar;
+  list_.setColumnWidth(kPathColumn, std::max(kSmallestPathWidth, room - used));
+}
+
+bool FileList::AddFile(const QString& path, std::string& refusal) {
+  corvane::JobRecord& job = corvane::job_record();
+  job.probe_path = path.toStdString();
+  const corvane::Refusal refused = corvane::probe_file(job);
+  if (refused.refused()) {
+    refusal = corvane::refusal_text(refused);
+    return false;
+  }
+  const corvane::ProbeTexts texts = corvane::probe_texts(job.probe_path, job);
+  if (QTreeWidgetItem* first = list_.topLevelItem(0)) first->setSelected(false);
+  list_.InsertRow(list_.RowCount(),
+                  {path, QString::fromStdString(texts.extension), QString::fromStdString(texts.duration),
+                   QString::fromStdString(texts.picture_size), QString::fromStdString(texts.bit_rate),
+                   QString::fromStdString(texts.frame_rate), qtext(keys::kStatusAdded),
+                   QString::fromStdString(texts.profile)},
+                  true);
+  if (job.probe_tracks.picture_subtitles() > 0) {
+    const QString note = qtext(keys::kPictureSubtitlesNote)
+                             .replace("%1", QString::fromStdString(job.probe_tracks.picture_subtitle_codecs()));
+    if (QTreeWidgetItem* item = list_.topLevelItem(list_.RowCount() - 1)) {
+      for (int column = 0; column < CCheckListCtrl::kColumnCount; ++column) {
+        if (column != kStatusColumn) item->setToolTip(column, note);
+      }
+    }
+  }
+  return true;
+}
+
+void FileList::Add(const QStringList& paths) {
+  if (paths.isEmpty()) return;
+  queued_files_ << paths;
+  if (adding_ || waiting_) return;
+  // A stopped batch may still be closing its last file; the probe shares its state.
+  waiting_ = true;
+  watch_.WhenEnded([this] {
+    waiting_ = false;
+    AddNow();
+  });
+}
+
+void FileList::AddNow() {
+  const QStringList paths = std::exchange(queued_files_, {});
+  adding_ = true;
+  QElapsedTimer clock;
+  clock.start();
+  QElapsedTimer since_events;
+  since_events.start();
+  std::unique_ptr<QProgressDialog> progress;
+  const QLocale locale;
+  std::vector<RefusedFile> refused;
+  int added = 0;
+  for (int i = 0; i < paths.size(); ++i) {
+    if (!progress && clock.elapsed() > kAddProgressAfterMs) {
+      // Modal: while it shows, the window is drawn but takes no commands.
+      progress =
+          std::make_unique<QProgressDialog>(QString(), qtext(keys::kCancelButton), 0, int(paths.size()), &window_);
+      progress->setWindowTitle(window_.windowTitle());
+      progress->setWindowModality(Qt::ApplicationModal);
+      progress->setMinimumDuration(0);
+      progress->setAutoClose(false);
+      progress->setAutoReset(false);
+      progress->show();
+    }
+    // Events are handled every few milliseconds, not after every file: each
+    // round draws the window again.
+    if (i == 0 || since_events.elapsed() >= kAddEventsEveryMs) {
+      if (progress) {
+        progress->setLabelText(filled(keys::kAddingProgress, locale.toString(i + 1), locale.toString(paths.size())));
+        progress->setValue(i);
+      }
+      // Before the progress shows, the window is drawn but its commands wait.
+      QCoreApplication::processEvents(progress ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+      since_events.start();
+      // Cancelled, or the window was closed meanwhile.
+      if ((progress && progress->wasCanceled()) || !window_.isVisible()) break;
+    }
+    std::string refusal;
+    if (AddFile(paths[i], refusal)) {
+      ++added;
+    } else {
+      refused.push_back({corvane::file_name_of(paths[i].toStdString()), refusal});
+    }
+  }
+  progress.reset();
+  adding_ = false;
+  if (!refused.empty() && window_.isVisible())
+    corvane::window::show_message(refusals_message(refused, added, int(paths.size())));
+  if (!queued_files_.isEmpty()) Add(std::exchange(queued_files_, {}));
+}
+
+void FileList::AddFromDialog() {
+  const std::vector<corvane::platform::FileFilter> filters = {
+      {text(keys::kFilterMediaFiles), kMediaPatterns},
+      {text(keys::kFilterAllFiles), "*.*"},
+  };
+  const std::vector<std::string> chosen = corvane::platform::desktop_services().open_files(filters);
+  QStringList paths;
+  for (std::string path : chosen) {
+    if constexpr (corvane::kPathSeparator == '\\') {
+      // Dialog paths may carry doubled separators; a network path keeps its leading pair.
+      if (!path.empty() && path.find('\\') != 0) {
+        for (size_t at; (at = path.find("\\\\")) != std::string::npos;) path.erase(at, 1);
+      }
+    }
+    paths << QString::fromStdString(path);
+  }
+  Add(paths);
+}
+
+void FileList::RemoveFirstSelected() {
+  const QList<int> selected = list_.SelectedRows();
+  if (selected.isEmpty()) return;
+  const int row = selected.first();
+  list_.RemoveRow(row);
+  list_.viewport()->repaint();
+  if (list_.RowCount() > 0) {
+    const int next = std::min(row, list_.RowCount() - 1);
+    list_.clearSelection();
+    list_.setCurrentItem(list_.topLevelItem(next));
+    list_.topLevelItem(next)->setSelected(true);
+    list_.setFocus();
+  }
+}
+
+void FileList::RemoveAll() { list_.Clear(); }
+
+void FileList::RemoveSelectedRows() {
+  const QList<int> selected = list_.SelectedRows();
+  for (auto row = selected.rbegin(); row != selected.rend(); ++row) list_.RemoveRow(*row);
+}
+
+void FileList::TickSelectedRows(bool ticked) {
+  for (int row : list_.SelectedRows()) list_.SetChecked(row, ticked);
+}
+
+void FileList::PlayRow(int row) {
+  if (row < 0 || row >= list_.RowCount()) return;
+  opens_.PlayFile(list_.Text(row, kPathColumn));
+}
+
+void FileList::OpenRowFolder(int row) {
+  if (row < 0 || row >= list_.RowCount()) return;
+  opens_.OpenFolderOf(list_.Text(row, kPathColumn));
+}
+
+// At a row, or at the current row when asked from the keyboard (the menu key
+// asks at a point that may hold no row).
+void FileList::ShowRowMenu(const QPoint& asked_at) {
+  QPoint at = asked_at;
+  QTreeWidgetItem* item = list_.itemAt(at);
+  if (!item && list_.hasFocus() && (item = list_.currentItem())) at = list_.visualItemRect(item).center();
+  if (!item) return;
+  if (!item->isSelected()) {
+    list_.clearSelection();
+    item->setSelected(true);
+  }
+  list_.setCurrentItem(item, kPathColumn, QItemSelectionModel::NoUpdate);
+  const int row = list_.indexOfTopLevelItem(item);
+  QMenu menu(&window_);
+  menu.addAction(qtext(keys::kMenuPlay), &window_, [this, row] { PlayRow(row); });
+  menu.addAction(qtext(keys::kMenuOpenFolder), &window_, [this, row] { OpenRowFolder(row); });
+  menu.addSeparator();
+  menu.addAction(qtext(keys::kMenuTick), &window_, [this] { TickSelectedRows(true); });
+  menu.addAction(qtext(keys::kMenuUntick), &window_, [this] { TickSelectedRows(false); });
+  menu.addSeparator();
+  menu.addAction(qtext(keys::kMenuRemove), &window_, [this] { RemoveSelectedRows(); });
+  menu.exec(list_.viewport()->mapToGlobal(at));
+}
+
+std::vector<corvane::ListRow> FileList::Rows() const {
+  std::vector<corvane::ListRow> rows(list_.RowCount());
+  for (int r = 0; r < list_.RowCount(); ++r) {
+    rows[r] = {list_.Text(r, kPathColumn).toStdString(), list_.Text(r, kDurationColumn).toStdString(),
+               list_.IsChecked(r)};
+  }
+  return rows;
+}

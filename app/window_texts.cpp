@@ -1,0 +1,19 @@
+#include "app/window_texts.h"
+
+#include "platform/desktop_services.h"
+#include "presets/text_catalogue.h"
+
+namespace corvane::window {
+
+const std::string& text(const presets::TextKey& key) { return presets::text_catalogue().text(key); }
+
+QString qtext(const presets::TextKey& key) { return QString::fromStdString(text(key)); }
+
+QString filled(const presets::TextKey& key, const QString& first, const QString& second) {
+  QString result = qtext(key);
+  return result.replace("%1", first).replace("%2", second);
+}
+
+void show_message(const std::string& message) { platform::desktop_services().message_box(message); }
+
+}  // namespace corvane::window

@@ -1,0 +1,129 @@
+#include "cli/child_process.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+#include "cli/interrupt.h"
+
+namespace corvane::cli {
+namespace {
+
+#ifdef CORVANE_FORK_CHECK
+// Threads of this process, as /proc lists them; 0 when it cannot tell.
+int threads_running() {
+  DIR* tasks = opendir("/proc/self/task");
+  if (!tasks) return 0;
+  int count = 0;
+  while (const dirent* entry = readdir(tasks)) count += entry->d_name[0] != '.';
+  closedir(tasks);
+  return count;
+}
+
+// ThreadSanitizer runs a thread of its own from the first one started on.
+#if defined(__SANITIZE_THREAD__)
+constexpr int kSanitizerThreads = 1;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr int kSanitizerThreads = 1;
+#else
+constexpr int kSanitizerThreads = 0;
+#endif
+#else
+constexpr int kSanitizerThreads = 0;
+#endif
+
+void check_single_threaded() {
+  const int running = threads_running();
+  if (running <= 1 + kSanitizerThreads) return;
+  std::fprintf(stderr, "corvane-cli: fork with %d threads running\n", running);
+  std::abort();
+}
+#else
+void check_single_threaded() {}
+#endif
+
+// In the new child, before body.
+void set_up_child(const ChildStart& start, pid_t parent, int pipe_end) {
+  if (start.own_group) setpgid(0, 0);
+  prctl(PR_SET_PDEATHSIG, start.parent_gone_signal);
+  if (getppid() != parent) _exit(EXIT_FAILURE);  // the parent went before the line above
+  for (const int number : kStopSignals) ::signal(number, SIG_DFL);
+  sigprocmask(SIG_SETMASK, &start.mask, nullptr);
+  const int nothing = open("/dev/null", O_RDONLY);
+  if (nothing < 0 || dup2(nothing, STDIN_FILENO) < 0 || dup2(pipe_end, STDOUT_FILENO) < 0 ||
+      (start.errors_to_pipe && dup2(pipe_end, STDERR_FILENO) < 0))
+    _exit(127);
+  // Nothing of the parent's stays open: the other children's pipes, for one.
+  close_range(STDERR_FILENO + 1, ~0U, 0);
+}
+
+}  // namespace
+
+ChildProcess::ChildProcess(const ChildStart& start, const std::function<void()>& body)
+    : own_group_(start.own_group) {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return;
+  const pid_t parent = getpid();
+  // What this program has buffered must not be written twice.
+  std::cout.flush();
+  std::fflush(nullptr);
+  check_single_threaded();
+  pid_ = fork();
+  if (pid_ == 0) {
+    set_up_child(start, parent, fds[1]);
+    body();
+    _exit(127);
+  }
+  close(fds[1]);
+  if (pid_ < 0) {
+    close(fds[0]);
+    return;
+  }
+  // Also from here, so that a stop sent at once finds the group.
+  if (own_group_) setpgid(pid_, pid_);
+  fd_ = fds[0];
+}
+
+ChildProcess::~ChildProcess() {
+  if (running()) {
+    signal(SIGKILL);
+    int wait_status = 0;
+    reap(wait_status);
+  }
+  if (fd_ >= 0) close(fd_);
+}
+
+bool ChildProcess::read_lines(const std::function<void(const std::string&)>& take_line) {
+  char buffer[4096];
+  const ssize_t got = read(fd_, buffer, sizeof buffer);
+  if (got < 0 && (errno == EINTR || errno == EAGAIN)) return true;
+  if (got <= 0) return false;
+  unread_.append(buffer, static_cast<size_t>(got));
+  for (size_t end; (end = unread_.find('\n')) != std::string::npos; unread_.erase(0, end + 1))
+    take_line(unread_.substr(0, end));
+  return true;
+}
+
+void ChildProcess::signal(int number) const {
+  if (running()) kill(own_group_ ? -pid_ : pid_, number);
+}
+
+bool ChildProcess::reap(int& wait_status) {
+  if (pid_ <= 0) return false;
+  pid_t got = 0;
+  do {
+    got = waitpid(pid_, &wait_status, 0);
+  } while (got < 0 && errno == EINTR);
+  reaped_ = true;
+  return got == pid_;
+}
+
+}  // namespace corvane::cli

@@ -1,0 +1,46 @@
+#pragma once
+// The lines corvane-cli's children write into their pipe, and how the parent
+// reads them back: both ends of each line in one place.
+//
+// A side-by-side conversion's child writes "progress N" while it converts,
+// then for its file the name the output took, why it failed and how many
+// seconds of media it holds; any other line it writes (FFmpeg's log) is a
+// message for the terminal. The probe process writes one line per input.
+// Names and reasons may hold a line end or a tab: they go as hex digits, two
+// a byte, except a conversion's reason, whose line ends become spaces.
+#include <string>
+#include <vector>
+
+#include "cli/probe_ahead.h"
+
+namespace corvane::cli {
+
+// Writer: a conversion child's lines (without the line end).
+std::string child_progress_line(int percent);
+std::string child_output_line(const std::string& output);
+std::string child_failure_line(const std::string& reason);
+std::string child_media_line(double seconds);
+
+// Reader: what a conversion child's lines said.
+struct ChildReport {
+  int percent = 0;
+  std::string output;  // the name the output took
+  std::string reason;  // why it failed
+  double media_seconds = 0;
+};
+
+// Takes line into report; false when it is none of the lines above.
+bool take_child_line(const std::string& line, ChildReport& report);
+
+// Writer: the probe process's line for input index (with its line end).
+std::string probe_result_line(size_t index, const ProbedInput& probed);
+
+// Reader: the line's input into results, marked in probed; a line that is
+// not one, or names no input of results, is left out.
+void take_probe_result_line(const std::string& line, std::vector<ProbedInput>& results, std::vector<char>& probed);
+
+// Text as hex digits and back; from_hex stops at the first pair that is not hex.
+std::string to_hex(const std::string& bytes);
+std::string from_hex(const std::string& hex);
+
+}  // namespace corvane::cli
