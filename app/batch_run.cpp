@@ -160,7 +160,8 @@ corvane::PollTexts BatchRun::MakePollTexts() const {
 }
 
 void BatchRun::Poll() {
-  corvane::poll_progress(corvane::job_record(), poll_state_, MakePollTexts(), *view_, clock_.elapsed() / 1000.0);
+  corvane::poll_progress(corvane::job_record(), poll_state_, MakePollTexts(), *view_,
+                         static_cast<double>(clock_.elapsed()) / 1000.0);
 }
 
 void BatchRun::RequestCancel() { corvane::job_record().cancel_requested = true; }

@@ -60,7 +60,7 @@ std::optional<std::vector<BatchEntry>> batch_entries(const std::vector<ListRow>&
     const ListRow& row = rows[check.ticked_rows[i]];
     std::string output = choose_output_path(folder, row.path, taken);
     if (output.empty()) return std::nullopt;
-    entries.push_back({row.path, std::move(output), parse_duration_ms(row.duration) / 1000.0});
+    entries.push_back({row.path, std::move(output), static_cast<double>(parse_duration_ms(row.duration)) / 1000.0});
   }
   return entries;
 }

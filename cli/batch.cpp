@@ -6,7 +6,7 @@ namespace corvane::cli {
 
 double probed_duration_seconds(const JobRecord& job) {
   const int64_t ms = job.duration_us / 1000;
-  return ms > 0 ? ms / 1000.0 : 0.0;
+  return ms > 0 ? static_cast<double>(ms) / 1000.0 : 0.0;
 }
 
 BatchTargets batch_targets(const CliOptions& options) {

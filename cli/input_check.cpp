@@ -52,7 +52,7 @@ std::string probe_json(const std::string& path, const JobRecord& job) {
       .add("bit_rate", texts.bit_rate)
       .add("frame_rate", texts.frame_rate)
       .add("profile", texts.profile)
-      .add("duration_seconds", job.duration_us > 0 ? job.duration_us / 1e6 : 0.0, 3)
+      .add("duration_seconds", job.duration_us > 0 ? static_cast<double>(job.duration_us) / 1e6 : 0.0, 3)
       .add("width", job.source_width)
       .add("height", job.source_height)
       .add("sample_rate", job.audio_sample_rate)

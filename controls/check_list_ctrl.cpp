@@ -74,7 +74,7 @@ int CCheckListCtrl::InsertRow(int index, const QStringList& texts, bool checked)
   auto* item = new QTreeWidgetItem;
   item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable |
                  Qt::ItemNeverHasChildren);
-  for (int column = 0; column < std::min<int>(texts.size(), kColumnCount); ++column)
+  for (int column = 0; column < std::min(static_cast<int>(texts.size()), kColumnCount); ++column)
     item->setText(column, texts[column]);
   insertTopLevelItem(index, item);
   // A new row's box appears empty, then takes its tick: both are tick changes.

@@ -57,7 +57,7 @@ QStringList broken_lines(const QString& text, const QFont& font, qreal width) {
 }
 
 bool lines_fit(const QStringList& lines, const QFont& font, const QRectF& box) {
-  if (lines.size() * line_height(font.pixelSize()) > box.height()) return false;
+  if (static_cast<qreal>(lines.size()) * line_height(font.pixelSize()) > box.height()) return false;
   for (const QString& line : lines) {
     if (ink_width(line, font) > box.width() - 2 * kSideRoom) return false;
   }
@@ -92,7 +92,7 @@ void draw_caption(QPainter& painter, const CaptionBox& caption, const QString& t
     lines = broken_lines(simple, font, caption.box.width() - 2 * kSideRoom);
   }
   const qreal height = line_height(font.pixelSize());
-  const qreal top = caption.box.center().y() - height * lines.size() / 2.0;
+  const qreal top = caption.box.center().y() - height * static_cast<qreal>(lines.size()) / 2.0;
   for (int i = 0; i < lines.size(); ++i) {
     shadowed_text(painter, QRectF(caption.box.left(), top + i * height, caption.box.width(), height), lines[i], font);
   }

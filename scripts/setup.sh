@@ -29,7 +29,10 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 jobs=$(nproc)
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# In CI a warning fails the build.
+werror=OFF
+[ -z "${CI:-}" ] || werror=ON
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_WERROR="$werror"
 cmake --build build -j "$jobs"
 
 case "$mode" in

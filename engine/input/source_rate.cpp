@@ -33,7 +33,7 @@ int64_t source_video_rate(const AVFormatContext* input, const AVStream* stream, 
 bool low_rate_for_size(int64_t bit_rate, int width, int height, AVRational frame_rate) {
   if (bit_rate <= 0 || width <= 0 || height <= 0 || frame_rate.num <= 0 || frame_rate.den <= 0) return false;
   const double pixels_per_second = static_cast<double>(width) * height * av_q2d(frame_rate);
-  return bit_rate < kLowBitsPerPixel * pixels_per_second;
+  return static_cast<double>(bit_rate) < kLowBitsPerPixel * pixels_per_second;
 }
 
 }  // namespace corvane

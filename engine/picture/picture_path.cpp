@@ -226,7 +226,7 @@ int64_t decoder_lag(const PictureState& state, const AVFrame* first) {
   const int64_t stamp = first->best_effort_timestamp;
   if (first->pts != AV_NOPTS_VALUE || stamp == AV_NOPTS_VALUE || state.stream_start == AV_NOPTS_VALUE) return 0;
   const int64_t lag = stamp - state.stream_start;
-  return lag > 0 && lag * av_q2d(state.source_base) <= kMostLagSeconds ? lag : 0;
+  return lag > 0 && static_cast<double>(lag) * av_q2d(state.source_base) <= kMostLagSeconds ? lag : 0;
 }
 
 int time_filtered(JobRecord& job, PictureState& state, AVFrame* picture, const PictureSink& sink) {

@@ -20,7 +20,8 @@ float sample_at(const uint8_t* data, AVSampleFormat format, size_t position) {
     case AV_SAMPLE_FMT_S32:
       return static_cast<float>(reinterpret_cast<const int32_t*>(data)[position] / 2147483648.0);
     case AV_SAMPLE_FMT_S64:
-      return static_cast<float>(reinterpret_cast<const int64_t*>(data)[position] / 9223372036854775808.0);
+      return static_cast<float>(static_cast<double>(reinterpret_cast<const int64_t*>(data)[position]) /
+                                9223372036854775808.0);
     case AV_SAMPLE_FMT_FLT:
       return reinterpret_cast<const float*>(data)[position];
     case AV_SAMPLE_FMT_DBL:
@@ -67,7 +68,7 @@ int mix_to_stereo(const AVFrame* in, AVFrame* out) {
       sum += planar ? sample_at(in->extended_data[c], packed, i)
                     : sample_at(in->extended_data[0], packed, static_cast<size_t>(i) * channels + c);
     }
-    left[i] = right[i] = sum / channels;
+    left[i] = right[i] = sum / static_cast<float>(channels);
   }
   return 0;
 }

@@ -71,7 +71,7 @@ bool write_icon_file(const QString& path, const QList<QImage>& images) {
   put16(out, 0);
   put16(out, 1);
   put16(out, quint16(images.size()));
-  quint32 offset = 6 + 16 * images.size();
+  auto offset = static_cast<quint32>(6 + 16 * images.size());
   for (int i = 0; i < images.size(); ++i) {
     const int size = images[i].width();
     out.append(char(size >= 256 ? 0 : size)).append(char(size >= 256 ? 0 : size));
@@ -80,7 +80,7 @@ bool write_icon_file(const QString& path, const QList<QImage>& images) {
     put16(out, 32);
     put32(out, quint32(entries[i].size()));
     put32(out, offset);
-    offset += entries[i].size();
+    offset += static_cast<quint32>(entries[i].size());
   }
   for (const QByteArray& entry : entries) out.append(entry);
 

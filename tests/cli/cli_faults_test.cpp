@@ -118,7 +118,7 @@ TEST_P(CliStops, StopSignalEndsTheCurrentFileWithItsTrailer) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, CliStops, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
-                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+                         [](const auto& param_info) { return std::string(sigabbrev_np(param_info.param)); });
 
 // Nothing can finish a file after SIGKILL: its final name stays free, and at
 // most the temporary file is left.

@@ -146,7 +146,8 @@ Level sound_level(const std::string& path) {
     if (s >= 32767 || s <= -32767) ++level.clipped;
     energy += static_cast<double>(s) * s;
   }
-  if (!samples.empty() && energy > 0) level.rms_db = 20 * std::log10(std::sqrt(energy / samples.size()) / 32768);
+  if (!samples.empty() && energy > 0)
+    level.rms_db = 20 * std::log10(std::sqrt(energy / static_cast<double>(samples.size())) / 32768);
   return level;
 }
 
@@ -155,13 +156,14 @@ double sound_frequency(const std::string& path) {
   const std::vector<int16_t> samples = sound_samples(path, 1);
   long crossings = 0;
   for (size_t i = 1; i < samples.size(); ++i) crossings += (samples[i - 1] < 0) != (samples[i] < 0);
-  const double seconds = samples.size() / std::atof(probe_value({"-select_streams", "a:0", "-show_entries",
-                                                                 "stream=sample_rate"}, path).c_str());
-  return seconds > 0 ? crossings / 2.0 / seconds : 0;
+  const double seconds =
+      static_cast<double>(samples.size()) /
+      std::atof(probe_value({"-select_streams", "a:0", "-show_entries", "stream=sample_rate"}, path).c_str());
+  return seconds > 0 ? static_cast<double>(crossings) / 2.0 / seconds : 0;
 }
 
 double sound_seconds(const std::string& path) {
-  return audio_sample_count(path) /
+  return static_cast<double>(audio_sample_count(path)) /
          std::atof(probe_value({"-select_streams", "a:0", "-show_entries", "stream=sample_rate"}, path).c_str());
 }
 
@@ -423,6 +425,8 @@ TEST_P(Fidelity, OutputLooksAndSoundsLikeTheSource) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, Fidelity, ::testing::ValuesIn(rows()),
-                         [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.kind); });
+                         [](const ::testing::TestParamInfo<Row>& param_info) {
+                           return std::string(param_info.param.kind);
+                         });
 
 }  // namespace

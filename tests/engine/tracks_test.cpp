@@ -131,6 +131,8 @@ TEST_P(TracksTest, KeepsTagsChaptersDateAndTheChosenTracksInTime) {
 INSTANTIATE_TEST_SUITE_P(Outputs, TracksTest,
                          ::testing::Values(Case{"Default", false, true}, Case{"AllTracks", true, true},
                                            Case{"AllTracksDatedNow", true, false}),
-                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Case>& param_info) {
+                           return std::string(param_info.param.name);
+                         });
 
 }  // namespace

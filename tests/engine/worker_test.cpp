@@ -108,12 +108,19 @@ TEST_P(WorkerTargetSize, PictureFitsTheTarget) {
   for (int x : c.picture_columns) EXPECT_FALSE(column_is_black(x)) << "column " << x;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, WorkerTargetSize,
-    ::testing::Values(TargetSize{"LetterboxedIntoATallerTargetWithBarsTopAndBottom", 320, 320, 320, 320,
-                                 {0, 20, 36, 284, 300, 319}, {44, 160, 276}, {0, 319}},
-                      TargetSize{"OddSizeBecomesEven", 321, 241, 322, 242, {}, {}, {}}),
-    [](const ::testing::TestParamInfo<TargetSize>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sizes, WorkerTargetSize,
+                         ::testing::Values(TargetSize{"LetterboxedIntoATallerTargetWithBarsTopAndBottom",
+                                                      320,
+                                                      320,
+                                                      320,
+                                                      320,
+                                                      {0, 20, 36, 284, 300, 319},
+                                                      {44, 160, 276},
+                                                      {0, 319}},
+                                           TargetSize{"OddSizeBecomesEven", 321, 241, 322, 242, {}, {}, {}}),
+                         [](const ::testing::TestParamInfo<TargetSize>& param_info) {
+                           return std::string(param_info.param.name);
+                         });
 
 TEST_F(WorkerTest, PictureSizeChangeMidStreamKeepsEveryFrame) {
   const auto outputs = fill_job({fixture("size_change.ts")}, folder_);
@@ -137,12 +144,12 @@ TEST_P(WorkerSampleRate, KeepsEverySample) {
   EXPECT_EQ(status_of(0), corvane::kFileDone);
   expect_h264_aac(outputs[0], 320, 240, rate);
   const double expected = declared_samples(fixture("h264_aac.mp4")) * rate / 44100.0;
-  EXPECT_NEAR(audio_encoded_samples(outputs[0]), expected, kSampleSlack);
+  EXPECT_NEAR(static_cast<double>(audio_encoded_samples(outputs[0])), expected, kSampleSlack);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, WorkerSampleRate, ::testing::Values(44100, 48000),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                           return info.param == 44100 ? std::string("AtTheSourceRate") : "ResampledTo48k";
+                         [](const ::testing::TestParamInfo<int>& param_info) {
+                           return param_info.param == 44100 ? std::string("AtTheSourceRate") : "ResampledTo48k";
                          });
 
 TEST_F(WorkerTest, SubtitleDataAndCoverStreamsAreLeftOut) {
@@ -168,8 +175,8 @@ TEST_F(WorkerTest, SecondAudioStreamGetsAStreamButOnlyTheFirstIsConverted) {
   EXPECT_EQ(streams_of_type(outputs[0], "audio").size(), 1u);
   // Its sound starts a little after the file does and keeps its place.
   const double lead = start_seconds(fixture("two_audio.mkv"), "a:0") - start_seconds(fixture("two_audio.mkv"));
-  EXPECT_NEAR(audio_encoded_samples(outputs[0]), audio_sample_count(fixture("two_audio.mkv")) + lead * 44100,
-              kSampleSlack);
+  EXPECT_NEAR(static_cast<double>(audio_encoded_samples(outputs[0])),
+              static_cast<double>(audio_sample_count(fixture("two_audio.mkv"))) + lead * 44100, kSampleSlack);
   EXPECT_EQ(decode_errors(outputs[0]), "");
 }
 

@@ -63,7 +63,7 @@ TEST_P(IniReadCases, ReadsValueOrFallback) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, IniReadCases, ::testing::ValuesIn(kReadCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 struct IntCase {
   const char* value_line;  // nullptr: no key at all

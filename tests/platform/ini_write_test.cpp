@@ -90,7 +90,7 @@ TEST_P(IniWriteCases, KeepsEveryOtherLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, IniWriteCases, ::testing::ValuesIn(kWriteCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(IniWrite, CreatesNewFileAsUtf8) {
   ScratchFolder folder;

@@ -117,8 +117,8 @@ TEST_P(DamagedMedia, BatchEndsEveryEntryAndConvertsTheGoodFile) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, DamagedMedia, ::testing::ValuesIn(source_kinds()), [](const auto& info) {
-  std::string name = info.param;
+INSTANTIATE_TEST_SUITE_P(Kinds, DamagedMedia, ::testing::ValuesIn(source_kinds()), [](const auto& param_info) {
+  std::string name = param_info.param;
   std::replace(name.begin(), name.end(), '.', '_');
   return name;
 });
