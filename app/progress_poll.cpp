@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <optional>
 
+#include "engine/input/duration_text.h"
+
 namespace corvane {
 namespace {
 
@@ -31,12 +33,15 @@ struct WorkerPosition {
   int percent = 0;  // of the current entry; -1 while it is being prepared
 };
 
+// current_file is acquired: the worker writes the figures of the entries
+// below it (a stopped one's how far it got too) before it releases it.
 WorkerPosition read_position(const JobRecord& job) {
-  return {job.current_file.load(std::memory_order_relaxed), job.total_files,
-          job.percent.load(std::memory_order_relaxed)};
+  const int entry = job.current_file.load(std::memory_order_acquire);
+  return {entry, job.total_files, job.percent.load(std::memory_order_relaxed)};
 }
 
-// The worker writes an entry's failure reason before its status.
+// The worker writes an entry's failure reason before it releases its status;
+// callers acquire the status first, then read the reason.
 int8_t status_of(const JobRecord& job, int entry) { return job.file_status[entry].load(std::memory_order_acquire); }
 
 void mark_failed(const JobRecord& job, const PollState& state, const PollTexts& texts, ProgressView& view,
@@ -45,14 +50,6 @@ void mark_failed(const JobRecord& job, const PollState& state, const PollTexts& 
   view.set_row_failure_reason(state.ticked_rows[entry], texts.failure_reason
                                                             ? texts.failure_reason(job.failures[entry])
                                                             : job.failure_reasons[entry]);
-}
-
-// "00:00:53": whole seconds, rounded down.
-std::string clock_text(double seconds) {
-  const long long total = seconds <= 0 ? 0 : static_cast<long long>(seconds);
-  char text[48];
-  std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", total / 3600, total / 60 % 60, total % 60);
-  return text;
 }
 
 std::string replace_all(std::string text, const std::string& from, const std::string& to) {
@@ -164,16 +161,11 @@ void mark_stopped_batch(const JobRecord& job, const PollState& state, const Poll
                                         : std::max(job.video_position.load(), job.audio_position.load());
   const int row = state.ticked_rows[cut];
   view.set_row_status(row, texts.stopped);
-  view.set_row_failure_reason(row, replace_all(replace_all(texts.stopped_tip, "%1", clock_text(reached)), "%2",
-                                               clock_text(job.duration_seconds[cut] + 0.5)));
+  view.set_row_failure_reason(row, replace_all(replace_all(texts.stopped_tip, "%1", format_hms(reached)), "%2",
+                                               format_hms(job.duration_seconds[cut] + 0.5)));
 }
 
-std::string format_time_left(double seconds) {
-  const long long total = seconds <= 0 ? 0 : static_cast<long long>(std::ceil(seconds));
-  char text[48];
-  std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", total / 3600, total / 60 % 60, total % 60);
-  return text;
-}
+std::string format_time_left(double seconds) { return format_hms(std::ceil(seconds)); }
 
 bool poll_progress(const JobRecord& job, PollState& state, const PollTexts& texts, ProgressView& view,
                    double now_seconds) {

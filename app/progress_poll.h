@@ -73,7 +73,7 @@ bool poll_progress(const JobRecord& job, PollState& state, const PollTexts& text
 // entry being converted reads stopped, its tip saying how far it got.
 void mark_stopped_batch(const JobRecord& job, const PollState& state, const PollTexts& texts, ProgressView& view);
 
-// Hours, minutes and seconds, the seconds rounded up: "00:01:06" for 65.4 s.
+// A time left as the poll shows it: HH:MM:SS, the seconds rounded up ("00:01:06" for 65.4 s).
 std::string format_time_left(double seconds);
 
 }  // namespace corvane

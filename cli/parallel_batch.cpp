@@ -11,7 +11,6 @@
 #include "cli/progress.h"
 #include "engine/run/job_record.h"
 #include "engine/output/output_claim.h"
-#include "engine/output/output_names.h"
 #include "engine/run/thread_plan.h"
 
 namespace corvane::cli {
@@ -26,8 +25,6 @@ struct Running {
   Clock::time_point start;
   std::unique_ptr<ChildConversion> child;
 };
-
-std::string folder_of(const std::string& path) { return path.substr(0, path.size() - file_name_of(path).size()); }
 
 class ParallelBatch {
  public:

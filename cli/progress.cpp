@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "cli/json_object.h"
+#include "engine/input/duration_text.h"
 #include "engine/output/output_names.h"
 #include "platform/shown_name.h"
 
@@ -71,23 +72,14 @@ void report_note(ProgressStyle style, const std::string& input, const std::strin
     write_err("corvane-cli: " + shown_name(input) + ": " + note + "\n");
 }
 
-std::string clock_text(double seconds) {
-  const long total = seconds > 0 ? static_cast<long>(seconds + 0.5) : 0;
-  char text[32];
-  if (total >= 3600)
-    std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", total / 3600, total / 60 % 60, total % 60);
-  else
-    std::snprintf(text, sizeof text, "%ld:%02ld", total / 60, total % 60);
-  return text;
-}
-
 ProgressDisplay::ProgressDisplay(const std::vector<BatchEntry>& batch, ProgressStyle style)
     : batch_(batch), style_(style), batch_start_(Clock::now()) {
   for (const BatchEntry& entry : batch_) remaining_media_seconds_ += entry.duration_seconds;
 }
 
 void ProgressDisplay::update(const JobRecord& job) {
-  const int current = job.current_file.load(std::memory_order_relaxed);
+  // Acquired: the entries below it have their figures written.
+  const int current = job.current_file.load(std::memory_order_acquire);
   if (current < 0) return;  // queued: the worker has not begun
   report_ended_entries(current, job);
   if (style_ != ProgressStyle::Lines && current < static_cast<int>(batch_.size()))
@@ -104,7 +96,7 @@ void ProgressDisplay::message(const std::string& text) {
 
 int ProgressDisplay::finish(const JobRecord& job) {
   const int count = static_cast<int>(batch_.size());
-  int current = job.current_file.load(std::memory_order_relaxed);
+  int current = job.current_file.load(std::memory_order_acquire);
   // A batch that stopped early leaves current_file on its last entry: that
   // one has ended too when it failed or when its output was begun.
   if (current >= 0 && current < count &&
@@ -149,13 +141,15 @@ void ProgressDisplay::report_end(int not_started) {
 }
 
 // Entries below the worker's current one have ended: one result line each.
-// The worker writes an entry's output name, time and reason before its status.
+// The worker writes an entry's output name, times and reason before it
+// releases the entry's status and then the next current_file: the status is
+// acquired on its own, before any of them is read.
 void ProgressDisplay::report_ended_entries(int current_file, const JobRecord& job) {
   const int count = static_cast<int>(batch_.size());
   while (next_to_report_ < current_file && next_to_report_ < count) {
     const int i = next_to_report_;
-    report_entry(i, job.file_status[i].load(std::memory_order_acquire), job.entry_seconds[i], job.output_paths[i],
-                 job.failure_reasons[i], job.media_seconds[i]);
+    const int8_t status = job.file_status[i].load(std::memory_order_acquire);
+    report_entry(i, status, job.entry_seconds[i], job.output_paths[i], job.failure_reasons[i], job.media_seconds[i]);
     ++next_to_report_;
   }
 }
@@ -168,7 +162,7 @@ void ProgressDisplay::report_entry(int i, int8_t status, double took, const std:
   switch (status) {
     case kFileDone:
       ++converted_;
-      outcome = "done in " + clock_text(took);
+      outcome = "done in " + format_short_clock(took);
       // What was converted, not what the header claims.
       if (took > 0 && media_seconds > 0) outcome += " (" + one_decimal(media_seconds / took) + "x)";
       break;
@@ -251,7 +245,7 @@ std::string ProgressDisplay::speed_text(double media_done) const {
   const double elapsed = std::chrono::duration<double>(Clock::now() - batch_start_).count();
   const double speed = elapsed > 0.5 ? (finished_media_seconds_ + media_done) / elapsed : 0;
   if (!(speed > 0)) return {};
-  return "  " + one_decimal(speed) + "x  " + clock_text((remaining_media_seconds_ - media_done) / speed) + " left";
+  return "  " + one_decimal(speed) + "x  " + format_short_clock((remaining_media_seconds_ - media_done) / speed) + " left";
 }
 
 // The updating line: head, name (cut to fit the terminal), tail.

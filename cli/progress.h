@@ -75,7 +75,4 @@ class ProgressDisplay {
   Clock::time_point batch_start_;
 };
 
-// "1:02:03" from an hour on, "2:03" below.
-std::string clock_text(double seconds);
-
 }  // namespace corvane::cli

@@ -38,4 +38,21 @@ int64_t parse_duration_ms(const std::string& text) {
   return ((hours * 3600) + (minutes * 60) + seconds) * 1000 + millis;
 }
 
+std::string format_hms(double seconds) {
+  const long long total = seconds <= 0 ? 0 : static_cast<long long>(seconds);
+  char text[48];
+  std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", total / 3600, total / 60 % 60, total % 60);
+  return text;
+}
+
+std::string format_short_clock(double seconds) {
+  const long total = seconds > 0 ? static_cast<long>(seconds + 0.5) : 0;
+  char text[32];
+  if (total >= 3600)
+    std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", total / 3600, total / 60 % 60, total % 60);
+  else
+    std::snprintf(text, sizeof text, "%ld:%02ld", total / 60, total % 60);
+  return text;
+}
+
 }  // namespace corvane

@@ -59,11 +59,6 @@ void remember_unfinished(int folder_fd, const std::string& name) {
   g_unfinished_set.store(true);
 }
 
-std::string folder_of(const std::string& path) {
-  const std::string folder = path.substr(0, path.size() - file_name_of(path).size());
-  return folder.empty() ? "." : folder;
-}
-
 int open_folder(const std::string& folder) {
   return ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 }
@@ -126,6 +121,11 @@ int rename_if_free(int folder_fd, const std::string& from, const std::string& to
 }
 
 }  // namespace
+
+std::string folder_of(const std::string& path) {
+  const std::string folder = path.substr(0, path.size() - file_name_of(path).size());
+  return folder.empty() ? "." : folder;
+}
 
 bool temporary_name(const std::string& name) {
   const size_t prefix = sizeof kTempPrefix - 1;

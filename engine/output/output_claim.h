@@ -38,6 +38,10 @@ void remove_unfinished_output();
 // (a run killed before it could clean up). Returns how many went.
 int remove_stale_temporaries(const std::string& folder);
 
+// The folder part of path with its last separator ("out/" for "out/a.mp4");
+// "." for a bare file name.
+std::string folder_of(const std::string& path);
+
 // True for a name of the temporaries' pattern.
 bool temporary_name(const std::string& name);
 

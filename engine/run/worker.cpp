@@ -92,8 +92,10 @@ int convert_entry(JobRecord& job, EngineGlobals& globals, int entry, EntryFailur
   return 0;
 }
 
-// Converts one entry and records its outcome: the reason and the time first,
-// then the status. A failed entry leaves no output behind.
+// Converts one entry and records its outcome: every figure first, then the
+// status, released so that a reader who acquires it sees them. A stopped entry
+// keeps kFilePending; the worker's next current_file releases its figures. A
+// failed entry leaves no output behind.
 void run_entry(JobRecord& job, EngineGlobals& globals, int entry) {
   const auto started = std::chrono::steady_clock::now();
   EntryFailure failure;
@@ -109,9 +111,9 @@ void run_entry(JobRecord& job, EngineGlobals& globals, int entry) {
   job.entry_seconds[entry] = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   job.media_seconds[entry] = converted ? reached : 0;
   if (!converted && error != kErrorStoppedEmpty) {
-    job.file_status[entry] = kFileFailed;
+    job.file_status[entry].store(kFileFailed, std::memory_order_release);
   } else if (!job.cancel_requested.load()) {
-    job.file_status[entry] = kFileDone;
+    job.file_status[entry].store(kFileDone, std::memory_order_release);
   }
 }
 
@@ -162,7 +164,8 @@ int convert_worker(JobRecord& job) {
     job.file_status[entry] = kFilePending;
   }
   for (int entry = 0; entry < count; ++entry) {
-    job.current_file = entry;
+    // Released: the entries below have every figure written, a stopped one's too.
+    job.current_file.store(entry, std::memory_order_release);
     reset_entry(job, globals);
     if (job.cancel_requested) return 0;
     // The encoders are chosen once, at the first entry, for the whole batch.
@@ -172,7 +175,7 @@ int convert_worker(JobRecord& job) {
     }
     run_entry(job, globals, entry);
   }
-  job.current_file = count;
+  job.current_file.store(count, std::memory_order_release);
   return 0;
 }
 

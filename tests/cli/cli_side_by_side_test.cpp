@@ -281,8 +281,8 @@ TEST_F(CliSideBySide, TheSpeedCountsTheMediaConverted) {
 // Memory that runs out says so, in place of a library's vaguer words; the
 // batch goes on and nothing crashes.
 TEST_F(CliSideBySide, OutOfMemorySaysSo) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer needs more address space than the limit leaves";
 #endif
   // From too little to start a conversion to enough for some of it: every
   // way it ends short of memory says so.

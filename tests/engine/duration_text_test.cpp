@@ -34,5 +34,33 @@ TEST(DurationText, ParsesBackLeniently) {
   for (const auto& c : cases) EXPECT_EQ(parse_duration_ms(c.text), c.ms) << c.text;
 }
 
+// The window's progress times: whole seconds, rounded down.
+TEST(DurationText, FormatsHoursMinutesSeconds) {
+  const struct { double seconds; const char* text; } cases[] = {
+      {0, "00:00:00"},
+      {53.9, "00:00:53"},
+      {65, "00:01:05"},
+      {3600 * 27 + 1, "27:00:01"},
+      {360000, "100:00:00"},
+      {-3, "00:00:00"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(format_hms(c.seconds), c.text) << c.seconds;
+}
+
+// The command line's: rounded to the nearest second, hours only from one on.
+TEST(DurationText, FormatsAShortClock) {
+  const struct { double seconds; const char* text; } cases[] = {
+      {0, "0:00"},
+      {0.4, "0:00"},
+      {59.5, "1:00"},
+      {123.4, "2:03"},
+      {3599.4, "59:59"},
+      {3599.5, "1:00:00"},
+      {3723, "1:02:03"},
+      {-5, "0:00"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(format_short_clock(c.seconds), c.text) << c.seconds;
+}
+
 }  // namespace
 }  // namespace corvane
