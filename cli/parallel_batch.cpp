@@ -9,8 +9,8 @@
 #include "cli/child_conversion.h"
 #include "cli/interrupt.h"
 #include "cli/progress.h"
-#include "engine/run/job_record.h"
 #include "engine/output/output_claim.h"
+#include "engine/run/job_record.h"
 #include "engine/run/thread_plan.h"
 
 namespace corvane::cli {

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <limits>
 
-#include "engine/run/engine_globals.h"
 #include "engine/input/local_file.h"
 #include "engine/input/read_duration.h"
 #include "engine/input/source_rate.h"
 #include "engine/input/stream_rules.h"
+#include "engine/run/engine_globals.h"
 
 namespace corvane {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/picture/scaler.h"
 #include "engine/input/source_rate.h"
+#include "engine/picture/scaler.h"
 
 namespace corvane {
 namespace {

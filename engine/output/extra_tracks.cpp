@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "engine/output/metadata_copy.h"
 #include "engine/input/stream_rules.h"
+#include "engine/output/metadata_copy.h"
 #include "engine/run/worker_setup.h"
 
 namespace corvane {

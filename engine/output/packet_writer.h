@@ -8,8 +8,8 @@
 //
 // Sending frames to an encoder and writing what it gives into the output.
 #include "engine/run/engine_globals.h"
-#include "engine/timing/frame_timing.h"
 #include "engine/run/job_record.h"
+#include "engine/timing/frame_timing.h"
 
 namespace corvane {
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "engine/av_ptr.h"
-#include "engine/timing/frame_timing.h"
 #include "engine/picture/picture_colour.h"
+#include "engine/timing/frame_timing.h"
 
 extern "C" {
 #include <libavfilter/avfilter.h>

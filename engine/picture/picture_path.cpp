@@ -2,9 +2,9 @@
 
 #include <cstring>
 
+#include "engine/output/packet_writer.h"
 #include "engine/picture/scaler.h"
 #include "engine/timing/frame_duration.h"
-#include "engine/output/packet_writer.h"
 
 namespace corvane {
 namespace {

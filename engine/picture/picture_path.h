@@ -10,11 +10,11 @@
 #include <functional>
 #include <vector>
 
+#include "engine/picture/picture_filter.h"
 #include "engine/picture/scaler.h"
 #include "engine/run/engine_globals.h"
-#include "engine/timing/frame_timing.h"
-#include "engine/picture/picture_filter.h"
 #include "engine/run/job_record.h"
+#include "engine/timing/frame_timing.h"
 #include "engine/timing/timeline.h"
 
 namespace corvane {

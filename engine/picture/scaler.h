@@ -1,8 +1,8 @@
 #pragma once
 // The picture scaler of the current file: its letterbox, size and colour.
+#include "engine/picture/picture_colour.h"
 #include "engine/run/engine_globals.h"
 #include "engine/run/job_record.h"
-#include "engine/picture/picture_colour.h"
 
 namespace corvane {
 

@@ -5,14 +5,14 @@
 #include <vector>
 
 #include "engine/input/decode_packet.h"
-#include "engine/run/failure_text.h"
 #include "engine/output/packet_writer.h"
-#include "engine/picture/picture_path.h"
-#include "engine/sound/sound_path.h"
-#include "engine/run/stage.h"
-#include "engine/timing/stamp_continuity.h"
 #include "engine/output/subtitle_path.h"
+#include "engine/picture/picture_path.h"
+#include "engine/run/failure_text.h"
+#include "engine/run/stage.h"
 #include "engine/run/thread_name.h"
+#include "engine/sound/sound_path.h"
+#include "engine/timing/stamp_continuity.h"
 
 namespace corvane {
 namespace {

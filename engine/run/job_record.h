@@ -8,10 +8,10 @@
 #include <string>
 
 #include "engine/av_ptr.h"
-#include "engine/run/failure_text.h"
+#include "engine/input/track_list.h"
 #include "engine/picture/letterbox.h"
 #include "engine/picture/matrix_change.h"
-#include "engine/input/track_list.h"
+#include "engine/run/failure_text.h"
 
 namespace corvane {
 

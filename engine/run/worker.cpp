@@ -7,11 +7,11 @@
 #include <system_error>
 #include <thread>
 
+#include "engine/output/extra_tracks.h"
+#include "engine/output/output_description.h"
 #include "engine/run/engine_globals.h"
 #include "engine/run/entry_loop.h"
-#include "engine/output/extra_tracks.h"
 #include "engine/run/failure_text.h"
-#include "engine/output/output_description.h"
 #include "engine/run/thread_name.h"
 #include "engine/run/worker_setup.h"
 

@@ -3,17 +3,17 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/output/phone_tags.h"
-#include "engine/picture/scaler.h"
-#include "engine/output/encoder_params.h"
-#include "engine/run/failure_text.h"
-#include "engine/output/file_date.h"
 #include "engine/input/local_file.h"
-#include "engine/output/metadata_copy.h"
-#include "engine/output/output_claim.h"
-#include "engine/picture/rotation.h"
 #include "engine/input/source_rate.h"
 #include "engine/input/stream_rules.h"
+#include "engine/output/encoder_params.h"
+#include "engine/output/file_date.h"
+#include "engine/output/metadata_copy.h"
+#include "engine/output/output_claim.h"
+#include "engine/output/phone_tags.h"
+#include "engine/picture/rotation.h"
+#include "engine/picture/scaler.h"
+#include "engine/run/failure_text.h"
 #include "engine/run/thread_name.h"
 #include "engine/timing/timeline.h"
 

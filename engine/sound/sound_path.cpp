@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/sound/resampler.h"
 #include "engine/run/failure_text.h"
+#include "engine/sound/resampler.h"
 #include "engine/sound/sound_mix.h"
 #include "engine/timing/sound_timeline.h"
 #include "engine/timing/timeline.h"

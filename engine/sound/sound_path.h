@@ -6,9 +6,9 @@
 //
 // Decoded sound to whole encoder frames: resampling and re-blocking through
 // the slot's FIFO.
+#include "engine/output/packet_writer.h"
 #include "engine/run/engine_globals.h"
 #include "engine/run/job_record.h"
-#include "engine/output/packet_writer.h"
 #include "engine/sound/peak_guard.h"
 
 namespace corvane {

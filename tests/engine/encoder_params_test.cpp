@@ -4,9 +4,9 @@
 #include <memory>
 
 #include "engine/output/encoder_params.h"
-#include "engine/run/entry_loop.h"
-#include "engine/picture/letterbox.h"
 #include "engine/output/packet_writer.h"
+#include "engine/picture/letterbox.h"
+#include "engine/run/entry_loop.h"
 
 namespace {
 

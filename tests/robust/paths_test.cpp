@@ -4,8 +4,8 @@
 
 #include <set>
 
-#include "engine/output/output_names.h"
 #include "engine/input/probe.h"
+#include "engine/output/output_names.h"
 #include "robust_support.h"
 
 namespace {

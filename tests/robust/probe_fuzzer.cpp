@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/run/job_record.h"
 #include "engine/input/probe.h"
+#include "engine/run/job_record.h"
 
 namespace {
 
