@@ -64,8 +64,7 @@ struct RefusedFile {
 
 // The files that could not be added, each with why, those the list held
 // already (each named once), and how many were added.
-std::string refusals_message(const std::vector<RefusedFile>& refused, const QStringList& listed, int added,
-                             int asked) {
+std::string refusals_message(const std::vector<RefusedFile>& refused, const QStringList& listed, int added, int asked) {
   std::string message;
   if (!refused.empty()) {
     message = text(keys::kAddFailedHeading);

@@ -162,8 +162,7 @@ void show_summary(const JobRecord& job, const PollTexts& texts, ProgressView& vi
 // The batch ran to its end: the display closes, every row shows its outcome
 // (several entries may end between two ticks), the notice, then the message
 // for a failed last file or else the output folder.
-void end_batch(const JobRecord& job, PollState& state, const PollTexts& texts, ProgressView& view,
-               int total) {
+void end_batch(const JobRecord& job, PollState& state, const PollTexts& texts, ProgressView& view, int total) {
   end_display(view);
   int converted = 0;
   int failed = 0;

@@ -55,7 +55,7 @@ struct PollTexts {
   std::string converting;     // status of the file under way
   std::string waiting;        // JIEMIAN zb, status of a file not yet begun
   std::string summary;        // the batch's end: %1 done, %2 failed, %3 stopped
-  std::string summary_failed; // after it: %1 the failed files' names
+  std::string summary_failed;  // after it: %1 the failed files' names
   // Why an entry failed, in the interface language; without it, the engine's own text.
   std::function<std::string(const EntryFailure&)> failure_reason;
 };

@@ -352,7 +352,8 @@ class BatchTest : public corvane::test::BatchWindowTest {
     });
     watcher.start(10);
     run_batch();
-    QVERIFY2(again.contains(kWaiting) || again.contains(kConverting), qPrintable(QStringList(again.values()).join(",")));
+    QVERIFY2(again.contains(kWaiting) || again.contains(kConverting),
+             qPrintable(QStringList(again.values()).join(",")));
     QCOMPARE(list_().Text(4, 6), kDone);
     QCOMPARE(summary->accessibleName(), QString("转换结束：1 个完成，0 个失败，0 个已停止。"));
   }
