@@ -49,7 +49,7 @@ class BatchRun::SummaryLine final : public QObject {
   SummaryLine(QWidget& window, QWidget& list) : list_(list), label_(new QLabel(&window)) {
     label_->setObjectName("batchSummary");
     label_->setTextFormat(Qt::PlainText);
-    label_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    label_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label_->hide();
     list_.installEventFilter(this);
   }
