@@ -18,6 +18,7 @@ TrackInfo describe_track(const AVStream* stream) {
   track.visual_impaired = marks & AV_DISPOSITION_VISUAL_IMPAIRED;
   track.forced = marks & AV_DISPOSITION_FORCED;
   track.picture = picture_subtitle(stream);
+  track.stream_index = stream->index;
   return track;
 }
 
@@ -33,6 +34,26 @@ std::string TrackList::picture_subtitle_codecs() const {
   std::string names;
   for (const TrackInfo& track : subtitles) {
     if (!track.picture) continue;
+    if (!names.empty()) names += ", ";
+    names += track.codec;
+  }
+  return names;
+}
+
+std::string TrackList::undecodable_tracks(bool all_tracks) const {
+  std::string names;
+  for (size_t i = 0; i < sound.size(); ++i) {
+    if (!sound[i].undecodable || !(all_tracks || sound[i].ahead_of_main)) continue;
+    if (!names.empty()) names += ", ";
+    names += "sound track " + std::to_string(i + 1) + " (" + sound[i].codec + ")";
+  }
+  return names;
+}
+
+std::string TrackList::undecodable_codecs() const {
+  std::string names;
+  for (const TrackInfo& track : sound) {
+    if (!track.undecodable) continue;
     if (!names.empty()) names += ", ";
     names += track.codec;
   }

@@ -152,6 +152,9 @@ class EncodeStages {
   std::vector<std::unique_ptr<ExtraSound>> extra_sounds_;
 };
 
+// The input file's size now; -1 when it has none (a demuxer that opens its files itself).
+int64_t input_size(AVFormatContext* input) { return input->pb ? avio_size(input->pb) : -1; }
+
 // Hands every frame the packet yields (null: what the decoder still holds) to
 // the encoding side.
 int decode_into(JobRecord& job, EngineGlobals& globals, EncodeStages& stages, int index, const AVPacket* packet) {
@@ -168,9 +171,15 @@ int read_and_decode(JobRecord& job, EngineGlobals& globals, EncodeStages& stages
   AVPacket* packet = input_packet.get();
   AVFormatContext* input = globals.input_context.get();
   StampContinuity continuity(input);
+  const int64_t size_at_start = input_size(input);
   int result = 0;
   while (!job.cancel_requested.load(std::memory_order_relaxed)) {
-    if (av_read_frame(input, packet) < 0) break;
+    if (av_read_frame(input, packet) < 0) {
+      // Its end came early when the file was cut short meanwhile: not a whole conversion.
+      const int64_t size_now = input_size(input);
+      if (size_at_start > 0 && size_now >= 0 && size_now < size_at_start) return kErrorInputShrank;
+      break;
+    }
     job.percent.store(progress_percent(job.video_position, job.audio_position, job.duration_seconds[entry]),
                       std::memory_order_relaxed);
     const int index = packet->stream_index;
