@@ -141,7 +141,7 @@ bool FileList::AddFile(const QString& path, std::string& refusal) {
     notes << qtext(keys::kPictureSubtitlesNote)
                  .replace("%1", QString::fromStdString(job.probe_tracks.picture_subtitle_codecs()));
   }
-  // Sound tracks that cannot be decoded are left out.
+  // Tracks that cannot be decoded are left out.
   const std::string undecodable = job.probe_tracks.undecodable_codecs();
   if (!undecodable.empty()) notes << QString::fromStdString(undecodable) + ": " + qtext(keys::kRefusedNoDecoder);
   if (!notes.isEmpty()) {

@@ -69,6 +69,16 @@ int open_probe_decoder(EngineGlobals& globals, unsigned i) {
   return 0;
 }
 
+// Whether a text subtitle's decoder opens, as a conversion opens it: 0, or why not.
+int check_subtitle_decoder(const AVStream* stream) {
+  const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+  if (!codec) return AVERROR_DECODER_NOT_FOUND;
+  av::CodecContextPtr dec(avcodec_alloc_context3(codec));
+  if (!dec) return AVERROR(ENOMEM);
+  const int ret = avcodec_parameters_to_context(dec.get(), stream->codecpar);
+  return ret < 0 ? ret : avcodec_open2(dec.get(), codec, nullptr);
+}
+
 // Why a decoder could not be opened.
 Refusal decoder_refusal(int error) {
   if (error == AVERROR(ENOMEM)) return {Reason::NoMemory, error};
@@ -129,6 +139,12 @@ Refusal probe_file(JobRecord& job, EngineGlobals& globals) {
   int video_index = -1;
   for (unsigned i = 0; i < input->nb_streams; ++i) {
     AVStream* stream = input->streams[i];
+    if (text_subtitle(stream)) {
+      ret = check_subtitle_decoder(stream);
+      if (ret == AVERROR(ENOMEM)) return {Reason::NoMemory, ret};
+      if (ret < 0) mark_undecodable(job.probe_tracks, input, i);
+      continue;
+    }
     if (excluded_stream(stream)) continue;
     if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) video_index = static_cast<int>(i);
     if (cover_picture(stream)) continue;

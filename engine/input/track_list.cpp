@@ -42,20 +42,26 @@ std::string TrackList::picture_subtitle_codecs() const {
 
 std::string TrackList::undecodable_tracks(bool all_tracks) const {
   std::string names;
-  for (size_t i = 0; i < sound.size(); ++i) {
-    if (!sound[i].undecodable || !(all_tracks || sound[i].ahead_of_main)) continue;
-    if (!names.empty()) names += ", ";
-    names += "sound track " + std::to_string(i + 1) + " (" + sound[i].codec + ")";
-  }
+  const auto add = [&names](const std::vector<TrackInfo>& tracks, const char* kind, bool all) {
+    for (size_t i = 0; i < tracks.size(); ++i) {
+      if (!tracks[i].undecodable || !(all || tracks[i].ahead_of_main)) continue;
+      if (!names.empty()) names += ", ";
+      names += kind + std::to_string(i + 1) + " (" + tracks[i].codec + ")";
+    }
+  };
+  add(sound, "sound track ", all_tracks);
+  if (all_tracks) add(subtitles, "subtitle track ", true);
   return names;
 }
 
 std::string TrackList::undecodable_codecs() const {
   std::string names;
-  for (const TrackInfo& track : sound) {
-    if (!track.undecodable) continue;
-    if (!names.empty()) names += ", ";
-    names += track.codec;
+  for (const std::vector<TrackInfo>* tracks : {&sound, &subtitles}) {
+    for (const TrackInfo& track : *tracks) {
+      if (!track.undecodable) continue;
+      if (!names.empty()) names += ", ";
+      names += track.codec;
+    }
   }
   return names;
 }

@@ -38,7 +38,8 @@ struct TrackList {
   std::string picture_subtitle_codecs() const;
   // The tracks a conversion would take but cannot decode, named as
   // "sound track 2 (pcm_s16le)", joined by ", "; empty when none. With
-  // all_tracks every such sound track, else those ranked before the main one.
+  // all_tracks every such sound track and text subtitle, else the sound
+  // tracks ranked before the main one.
   std::string undecodable_tracks(bool all_tracks) const;
   // Their codec names, e.g. "pcm_s16le, opus"; empty when none.
   std::string undecodable_codecs() const;
