@@ -148,8 +148,9 @@ TEST(HostileInputs, AnInputCutShortDuringItsConversionFails) {
   av_log_set_level(AV_LOG_QUIET);
   ASSERT_FALSE(long_clip().empty());
   ScratchFolder scratch;
-  const std::string input = scratch.file("shrinking.mp4");
-  fs::copy_file(long_clip(), input);
+  // Matroska: its reader takes a cut end for the end of the file.
+  const std::string input = scratch.file("shrinking.mkv");
+  ASSERT_EQ(run_program("ffmpeg", {"-nostdin", "-v", "error", "-i", long_clip(), "-c", "copy", input}).exit_code, 0);
   const auto size = static_cast<off_t>(fs::file_size(input));
   fill_job({{input, scratch.file("shrinking-out.mp4"), 30}});
   bool cut = false;
