@@ -100,6 +100,10 @@ int open_local_input(const std::string& path, av::InputContextPtr& input) {
   opened->io_open = open_own_file_only;
   AVDictionary* raw_options = nullptr;
   av_dict_set(&raw_options, "protocol_whitelist", kLocalProtocols, 0);
+  // A picture's name is its own, never a pattern of others ("shot%d.png");
+  // a QuickTime file's references to other files are not followed.
+  av_dict_set(&raw_options, "pattern_type", "none", 0);
+  av_dict_set(&raw_options, "enable_drefs", "0", 0);
   ret = avformat_open_input(&opened, url.c_str(), format, &raw_options);
   av::DictionaryPtr options(raw_options);
   if (ret < 0) return ret;

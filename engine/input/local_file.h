@@ -1,6 +1,7 @@
 #pragma once
 // Media files are local files only: a name is never read as a protocol
-// ("10:30.mp4", "pipe:0.mp4"), and nothing but a regular file is opened.
+// ("10:30.mp4", "pipe:0.mp4") or a pattern ("shot%d.png"), nothing but a
+// regular file is opened, and nothing it names besides itself.
 #include <string>
 
 #include "engine/av_ptr.h"

@@ -1,6 +1,7 @@
 // Inputs that reach beyond themselves or change under a conversion: a
 // playlist or a concat list disguised as a video is refused before it opens
-// anything it names, a bad extra sound track is left out with a word while
+// anything it names, a picture named like a pattern is only itself, a bad
+// extra sound track is left out with a word while
 // the file converts from its good ones, and an input cut short while it is
 // converted fails.
 #include <gtest/gtest.h>
@@ -107,6 +108,31 @@ TEST(HostileInputs, TheCommandLineRefusesAPlaylistNamedAsAVideo) {
   EXPECT_NE(result.exit_code, 0);
   EXPECT_NE(result.err.find("holiday.mkv: refused: it is a playlist, not a video"), std::string::npos) << result.err;
   EXPECT_FALSE(fs::exists(scratch.file("holiday.mp4")));
+}
+
+// A picture named like a pattern of others is read as itself, not as the
+// pictures the pattern names.
+TEST(HostileInputs, APictureNamedAsAPatternIsItselfOnly) {
+  av_log_set_level(AV_LOG_QUIET);
+  ScratchFolder scratch;
+  const auto picture = [](const std::string& size, const std::string& path) {
+    return run_program("ffmpeg", {"-nostdin", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=" + size, "-frames:v",
+                                  "1", "-update", "1", path})
+               .exit_code == 0;
+  };
+  const std::string input = scratch.file("shot%d.tga");
+  ASSERT_TRUE(picture("64x48", input));
+  ASSERT_TRUE(picture("32x24", scratch.file("shot1.tga")));
+  ASSERT_TRUE(picture("32x24", scratch.file("shot2.tga")));
+  corvane::JobRecord& job = corvane::job_record();
+  job.probe_path = input;
+  ASSERT_FALSE(corvane::probe_file(job).refused());
+  EXPECT_EQ(job.source_width, 64);
+  EXPECT_EQ(job.source_height, 48);
+  fill_job({{input, scratch.file("shot.mp4"), 1}});
+  run_batch();
+  EXPECT_EQ(status_of(0), corvane::kFileDone) << job.failure_reasons[0];
+  EXPECT_EQ(video_frame_count(scratch.file("shot.mp4")), 1);
 }
 
 // A second sound track with no channels: the probe takes the file, the
