@@ -171,15 +171,9 @@ int read_and_decode(JobRecord& job, EngineGlobals& globals, EncodeStages& stages
   AVPacket* packet = input_packet.get();
   AVFormatContext* input = globals.input_context.get();
   StampContinuity continuity(input);
-  const int64_t size_at_start = input_size(input);
   int result = 0;
   while (!job.cancel_requested.load(std::memory_order_relaxed)) {
-    if (av_read_frame(input, packet) < 0) {
-      // Its end came early when the file was cut short meanwhile: not a whole conversion.
-      const int64_t size_now = input_size(input);
-      if (size_at_start > 0 && size_now >= 0 && size_now < size_at_start) return kErrorInputShrank;
-      break;
-    }
+    if (av_read_frame(input, packet) < 0) break;
     job.percent.store(progress_percent(job.video_position, job.audio_position, job.duration_seconds[entry]),
                       std::memory_order_relaxed);
     const int index = packet->stream_index;
@@ -213,6 +207,7 @@ int progress_percent(double video_position, double audio_position, double durati
 
 int run_packet_loop(JobRecord& job, EngineGlobals& globals, int entry) {
   if (!job.decoded_frame) return AVERROR(ENOMEM);
+  const int64_t size_at_start = input_size(globals.input_context.get());
   int64_t pictures = 0;
   int result = 0;
   {
@@ -226,6 +221,13 @@ int run_packet_loop(JobRecord& job, EngineGlobals& globals, int entry) {
     pictures = stages.pictures_encoded();
   }
   if (result < 0) return result;  // the output is dropped
+  // The input's end came early when the file was cut short meanwhile: not a
+  // whole conversion.
+  const int64_t size_at_end = input_size(globals.input_context.get());
+  if (!job.cancel_requested.load(std::memory_order_relaxed) && size_at_start > 0 && size_at_end >= 0 &&
+      size_at_end < size_at_start) {
+    return kErrorInputShrank;
+  }
   // A video none of whose pictures could be decoded gives a file without
   // picture, and a file with neither picture nor sound is empty: neither is
   // a conversion.

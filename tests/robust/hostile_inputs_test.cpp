@@ -1,9 +1,8 @@
 // Inputs that reach beyond themselves or change under a conversion: a
 // playlist or a concat list disguised as a video is refused before it opens
 // anything it names, a picture named like a pattern is only itself, a bad
-// extra sound track is left out with a word while
-// the file converts from its good ones, and an input cut short while it is
-// converted fails.
+// extra sound track is left out with a word while the file converts from its
+// good ones, and an input cut short while it is converted fails.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
