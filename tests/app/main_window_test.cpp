@@ -1,8 +1,12 @@
 // The main window without conversions: start-up texts and choices, the
 // closing sequence, the keys, the list commands and the Start checks.
+#include <unistd.h>
+
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -26,6 +30,7 @@
 #include "controls/hyperlink.h"
 #include "engine/run/job_record.h"
 #include "presets/text_catalogue.h"
+#include "support/clips.h"
 #include "support/program_folder.h"
 #include "support/window_test.h"
 #include "ui_main_window.h"
@@ -220,12 +225,20 @@ class MainWindowTest : public corvane::test::WindowTest {
     seen << progress.windowTitle();
     look_at(progress);
     progress.hide();
-    // Messages: a folder that is not there, a list with nothing ticked.
+    // Messages: a folder that is not there, a list with nothing ticked, a
+    // folder box left empty, a folder that is a file.
     desktop_.folder_answers.push_back("/no/such/folder");
     dlg.OnBrowse();
     ui.fileList->SetChecked(0, false);
     dlg.OnStart();
-    QCOMPARE(desktop_.messages.size(), size_t{3});
+    ui.outputFolderBox->setEditText("");
+    dlg.OnOpenFolder();
+    QTemporaryDir scratch;
+    const QString not_folder = scratch.filePath("a.avi");
+    QVERIFY(QFile(not_folder).open(QIODevice::WriteOnly));
+    ui.outputFolderBox->setEditText(not_folder);
+    dlg.OnOpenFolder();
+    QCOMPARE(desktop_.messages.size(), size_t{4});
     for (const std::string& message : desktop_.messages) seen << QString::fromStdString(message);
     QMessageBox box(QMessageBox::NoIcon, "t", "m", QMessageBox::Ok | QMessageBox::Cancel);
     seen << box.button(QMessageBox::Ok)->text() << box.button(QMessageBox::Cancel)->text();
@@ -405,25 +418,68 @@ class MainWindowTest : public corvane::test::WindowTest {
     QVERIFY(pf::read_settings().contains("name=" + out.path().toUtf8()));
     QVERIFY(QDir(out.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
 
-    // A folder that is not there: both messages, nothing taken.
+    // A folder that is not there: its message, nothing taken.
     desktop_.folder_answers.push_back(out.path().toStdString() + "/missing");
     dlg.OnBrowse();
-    QCOMPARE(desktop_.messages,
-             (std::vector<std::string>{"目录无效!请点击浏览按钮选择保存其他目录", "没有写权限，请保存到其他目录!"}));
+    QCOMPARE(desktop_.messages, std::vector<std::string>{"输出目录不存在，请点击浏览按钮重新选择！"});
     QCOMPARE(dlg.Controls().outputFolderBox->currentText(), out.path());
 
     // Cancelled: nothing changes.
     dlg.OnBrowse();
-    QCOMPARE(desktop_.messages.size(), size_t{2});
+    QCOMPARE(desktop_.messages.size(), size_t{1});
+  }
+
+  // Each fault of the output folder has one message, the same whether the
+  // folder was typed (Start, Open folder) or chosen with Browse.
+  void aFolderFaultHasOneMessageWhicheverWayTheFolderCame_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("missing") << "missing" << "输出目录不存在，请点击浏览按钮重新选择！";
+    QTest::newRow("a file") << "file" << "输出目录是一个文件，不是文件夹。请点击浏览按钮重新选择！";
+    QTest::newRow("read-only") << "read-only" << "没有写权限，请保存到其他目录!";
+    QTest::newRow("empty") << "empty" << "请选择输出目录";
+  }
+  void aFolderFaultHasOneMessageWhicheverWayTheFolderCame() {
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    QTemporaryDir scratch;
+    QString folder = kind == "empty" ? QString() : scratch.filePath(kind);
+    if (kind == "file") QVERIFY(QFile(folder).open(QIODevice::WriteOnly));
+    if (kind == "read-only") {
+      QVERIFY(QDir().mkdir(folder));
+      QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+      if (QFileInfo(folder).isWritable() || ::geteuid() == 0) QSKIP("root writes in a read-only folder");
+    }
+    CVelmoraDlg dlg;
+    dlg.show();
+    auto& ui = dlg.Controls();
+    const QString before = ui.outputFolderBox->currentText();
+    if (kind != "empty") {  // Browse never gives an empty path for a folder
+      desktop_.folder_answers.push_back(folder.toStdString());
+      dlg.OnBrowse();
+      QCOMPARE(ui.outputFolderBox->currentText(), before);  // not taken
+    }
+    ui.fileList->InsertRow(0, {"/v/a.avi", "avi", "00:00:01.000"});
+    ui.outputFolderBox->setEditText(folder);
+    dlg.OnStart();
+    QVERIFY(!dlg.ProgressDialog().isVisible());
+    std::vector<std::string> expected(kind == "empty" ? 1 : 2, message.toStdString());
+    // Open folder needs no writing: a read-only folder opens.
+    dlg.OnOpenFolder();
+    if (kind != "read-only") expected.push_back(message.toStdString());
+    QCOMPARE(desktop_.messages, expected);
+    QCOMPARE(desktop_.opened.size(), size_t{kind == "read-only" ? 1u : 0u});
+    QVERIFY(!pf::read_settings().contains("name="));
   }
 
   void openFolderOpensWhatTheBoxShows() {
+    QTemporaryDir typed;
     CVelmoraDlg dlg;
     dlg.show();
-    dlg.Controls().outputFolderBox->setEditText("/typed/folder");
+    dlg.Controls().outputFolderBox->setEditText(typed.path());
     dlg.OnOpenFolder();
-    QCOMPARE(desktop_.opened, std::vector<std::string>{"/typed/folder"});
-    QVERIFY(!pf::read_settings().contains("typed"));  // only Browse saves the folder
+    QCOMPARE(desktop_.opened, std::vector<std::string>{typed.path().toStdString()});
+    QVERIFY(!pf::read_settings().contains(typed.path().toUtf8()));  // only Browse saves the folder
   }
 
   void addFileAsksWithTheMediaFilter() {
@@ -434,8 +490,16 @@ class MainWindowTest : public corvane::test::WindowTest {
     const auto& filters = desktop_.file_requests[0];
     QCOMPARE(filters.size(), size_t{2});
     QCOMPARE(filters[0].name, std::string("视频文件"));
-    QCOMPARE(QString::fromStdString(filters[0].patterns).split(';').size(), 30);
-    QVERIFY(QString::fromStdString(filters[0].patterns).endsWith("*.wm"));
+    // The classic thirty first, then every other kind the engine reads.
+    const QStringList patterns = QString::fromStdString(filters[0].patterns).split(';');
+    QCOMPARE(patterns.mid(0, 30).join(';'),
+             QString("*.rm;*.rmvb;*.flv;*.swf;*.f4v;*.mov;*.qt;*.avi;*.mpg;*.mpeg;*.mod;*.tod;*.mts;*.ts;*.nut;"
+                     "*.h264;*.nsv;*.dv;*.m2t;*.vob;*.dat;*.mkv;*.mp4;*.m4v;*.3gp;*.3g2;*.3gpp;*.asf;*.wmv;*.wm"));
+    QStringList kinds = {"webm", "m2ts", "mts", "ogv", "ogg", "mxf", "m2v", "y4m", "ivf", "hevc"};
+    for (const std::string& fixture : corvane::test::source_kinds())
+      kinds << QFileInfo(QString::fromStdString(fixture)).suffix();
+    for (const QString& kind : kinds) QVERIFY2(patterns.contains("*." + kind), qPrintable(kind));
+    QCOMPARE(patterns.size(), QSet<QString>(patterns.begin(), patterns.end()).size());
     QCOMPARE(filters[1].patterns, std::string("*.*"));
     QCOMPARE(dlg.Controls().fileList->RowCount(), 0);
   }
@@ -534,17 +598,19 @@ class MainWindowTest : public corvane::test::WindowTest {
   }
 
   void openersThatFailAreTold() {
+    QTemporaryDir typed;
+    const std::string folder = typed.path().toStdString();
     CVelmoraDlg dlg;
     dlg.show();
-    dlg.Controls().outputFolderBox->setEditText("/typed/folder");
+    dlg.Controls().outputFolderBox->setEditText(typed.path());
     desktop_.defer = true;
     dlg.OnOpenFolder();
     QVERIFY(desktop_.messages.empty());
     desktop_.answer(31);  // the opener says nothing handles folders
-    QCOMPARE(desktop_.messages, std::vector<std::string>{"无法打开目录：/typed/folder\n没有安装可以打开它的程序"});
+    QCOMPARE(desktop_.messages, std::vector<std::string>{"无法打开目录：" + folder + "\n没有安装可以打开它的程序"});
     dlg.OnOpenFolder();
     desktop_.answer(2);
-    QCOMPARE(desktop_.messages.back(), std::string("无法打开目录：/typed/folder\n文件或目录不存在"));
+    QCOMPARE(desktop_.messages.back(), "无法打开目录：" + folder + "\n文件或目录不存在");
     dlg.OnOpenFolder();
     desktop_.answer(42);
     QCOMPARE(desktop_.messages.size(), size_t{2});
