@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <iterator>
+#include <sstream>
 
 #include "engine/input/probe.h"
 #include "robust_support.h"
@@ -19,27 +19,35 @@ using namespace robust;
 
 void write_text(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
-// A clip with a stereo AAC main track and a mono PCM second track whose
-// channel count is patched to 0 (no muxer writes one).
-bool make_zero_channel_track(const std::string& path) {
+// The words of text, split at spaces.
+std::vector<std::string> words(const std::string& text) {
+  std::vector<std::string> result;
+  std::istringstream in(text);
+  for (std::string word; in >> word;) result.push_back(word);
+  return result;
+}
+
+// A clip with a stereo AAC track and a mono PCM one (first when bad_first)
+// whose channel count is patched to 0: no muxer writes one.
+bool make_zero_channel_track(const std::string& path, bool bad_first) {
   const std::string made = path + ".made.mkv";
-  const ProgramResult result = run_program(
-      "ffmpeg",
-      {"-nostdin", "-v",      "error",   "-y",         "-f",       "lavfi",   "-i",     "testsrc=size=320x240:rate=25",
-       "-f",       "lavfi",   "-i",      "sine=f=440", "-f",       "lavfi",   "-i",     "sine=f=660",
-       "-t",       "2",       "-map",    "0",          "-map",     "1",       "-map",   "2",
-       "-c:v",     "libx264", "-preset", "ultrafast",  "-pix_fmt", "yuv420p", "-c:a:0", "aac",
-       "-ac:a:0",  "2",       "-c:a:1",  "pcm_s16le",  "-ac:a:1",  "1",       made});
-  if (result.exit_code != 0) return false;
-  std::ifstream in(made, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string good = bad_first ? "1" : "0";
+  const std::string bad = bad_first ? "0" : "1";
+  std::vector<std::string> args = words(
+      "-nostdin -v error -y -f lavfi -i testsrc=size=320x240:rate=25 -f lavfi -i sine=f=440 -f lavfi -i "
+      "sine=f=660 -t 2 -map 0 -map 1 -map 2 -c:v libx264 -preset ultrafast -pix_fmt yuv420p");
+  const std::vector<std::string> sound =
+      words("-c:a:" + good + " aac -ac:a:" + good + " 2 -c:a:" + bad + " pcm_s16le -ac:a:" + bad + " 1");
+  args.insert(args.end(), sound.begin(), sound.end());
+  args.push_back(made);
+  if (run_program("ffmpeg", args).exit_code != 0) return false;
+  std::string bytes = read_bytes(made);
   // Matroska's Channels element: id 0x9F, one byte of size, the count. The
   // stereo track has 2, the mono one 1.
   const size_t at = bytes.find(std::string("\x9f\x81\x01", 3));
   if (at == std::string::npos) return false;
   bytes[at + 2] = '\0';
-  std::ofstream(path, std::ios::binary) << bytes;
-  return true;
+  return write_bytes(path, bytes);
 }
 
 struct NamingCase {
@@ -134,31 +142,42 @@ TEST(HostileInputs, APictureNamedAsAPatternIsItselfOnly) {
   EXPECT_EQ(video_frame_count(scratch.file("shot.mp4")), 1);
 }
 
-// A second sound track with no channels: the probe takes the file, the
-// conversion keeps the picture and the good sound, and the command line
-// names the track it leaves out.
-TEST(HostileInputs, AnUndecodableSecondSoundTrackIsLeftOutWithAWord) {
+// A sound track with no channels: the probe takes the file, the conversion
+// keeps the picture and the good sound, and the command line names the track
+// it leaves out when it would have taken it (every track, or the main one).
+TEST(HostileInputs, AnUndecodableSoundTrackIsLeftOutWithAWord) {
   av_log_set_level(AV_LOG_QUIET);
   ScratchFolder scratch;
-  const std::string input = scratch.file("zero.mkv");
-  ASSERT_TRUE(make_zero_channel_track(input));
-  corvane::JobRecord& job = corvane::job_record();
-  job.probe_path = input;
-  EXPECT_FALSE(corvane::probe_file(job).refused());
-  EXPECT_EQ(job.audio_channels, 2);
-  EXPECT_EQ(job.probe_tracks.undecodable_tracks(true), "sound track 2 (pcm_s16le)");
-  EXPECT_EQ(job.probe_tracks.undecodable_tracks(false), "");  // the main track is not it
+  struct Case {
+    bool bad_first;
+    bool all_tracks;
+    std::string note;  // what corvane-cli says of the input; empty: nothing
+  };
+  const Case cases[] = {
+      {false, false, ""},
+      {false, true, "sound track 2 (pcm_s16le): cannot be decoded, left out"},
+      {true, false, "sound track 1 (pcm_s16le): cannot be decoded, left out"},
+      {true, true, "sound track 1 (pcm_s16le): cannot be decoded, left out"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.bad_first ? "bad first" : "bad second") + (c.all_tracks ? ", all tracks" : ""));
+    const std::string input = scratch.file(c.bad_first ? "zero-first.mkv" : "zero-second.mkv");
+    if (!fs::exists(input)) {
+      ASSERT_TRUE(make_zero_channel_track(input, c.bad_first));
+    }
+    corvane::JobRecord& job = corvane::job_record();
+    job.probe_path = input;
+    EXPECT_FALSE(corvane::probe_file(job).refused());
+    EXPECT_EQ(job.audio_channels, 2);
 
-  for (const bool all_tracks : {false, true}) {
-    SCOPED_TRACE(all_tracks ? "all tracks" : "main tracks");
-    const std::string output = scratch.file(all_tracks ? "all.mp4" : "main.mp4");
+    const std::string output = scratch.file("out.mp4");
+    fs::remove(output);
     std::vector<std::string> args = {"--to", output, input};
-    if (all_tracks) args.insert(args.begin(), "--all-tracks");
+    if (c.all_tracks) args.insert(args.begin(), "--all-tracks");
     const ProgramResult result = run_cli(args);
     EXPECT_EQ(result.exit_code, 0) << result.err;
-    EXPECT_EQ(result.err.find("sound track 2 (pcm_s16le): cannot be decoded, left out") != std::string::npos,
-              all_tracks)
-        << result.err;
+    const std::string said = c.note.empty() ? "cannot be decoded" : c.note;
+    EXPECT_EQ(result.err.find(said) != std::string::npos, !c.note.empty()) << result.err;
     EXPECT_EQ(streams_of_type(output, "video").size(), 1u);
     const std::vector<StreamFields> sound = streams_of_type(output, "audio");
     ASSERT_EQ(sound.size(), 1u);
