@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <sstream>
 
 #include "engine/input/probe.h"
@@ -16,8 +15,6 @@
 namespace {
 
 using namespace robust;
-
-void write_text(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 // The words of text, split at spaces.
 std::vector<std::string> words(const std::string& text) {
@@ -81,7 +78,7 @@ TEST(HostileInputs, FilesThatNameOtherFilesAreRefusedAndTheGoodOneBesideThemConv
     Watchdog watchdog(std::chrono::seconds(60));
     for (const NamingCase& c : cases) {
       const std::string input = scratch.file(c.name);
-      write_text(input, c.text);
+      ASSERT_TRUE(write_bytes(input, c.text));
       watchdog.step(std::string("probe ") + c.name);
       job.probe_path = input;
       const corvane::Refusal refusal = corvane::probe_file(job);
@@ -110,7 +107,7 @@ TEST(HostileInputs, TheCommandLineRefusesAPlaylistNamedAsAVideo) {
   ASSERT_TRUE(make_clip(hidden, 2, "320x240", 25));
   ::chmod(hidden.c_str(), 0600);
   const std::string playlist = scratch.file("holiday.mkv");
-  write_text(playlist, naming_cases(scratch).front().text);
+  ASSERT_TRUE(write_bytes(playlist, naming_cases(scratch).front().text));
   const ProgramResult result = run_cli({"-o", scratch.path(), playlist});
   EXPECT_NE(result.exit_code, 0);
   EXPECT_NE(result.err.find("holiday.mkv: refused: it is a playlist, not a video"), std::string::npos) << result.err;
