@@ -159,9 +159,16 @@ bool FileList::AddFile(const QString& path, std::string& refusal) {
                    QString::fromStdString(texts.frame_rate), qtext(keys::kStatusAdded),
                    QString::fromStdString(texts.profile)},
                   true);
+  QStringList notes;
   if (job.probe_tracks.picture_subtitles() > 0) {
-    const QString note = qtext(keys::kPictureSubtitlesNote)
-                             .replace("%1", QString::fromStdString(job.probe_tracks.picture_subtitle_codecs()));
+    notes << qtext(keys::kPictureSubtitlesNote)
+                 .replace("%1", QString::fromStdString(job.probe_tracks.picture_subtitle_codecs()));
+  }
+  // Tracks that cannot be decoded are left out.
+  const std::string undecodable = job.probe_tracks.undecodable_codecs();
+  if (!undecodable.empty()) notes << QString::fromStdString(undecodable) + ": " + qtext(keys::kRefusedNoDecoder);
+  if (!notes.isEmpty()) {
+    const QString note = notes.join('\n');
     if (QTreeWidgetItem* item = list_.topLevelItem(list_.RowCount() - 1)) {
       for (int column = 0; column < CCheckListCtrl::kColumnCount; ++column) {
         if (column != kStatusColumn) item->setToolTip(column, note);

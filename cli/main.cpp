@@ -200,6 +200,9 @@ int run_cli(int argc, char** argv) {
                   "picture subtitles (" + probe.picture_subtitle_codecs +
                       ") are left out: an MP4 holds subtitles only as text");
     }
+    const std::string& undecodable = options.all_tracks ? probe.undecodable_all : probe.undecodable_main;
+    if (!options.as_child && !undecodable.empty())
+      report_note(style, path, undecodable + ": cannot be decoded, left out");
     batch.push_back({path, output, probe.duration_seconds});
   }
   if (interrupted()) return kExitInterrupted;
