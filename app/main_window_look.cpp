@@ -49,6 +49,7 @@ void MainWindowLook::Apply() {
   SkinButtons();
   SetUpTooltips();
   SetUpAccessibleNames();
+  SetTabOrder();
   ui_.fileList->SetBackgroundColor(kListBackground);
 }
 
@@ -188,4 +189,16 @@ void MainWindowLook::SetUpAccessibleNames() {
     label->setBuddy(box);
     name_list_box(*box, qtext(key));
   }
+}
+
+// Top to bottom, left to right: the list and its buttons, the options row by
+// row, the folder row, and Start last, once everything is set.
+void MainWindowLook::SetTabOrder() {
+  auto& ui = ui_;
+  QList<QWidget*> order{ui.fileList};
+  if (CCheckHeadCtrl* head = ui.fileList->HeaderCheck()) order << head;
+  order << ui.howToLink << ui.addFileButton << ui.removeButton << ui.removeAllButton << ui.formatList
+        << ui.videoQualityList << ui.sizeList << ui.frameRateList << ui.allTracksBox << ui.audioQualityList
+        << ui.sampleRateList << ui.outputFolderBox << ui.browseButton << ui.openFolderButton << ui.startButton;
+  for (qsizetype i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
 }

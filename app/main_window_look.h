@@ -34,6 +34,7 @@ class MainWindowLook {
   void SkinButtons();
   void SetUpTooltips();
   void SetUpAccessibleNames();
+  void SetTabOrder();
 
   QDialog& window_;
   Ui::CVelmoraDlg& ui_;

@@ -1,5 +1,6 @@
 #include "controls/control_button.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 
 #include "controls/focus_frame.h"
@@ -60,6 +61,16 @@ void CControlButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   DrawItem(painter, rect(), isDown());
   draw_focus_frame(painter, *this, rect().adjusted(4, 4, -4, -4));
+}
+
+void CControlButton::keyPressEvent(QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && !event->isAutoRepeat()) {
+    event->accept();
+    animateClick();
+    return;
+  }
+  base::keyPressEvent(event);
 }
 
 void CControlButton::enterEvent(QEnterEvent* event) {

@@ -147,6 +147,62 @@ class MainWindowTest : public corvane::test::WindowTest {
     }
   }
 
+  // The header box is found walking down from the window, as screen readers
+  // walk, called in the interface language and with its state.
+  void headerBoxIsInTheAccessibilityTree() {
+    CVelmoraDlg dlg;
+    dlg.show();
+    CCheckHeadCtrl* head = dlg.Controls().fileList->HeaderCheck();
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&dlg);
+    QAccessibleInterface* found = nullptr;
+    for (int i = 0; i < window->childCount() && !found; ++i) {
+      QAccessibleInterface* child = window->child(i);
+      QCOMPARE(window->indexOfChild(child), i);
+      QVERIFY(child->parent() == window);
+      if (child->object() == head) found = child;
+    }
+    QVERIFY(found);
+    QCOMPARE(found->role(), QAccessible::CheckBox);
+    QCOMPARE(found->text(QAccessible::Name), QString("全部勾选"));
+    QVERIFY(!found->state().checked);
+    dlg.Controls().fileList->InsertRow(0, {"/v/a.avi"}, true);
+    QVERIFY(found->state().checked);
+  }
+
+  // Tab goes through the window top to bottom, left to right, Start last;
+  // Enter presses a skinned button.
+  void tabFollowsTheWindowAndEnterPresses() {
+    CVelmoraDlg dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    auto& ui = dlg.Controls();
+    const QList<QWidget*> expected{ui.fileList,         ui.fileList->HeaderCheck(), ui.howToLink,
+                                   ui.addFileButton,    ui.removeButton,            ui.removeAllButton,
+                                   ui.formatList,       ui.videoQualityList,        ui.sizeList,
+                                   ui.frameRateList,    ui.allTracksBox,            ui.audioQualityList,
+                                   ui.sampleRateList,   ui.outputFolderBox,         ui.browseButton,
+                                   ui.openFolderButton, ui.startButton};
+    ui.fileList->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(ui.fileList->hasFocus());
+    QList<QWidget*> order;
+    for (int presses = 0; presses < expected.size(); ++presses) {
+      QWidget* focus = QApplication::focusWidget();
+      // The folder box's text field stands for the box.
+      while (focus && !expected.contains(focus)) focus = focus->parentWidget();
+      order << focus;
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    QCOMPARE(order, expected);
+
+    ui.openFolderButton->setFocus(Qt::TabFocusReason);
+    int opened = 0;
+    QObject::disconnect(ui.openFolderButton, &QAbstractButton::clicked, nullptr, nullptr);
+    connect(ui.openFolderButton, &QAbstractButton::clicked, this, [&opened] { ++opened; });
+    QTest::keyClick(ui.openFolderButton, Qt::Key_Return);
+    QTRY_COMPARE(opened, 1);
+    QVERIFY(dlg.isVisible());
+  }
+
   // Tab reaches the skinned buttons, which then show a focus frame, and the
   // header box, which Space toggles.
   void keyboardReachesTheButtonsAndTheHeaderBox() {

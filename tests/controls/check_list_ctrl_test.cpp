@@ -205,6 +205,22 @@ class TestCheckListCtrl : public QObject {
     QCOMPARE(tip_at(QPoint(first.center().x(), list_->viewport()->height() - 5)), QStringLiteral("Drop files here"));
   }
 
+  // As a right click on the current row asks, whatever the pointer's place.
+  void menuKeyAndShiftF10AskForTheCurrentRowsMenu() {
+    list_->setContextMenuPolicy(Qt::CustomContextMenu);
+    QSignalSpy asks(list_.get(), &QWidget::customContextMenuRequested);
+    for (int row = 0; row < 3; ++row) list_->InsertRow(row, {QStringLiteral("row %1").arg(row)});
+    list_->setFocus();
+    list_->setCurrentItem(list_->topLevelItem(1));
+    QTest::keyClick(list_.get(), Qt::Key_Menu);
+    QTest::keyClick(list_.get(), Qt::Key_F10, Qt::ShiftModifier);
+    QCOMPARE(asks.count(), 2);
+    for (const QList<QVariant>& ask : asks)
+      QCOMPARE(list_->itemAt(ask.at(0).toPoint()), list_->topLevelItem(1));
+    QTest::keyClick(list_.get(), Qt::Key_F10);
+    QCOMPARE(asks.count(), 2);
+  }
+
   void rowApiKeepsRowsInOrder() {
     list_->InsertRow(0, {"first", "ext"});
     list_->InsertRow(5, {"last"});  // past the end: appended

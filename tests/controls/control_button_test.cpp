@@ -62,6 +62,21 @@ class TestControlButton : public QObject {
     QCOMPARE(clicks.count(), 1);
   }
 
+  void enterAndSpacePressTheButton() {
+    QSignalSpy clicks(button_, &QAbstractButton::clicked);
+    button_->setFocus();
+    QTest::keyClick(button_, Qt::Key_Space);
+    QCOMPARE(clicks.count(), 1);
+    QTest::keyClick(button_, Qt::Key_Return);
+    QTRY_COMPARE(clicks.count(), 2);
+    QTest::keyClick(button_, Qt::Key_Enter, Qt::KeypadModifier);
+    QTRY_COMPARE(clicks.count(), 3);
+    // With a modifier Enter is someone else's.
+    QTest::keyClick(button_, Qt::Key_Return, Qt::ControlModifier);
+    QTest::qWait(300);
+    QCOMPARE(clicks.count(), 3);
+  }
+
   void disabledLooksLikeEnabled() {
     button_->setEnabled(false);
     QCOMPARE(shown(*button_), picture(kNormal));
