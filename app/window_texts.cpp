@@ -14,6 +14,8 @@ QString filled(const presets::TextKey& key, const QString& first, const QString&
   return result.replace("%1", first).replace("%2", second);
 }
 
-void show_message(const std::string& message) { platform::desktop_services().message_box(message); }
+void show_message(const std::string& message) {
+  platform::desktop_services().message_box(message, platform::MessageIcon::Warning);
+}
 
 }  // namespace corvane::window

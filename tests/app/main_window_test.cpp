@@ -444,8 +444,10 @@ class MainWindowTest : public corvane::test::WindowTest {
     list.SetChecked(0, true);
     dlg.Controls().outputFolderBox->setEditText("/no/such/folder");
     dlg.OnStart();
-    QCOMPARE(desktop_.messages, (std::vector<std::string>{"请先添加要转换的视频文件！", "请先选中文件!",
+    QCOMPARE(desktop_.messages, (std::vector<std::string>{"请先添加要转换的视频文件！", "请先选中文件！",
                                                           "输出目录不存在，请点击浏览按钮重新选择！"}));
+    // Each with the desktop's standard warning icon.
+    QCOMPARE(desktop_.icons, std::vector<corvane::platform::MessageIcon>(3, corvane::platform::MessageIcon::Warning));
     QVERIFY(!dlg.ProgressDialog().isVisible());
   }
 
@@ -465,7 +467,7 @@ class MainWindowTest : public corvane::test::WindowTest {
     desktop_.folder_answers.push_back(out.path().toStdString() + "/missing");
     dlg.OnBrowse();
     QCOMPARE(desktop_.messages,
-             (std::vector<std::string>{"目录无效!请点击浏览按钮选择保存其他目录", "没有写权限，请保存到其他目录!"}));
+             (std::vector<std::string>{"目录无效！请点击浏览按钮选择保存其他目录", "没有写权限，请保存到其他目录！"}));
     QCOMPARE(dlg.Controls().outputFolderBox->currentText(), out.path());
 
     // Cancelled: nothing changes.
