@@ -48,6 +48,11 @@ class AccessibleHeaderBox final : public QAccessibleWidget {
  public:
   explicit AccessibleHeaderBox(CCheckHeadCtrl* head) : QAccessibleWidget(head, QAccessible::CheckBox) {}
 
+  // A box alone: the header's scroll bars and viewport are not its parts.
+  int childCount() const override { return 0; }
+  QAccessibleInterface* child(int) const override { return nullptr; }
+  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+
   // The dialog that holds the list, when it lists the box among its children.
   QAccessibleInterface* parent() const override {
     const QWidget* list = widget()->parentWidget();
