@@ -37,8 +37,7 @@ void describe_options(QCommandLineParser& parser) {
   parser.addHelpOption();
   parser.addOption({{"V", "v", "version"}, "Shows the program's and FFmpeg's versions."});
   parser.addOption(kVerbose);
-  parser.addPositionalArgument("files", "Video files to add to the list, as if dropped on the window.",
-                               "[FILE...]");
+  parser.addPositionalArgument("files", "Video files to add to the list, as if dropped on the window.", "[FILE...]");
 }
 
 }  // namespace

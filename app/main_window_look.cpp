@@ -138,9 +138,9 @@ void MainWindowLook::SetUpLayout() {
                          std::max({ui.videoQualityList->geometry().right(), ui.frameRateList->geometry().right(),
                                    ui.audioQualityList->geometry().right()});
   const int middle_room = std::max(0, column_gap - kColumnGap);
-  const int right_end = std::max({ui.sizeList->geometry().right(), ui.sampleRateList->geometry().right(),
-                                  ui.formatList->geometry().right(),
-                                  ui.allTracksBox->x() + ui.allTracksBox->sizeHint().width()});
+  const int right_end =
+      std::max({ui.sizeList->geometry().right(), ui.sampleRateList->geometry().right(),
+                ui.formatList->geometry().right(), ui.allTracksBox->x() + ui.allTracksBox->sizeHint().width()});
   const int right_room = std::max(0, group.right() - kPanelMargin - right_end);
   const int panel_room = left_room + middle_room + right_room;
   const double left = panel_room > 0 ? double(left_room) / panel_room : 0;
@@ -157,8 +157,7 @@ void MainWindowLook::SetUpLayout() {
   layout_->Add(ui.openFolderButton, Anchor::MoveDown | Anchor::MoveRight);
 
   const int list_room = std::max(0, ui.fileList->height() - kSmallestListHeight);
-  const int start_room =
-      std::max(0, ui.startButton->y() - ui.removeAllButton->geometry().bottom() - kColumnGap);
+  const int start_room = std::max(0, ui.startButton->y() - ui.removeAllButton->geometry().bottom() - kColumnGap);
   window_.setMinimumSize(drawn - QSize(panel_room, std::min(list_room, start_room)));
   FitScreen();
   layout_->Apply(window_.size());
@@ -170,11 +169,11 @@ void MainWindowLook::FitScreen() {
   const QScreen* screen = window_.screen();
   if (!screen) return;
   const QRect room = screen->availableGeometry();
-  const QSize size =
-      layout_->DrawnSize().boundedTo(room.size() - kFrameRoom).expandedTo(window_.minimumSize());
+  const QSize size = layout_->DrawnSize().boundedTo(room.size() - kFrameRoom).expandedTo(window_.minimumSize());
   if (size == window_.size()) return;
   window_.resize(size);
-  const QPoint corner = room.center() - QPoint(size.width() + kFrameRoom.width(), size.height() + kFrameRoom.height()) / 2;
+  const QPoint corner =
+      room.center() - QPoint(size.width() + kFrameRoom.width(), size.height() + kFrameRoom.height()) / 2;
   window_.move(std::max(room.left(), corner.x()), std::max(room.top(), corner.y()));
 }
 

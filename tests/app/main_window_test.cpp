@@ -176,12 +176,11 @@ class MainWindowTest : public corvane::test::WindowTest {
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     auto& ui = dlg.Controls();
-    const QList<QWidget*> expected{ui.fileList,         ui.fileList->HeaderCheck(), ui.howToLink,
-                                   ui.addFileButton,    ui.removeButton,            ui.removeAllButton,
-                                   ui.formatList,       ui.videoQualityList,        ui.sizeList,
-                                   ui.frameRateList,    ui.allTracksBox,            ui.audioQualityList,
-                                   ui.sampleRateList,   ui.outputFolderBox,         ui.browseButton,
-                                   ui.openFolderButton, ui.startButton};
+    const QList<QWidget*> expected{ui.fileList,       ui.fileList->HeaderCheck(), ui.howToLink,    ui.addFileButton,
+                                   ui.removeButton,   ui.removeAllButton,         ui.formatList,   ui.videoQualityList,
+                                   ui.sizeList,       ui.frameRateList,           ui.allTracksBox, ui.audioQualityList,
+                                   ui.sampleRateList, ui.outputFolderBox,         ui.browseButton, ui.openFolderButton,
+                                   ui.startButton};
     ui.fileList->setFocus(Qt::TabFocusReason);
     QTRY_VERIFY(ui.fileList->hasFocus());
     QList<QWidget*> order;
@@ -502,9 +501,7 @@ class MainWindowTest : public corvane::test::WindowTest {
   // free room, so it fits a small or scaled screen with nothing cut or
   // overlapping; a larger one gives its room to the list, keeps the buttons at
   // the right and the folder row at the bottom, and every column fits its words.
-  void windowShrinksAndGrowsAroundTheList_data() {
-    both_languages();
-  }
+  void windowShrinksAndGrowsAroundTheList_data() { both_languages(); }
   void windowShrinksAndGrowsAroundTheList() {
     QFETCH(QByteArray, file);
     pf::write_settings("[LANGUAGE]\nfile=" + file + "\n");
@@ -562,7 +559,8 @@ class MainWindowTest : public corvane::test::WindowTest {
     dlg.resize(300, 200);
     QTRY_COMPARE(dlg.size(), dlg.minimumSize());
     // A 1280x800 screen at a scale of 2 has 640x400 for the window and its frame.
-    QVERIFY2(dlg.width() <= 625 && dlg.height() <= 380, qPrintable(QString("%1x%2").arg(dlg.width()).arg(dlg.height())));
+    QVERIFY2(dlg.width() <= 625 && dlg.height() <= 380,
+             qPrintable(QString("%1x%2").arg(dlg.width()).arg(dlg.height())));
     laid_out();
     check_columns();
     QVERIFY(ui.fileList->height() >= 100);

@@ -49,7 +49,9 @@ class StartUpTest : public corvane::test::WindowTest {
           if (!saved[i].isNull()) qputenv(names[i], saved[i]);
       }
     } no_display;
-    const auto run = [](const char* option) { return corvane::test::run_program(CORVANE_BIN_DIR "/corvane", {option}); };
+    const auto run = [](const char* option) {
+      return corvane::test::run_program(CORVANE_BIN_DIR "/corvane", {option});
+    };
     for (const char* option : {"-V", "--version"}) {
       const corvane::test::ProgramResult result = run(option);
       QCOMPARE(result.exit_code, 0);

@@ -216,8 +216,7 @@ class TestCheckListCtrl : public QObject {
     QTest::keyClick(list_.get(), Qt::Key_Menu);
     QTest::keyClick(list_.get(), Qt::Key_F10, Qt::ShiftModifier);
     QCOMPARE(asks.count(), 2);
-    for (const QList<QVariant>& ask : asks)
-      QCOMPARE(list_->itemAt(ask.at(0).toPoint()), list_->topLevelItem(1));
+    for (const QList<QVariant>& ask : asks) QCOMPARE(list_->itemAt(ask.at(0).toPoint()), list_->topLevelItem(1));
     QTest::keyClick(list_.get(), Qt::Key_F10);
     QCOMPARE(asks.count(), 2);
   }
