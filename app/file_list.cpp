@@ -124,7 +124,7 @@ void FileList::FitColumns() {
       fit(1, {"rmvb"}),
       fit(2, {"00:00:00.000"}),
       fit(3, {"1920*1080"}),
-      fit(4, {"9999kbps"}),
+      fit(4, {"99999kbps"}),
       fit(5, {"29.97fps"}),
       fit(6, {qtext(keys::kStatusAdded), qtext(keys::kStatusDone), qtext(keys::kStatusFailed),
               qtext(keys::kStatusStopped), qtext(keys::kStatusConverting)}),
@@ -211,6 +211,7 @@ void FileList::AddNow() {
       progress =
           std::make_unique<QProgressDialog>(QString(), qtext(keys::kCancelButton), 0, int(paths.size()), &window_);
       progress->setWindowTitle(window_.windowTitle());
+      corvane::window::fit_caption(*progress);
       progress->setWindowModality(Qt::ApplicationModal);
       progress->setMinimumDuration(0);
       progress->setAutoClose(false);

@@ -35,13 +35,34 @@ class StartUpTest : public corvane::test::WindowTest {
     corvane::wait_worker();
   }
 
-  // As corvane-cli answers them, with no display needed.
-  void versionIsToldAsByTheCommandLineProgram() {
+  // As corvane-cli answers them, with no display at all.
+  void versionAndHelpAreToldWithoutADisplay() {
+    // Put back when the test ends, passed or not.
+    struct NoDisplay {
+      const char* names[3] = {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"};
+      QByteArray saved[3];
+      NoDisplay() {
+        for (int i = 0; i < 3; ++i) saved[i] = qgetenv(names[i]), qunsetenv(names[i]);
+      }
+      ~NoDisplay() {
+        for (int i = 0; i < 3; ++i)
+          if (!saved[i].isNull()) qputenv(names[i], saved[i]);
+      }
+    } no_display;
+    const auto run = [](const char* option) {
+      return corvane::test::run_program(CORVANE_BIN_DIR "/corvane", {option});
+    };
     for (const char* option : {"-V", "--version"}) {
-      const corvane::test::ProgramResult result = corvane::test::run_program(CORVANE_BIN_DIR "/corvane", {option});
+      const corvane::test::ProgramResult result = run(option);
       QCOMPARE(result.exit_code, 0);
       QVERIFY2(QString::fromStdString(result.out).contains(QRegularExpression("^corvane 1\\.\\d+\\.\\d+\nFFmpeg ")),
                result.out.c_str());
+    }
+    for (const char* option : {"-h", "--help"}) {
+      const corvane::test::ProgramResult result = run(option);
+      QCOMPARE(result.exit_code, 0);
+      const QString out = QString::fromStdString(result.out);
+      QVERIFY2(out.startsWith("Usage: ") && out.contains("--verbose") && out.contains("[FILE...]"), result.out.c_str());
     }
   }
 
