@@ -33,6 +33,19 @@ size_t utf8_length(const std::string& text, size_t at) {
 
 }  // namespace
 
+bool valid_utf8(const std::string& text) {
+  for (size_t at = 0; at < text.size();) {
+    if (static_cast<unsigned char>(text[at]) < 0x80) {
+      ++at;
+      continue;
+    }
+    const size_t length = utf8_length(text, at);
+    if (length == 0) return false;
+    at += length;
+  }
+  return true;
+}
+
 std::string json_quoted(const std::string& text) {
   std::string out = "\"";
   for (size_t at = 0; at < text.size();) {
@@ -104,6 +117,15 @@ JsonObject& JsonObject::add(const char* name, const std::vector<JsonObject>& obj
   for (size_t i = 0; i < objects.size(); ++i) body_ += (i ? "," : "") + objects[i].text();
   body_ += ']';
   return *this;
+}
+
+JsonObject& JsonObject::add_path(const char* name, const std::string& path) {
+  add(name, path);
+  if (valid_utf8(path)) return *this;
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned char c : path) hex += {kDigits[c >> 4], kDigits[c & 0xF]};
+  return add((std::string(name) + "_bytes").c_str(), hex);
 }
 
 }  // namespace corvane::cli

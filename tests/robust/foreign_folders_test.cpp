@@ -1,12 +1,15 @@
-// A shared folder (sticky, writable by all, like /tmp) where another user
-// left temporaries of the temporaries' pattern: the sweep of stale ones, run
-// by root, takes only root's own and follows no link.
+// Output folders that are not plain folders of the user's own: a shared
+// folder (sticky, writable by all, like /tmp) where another user left
+// temporaries of the temporaries' pattern, whose sweep run by root takes only
+// root's own and follows no link; and the names a FAT, exFAT or NTFS folder
+// cannot hold.
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/output/output_claim.h"
+#include "engine/output/output_names.h"
 #include "robust_support.h"
 
 namespace {
@@ -68,6 +71,33 @@ TEST(SharedFolder, TheSweepTakesOnlyTheRunningUsersTemporaries) {
       EXPECT_TRUE(fs::exists(shared + "/" + c.name)) << c.name;
     }
   }
+}
+
+struct NameCase {
+  const char* name;
+  const char* safe;
+};
+
+const NameCase kNameCases[] = {
+    {"holiday.mp4", "holiday.mp4"},
+    {"12:30 news.mp4", "12_30 news.mp4"},
+    {"a\\b*c?d\"e<f>g|h.mp4", "a_b_c_d_e_f_g_h.mp4"},
+    {"tab\there.mp4", "tab_here.mp4"},
+    {"ends with dots..", "ends with dots__"},
+    {"ends with space ", "ends with space_"},
+    {"...", "___"},
+    {"été:中文.mp4", "été_中文.mp4"},  // only the ASCII character changes
+    {".hidden.mp4", ".hidden.mp4"},
+};
+
+TEST(FatNames, WhatFatCannotHoldBecomesAnUnderscore) {
+  for (const NameCase& c : kNameCases) EXPECT_EQ(corvane::windows_safe_name(c.name), c.safe) << c.name;
+}
+
+TEST(FatNames, OnlyRestrictedFileSystemsChangeTheOutputName) {
+  ScratchFolder scratch;
+  ASSERT_EQ(corvane::restricted_file_system(scratch.path()), "") << "the scratch folder is on FAT, NTFS or exFAT";
+  EXPECT_EQ(corvane::unique_output_path(scratch.file("12:30.mp4"), {}), scratch.file("12:30.mp4"));
 }
 
 }  // namespace
