@@ -76,7 +76,7 @@ int planned_cores(int asked, ProgressStyle style) {
 
 std::string unheld_text(const std::string& file_system) {
   return "the output folder's file system (" + file_system + ") cannot hold " + kUnheldCharacters +
-         ", control characters, or a dot or space at the end of a name";
+         ", control characters, bytes that are not UTF-8, or a dot or space at the end of a name";
 }
 
 // Tells when the output's name had characters the folder cannot hold.

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/text_encoding.h"
+
 namespace corvane {
 
 std::string file_name_of(const std::string& path) {
@@ -59,8 +61,12 @@ std::string restricted_file_system(const std::string& folder) {
 
 std::string windows_safe_name(const std::string& name) {
   std::string safe = name;
-  for (char& c : safe) {
-    if (static_cast<unsigned char>(c) < 0x20 || std::strchr("\\/:*?\"<>|", c)) c = '_';
+  for (size_t at = 0; at < safe.size();) {
+    // Their names are UTF-16 on the disk: a byte of no UTF-8 character has none.
+    const size_t length = platform::utf8_sequence_length(safe, at);
+    char& c = safe[at];
+    if (length == 0 || static_cast<unsigned char>(c) < 0x20 || (length == 1 && std::strchr("\\/:*?\"<>|", c))) c = '_';
+    at += length ? length : 1;
   }
   for (size_t end = safe.size(); end > 0 && (safe[end - 1] == '.' || safe[end - 1] == ' '); --end) safe[end - 1] = '_';
   return safe;

@@ -46,7 +46,8 @@ std::string restricted_file_system(const std::string& folder);
 inline constexpr const char* kUnheldCharacters = "\\ / : * ? \" < > |";
 
 // name with what FAT, exFAT and NTFS cannot hold replaced by '_': the
-// characters above, control characters, and a dot or space at the end.
+// characters above, control characters, bytes that are not UTF-8, and a dot
+// or space at the end.
 std::string windows_safe_name(const std::string& name);
 
 // True when a file, folder or link of that name exists.

@@ -336,8 +336,8 @@ TEST_F(CliFaults, NamesAFatFolderCannotHoldAreMendedBeforeTheConversion) {
   expect_whole((disk / "12_30 _news__.mp4").string());
   const size_t note = result.err.find(
       "corvane-cli: " + input +
-      ": the output folder's file system (FAT) cannot hold \\ / : * ? \" < > |, control characters, or a dot or "
-      "space at the end of a name: written as '12_30 _news__.mp4'\n");
+      ": the output folder's file system (FAT) cannot hold \\ / : * ? \" < > |, control characters, bytes that are "
+      "not UTF-8, or a dot or space at the end of a name: written as '12_30 _news__.mp4'\n");
   EXPECT_NE(note, std::string::npos) << result.err;
   EXPECT_LT(note, result.err.find("file 1 of 1")) << result.err;
 

@@ -86,7 +86,8 @@ const NameCase kNameCases[] = {
     {"ends with dots..", "ends with dots__"},
     {"ends with space ", "ends with space_"},
     {"...", "___"},
-    {"été:中文.mp4", "été_中文.mp4"},  // only the ASCII character changes
+    {"été:中文.mp4", "été_中文.mp4"},         // only the ASCII character changes
+    {"caf\xe9 \xe4\xb8.mp4", "caf_ __.mp4"},  // bytes of no UTF-8 character
     {".hidden.mp4", ".hidden.mp4"},
 };
 
