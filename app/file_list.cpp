@@ -124,7 +124,7 @@ void FileList::FitColumns() {
       fit(1, {"rmvb"}),
       fit(2, {"00:00:00.000"}),
       fit(3, {"1920*1080"}),
-      fit(4, {"9999kbps"}),
+      fit(4, {"99999kbps"}),
       fit(5, {"29.97fps"}),
       fit(6, {qtext(keys::kStatusAdded), qtext(keys::kStatusDone), qtext(keys::kStatusFailed),
               qtext(keys::kStatusStopped), qtext(keys::kStatusConverting)}),
@@ -159,9 +159,16 @@ bool FileList::AddFile(const QString& path, std::string& refusal) {
                    QString::fromStdString(texts.frame_rate), qtext(keys::kStatusAdded),
                    QString::fromStdString(texts.profile)},
                   true);
+  QStringList notes;
   if (job.probe_tracks.picture_subtitles() > 0) {
-    const QString note = qtext(keys::kPictureSubtitlesNote)
-                             .replace("%1", QString::fromStdString(job.probe_tracks.picture_subtitle_codecs()));
+    notes << qtext(keys::kPictureSubtitlesNote)
+                 .replace("%1", QString::fromStdString(job.probe_tracks.picture_subtitle_codecs()));
+  }
+  // Tracks that cannot be decoded are left out.
+  const std::string undecodable = job.probe_tracks.undecodable_codecs();
+  if (!undecodable.empty()) notes << QString::fromStdString(undecodable) + ": " + qtext(keys::kRefusedNoDecoder);
+  if (!notes.isEmpty()) {
+    const QString note = notes.join('\n');
     if (QTreeWidgetItem* item = list_.topLevelItem(list_.RowCount() - 1)) {
       for (int column = 0; column < CCheckListCtrl::kColumnCount; ++column) {
         if (column != kStatusColumn) item->setToolTip(column, note);
@@ -204,6 +211,7 @@ void FileList::AddNow() {
       progress =
           std::make_unique<QProgressDialog>(QString(), qtext(keys::kCancelButton), 0, int(paths.size()), &window_);
       progress->setWindowTitle(window_.windowTitle());
+      corvane::window::fit_caption(*progress);
       progress->setWindowModality(Qt::ApplicationModal);
       progress->setMinimumDuration(0);
       progress->setAutoClose(false);

@@ -46,6 +46,8 @@ const presets::TextKey* reason_key(Reason reason) {
     case Reason::NoPicture: return &keys::kFailNoPicture;
     case Reason::NoSound: return &keys::kErrorNoSound;
     case Reason::NothingEncoded: return &keys::kErrorNothingEncoded;
+    case Reason::Playlist: return &keys::kRefusedPlaylist;
+    case Reason::InputShrank: return &keys::kErrorInputOutput;
     case Reason::None:
     case Reason::StoppedEmpty: break;
   }

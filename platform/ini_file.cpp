@@ -115,9 +115,9 @@ bool ini_file_usable(const std::string& path) {
 }
 
 std::string ini_read_string(const std::string& path, const std::string& section, const std::string& key,
-                            const std::string& fallback) {
+                            const std::string& fallback, std::size_t max_chars) {
   const std::optional<std::string> value = read_value(path, section, key);
-  return cut_to_utf16_units(value.value_or(fallback), kIniMaxValueChars);
+  return cut_to_utf16_units(value.value_or(fallback), max_chars);
 }
 
 int ini_read_int(const std::string& path, const std::string& section, const std::string& key, int fallback) {

@@ -16,6 +16,8 @@ namespace corvane::platform {
 
 // A read string is cut to this many characters (a 1000-character buffer).
 inline constexpr std::size_t kIniMaxValueChars = 999;
+// A path is read whole up to the longest path the system takes.
+inline constexpr std::size_t kIniMaxPathChars = 4096;
 
 // No real settings or language file comes near this size; a larger file, or
 // anything but a regular file, counts as missing (one line on standard error
@@ -25,10 +27,10 @@ inline constexpr std::size_t kIniMaxFileBytes = 1024 * 1024;
 // True when path is a regular file of at most kIniMaxFileBytes that can be read.
 bool ini_file_usable(const std::string& path);
 
-// The value of key in section, cut to kIniMaxValueChars characters; fallback
-// when the file, the section or the key is missing.
-std::string ini_read_string(const std::string& path, const std::string& section,
-                            const std::string& key, const std::string& fallback);
+// The value of key in section, cut to max_chars characters; fallback when the
+// file, the section or the key is missing.
+std::string ini_read_string(const std::string& path, const std::string& section, const std::string& key,
+                            const std::string& fallback, std::size_t max_chars = kIniMaxValueChars);
 
 // The value read as a decimal integer (kLeadingInteger of integer_text.h):
 // leading white space and a sign are allowed, digits are read up to the first

@@ -72,7 +72,8 @@ std::string read_language_text(const TextKey& key, const std::string& language_f
 }
 
 std::string read_output_folder(const std::string& settings_file) {
-  return ini_read_string(settings_file, "PATH", "name", "");
+  // The folder is kept whole: a long one cut short would name another.
+  return ini_read_string(settings_file, "PATH", "name", "", platform::kIniMaxPathChars);
 }
 
 bool write_output_folder(const std::string& folder, const std::string& settings_file) {

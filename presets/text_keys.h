@@ -174,6 +174,9 @@ inline constexpr TextKey kFolderPathTooLong{"TISHI", "mlgc", "输出目录的路
 inline constexpr TextKey kAlreadyListed{"TISHI", "ylb", "已在列表中，未再次添加：%1"};
 inline constexpr TextKey kErrorNameTooLong{"TISHI", "mcgc", "名称太长"};
 
+// A file refused because it names other files (a playlist).
+inline constexpr TextKey kRefusedPlaylist{"TISHI", "bflb", "这是播放列表，不是视频"};
+
 // Every key a language file holds.
 inline constexpr TextKey kAll[] = {
     kApplicationName,     kApplicationVersion,   kHowToUrl,
@@ -218,7 +221,7 @@ inline constexpr TextKey kAll[] = {
     kStopAndCloseQuestion,
     kStatusConverting,    kBatchSummary,         kBatchSummaryFailed,
     kChooseOutputFolder,  kFolderIsFile,         kFolderPathTooLong,
-    kAlreadyListed,       kErrorNameTooLong,
+    kAlreadyListed,       kErrorNameTooLong,     kRefusedPlaylist,
 };
 
 }  // namespace text_keys

@@ -135,6 +135,12 @@ TEST(Settings, OutputFolderAndOpenChoiceRoundTrip) {
   EXPECT_FALSE(read_open_folder_when_done(settings));
   ASSERT_TRUE(write_open_folder_when_done(true, settings));
   EXPECT_TRUE(read_open_folder_when_done(settings));
+
+  // A long folder comes back whole, not cut to the 999 characters of a text.
+  std::string deep = "/srv";
+  while (deep.size() < 4000) deep += "/" + std::string(200, 'd');
+  ASSERT_TRUE(write_output_folder(deep, settings));
+  EXPECT_EQ(read_output_folder(settings), deep);
 }
 
 TEST(Settings, FailedWriteIsReported) {
