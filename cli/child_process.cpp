@@ -56,6 +56,8 @@ void set_up_child(const ChildStart& start, pid_t parent, int pipe_end) {
   prctl(PR_SET_PDEATHSIG, start.parent_gone_signal);
   if (getppid() != parent) _exit(EXIT_FAILURE);  // the parent went before the line above
   for (const int number : kStopSignals) ::signal(number, SIG_DFL);
+  for (const int number : kTerminalStopSignals) ::signal(number, SIG_DFL);
+  ::signal(SIGCONT, SIG_DFL);
   sigprocmask(SIG_SETMASK, &start.mask, nullptr);
   const int nothing = open("/dev/null", O_RDONLY);
   if (nothing < 0 || dup2(nothing, STDIN_FILENO) < 0 || dup2(pipe_end, STDOUT_FILENO) < 0 ||
@@ -70,13 +72,17 @@ void set_up_child(const ChildStart& start, pid_t parent, int pipe_end) {
 ChildProcess::ChildProcess(const ChildStart& start, const std::function<void()>& body)
     : own_group_(start.own_group) {
   int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) return;
+  if (pipe2(fds, O_CLOEXEC) != 0) {
+    start_error_ = errno;
+    return;
+  }
   const pid_t parent = getpid();
   // What this program has buffered must not be written twice.
   std::cout.flush();
   std::fflush(nullptr);
   check_single_threaded();
   pid_ = fork();
+  start_error_ = pid_ < 0 ? errno : 0;
   if (pid_ == 0) {
     set_up_child(start, parent, fds[1]);
     body();

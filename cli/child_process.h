@@ -40,6 +40,8 @@ class ChildProcess {
 
   // Started and not yet reaped.
   bool running() const { return pid_ > 0 && !reaped_; }
+  // Why it could not start (an errno value: EAGAIN for a refused fork); 0 once started.
+  int start_error() const { return start_error_; }
   // The pipe to wait on for its lines and for its end.
   int fd() const { return fd_; }
 
@@ -58,6 +60,7 @@ class ChildProcess {
   bool own_group_ = false;
   bool reaped_ = false;
   int fd_ = -1;
+  int start_error_ = 0;
   std::string unread_;
 };
 

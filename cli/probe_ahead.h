@@ -7,6 +7,7 @@
 
 #include "engine/run/engine_globals.h"
 #include "engine/run/job_record.h"
+#include "engine/run/memory_estimate.h"
 
 namespace corvane::cli {
 
@@ -16,6 +17,7 @@ struct ProbedInput {
   double duration_seconds = 0;
   int picture_subtitles = 0;
   std::string picture_subtitle_codecs;
+  PictureSize picture;
 };
 
 // Probes path on job and globals.
