@@ -3,13 +3,18 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
+#include <limits>
+#include <string>
 
 #include "cli/interrupt.h"
 
@@ -50,6 +55,32 @@ void check_single_threaded() {
 void check_single_threaded() {}
 #endif
 
+// Threads of the processes whose real owner is uid, as /proc lists them.
+int64_t threads_of_user(uid_t uid) {
+  int64_t count = 0;
+  DIR* processes = opendir("/proc");
+  if (!processes) return 0;
+  while (const dirent* entry = readdir(processes)) {
+    if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
+    std::ifstream status(std::string("/proc/") + entry->d_name + "/status");
+    bool owned = false;
+    for (std::string key; status >> key;) {
+      if (key == "Uid:") {
+        uid_t real = 0;
+        status >> real;
+        owned = real == uid;
+      } else if (key == "Threads:") {
+        int64_t threads = 0;
+        if (owned && status >> threads) count += threads;
+        break;
+      }
+      status.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    }
+  }
+  closedir(processes);
+  return count;
+}
+
 // In the new child, before body.
 void set_up_child(const ChildStart& start, pid_t parent, int pipe_end) {
   if (start.own_group) setpgid(0, 0);
@@ -68,6 +99,13 @@ void set_up_child(const ChildStart& start, pid_t parent, int pipe_end) {
 }
 
 }  // namespace
+
+int process_room() {
+  rlimit limit{};
+  if (getuid() == 0 || getrlimit(RLIMIT_NPROC, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return -1;
+  const int64_t room = static_cast<int64_t>(limit.rlim_cur) - threads_of_user(getuid());
+  return static_cast<int>(std::clamp<int64_t>(room, 0, std::numeric_limits<int>::max()));
+}
 
 ChildProcess::ChildProcess(const ChildStart& start, const std::function<void()>& body)
     : own_group_(start.own_group) {

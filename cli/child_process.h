@@ -19,6 +19,10 @@
 
 namespace corvane::cli {
 
+// How many more processes and threads this user may start under its process
+// limit (RLIMIT_NPROC); -1 when it has none (or, as root, is not held to it).
+int process_room();
+
 struct ChildStart {
   // In a process group of its own: a Ctrl-C at the terminal reaches only this
   // program, which passes it on.

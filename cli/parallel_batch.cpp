@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "cli/child_conversion.h"
+#include "cli/child_process.h"
 #include "cli/interrupt.h"
 #include "cli/memory_plan.h"
 #include "cli/progress.h"
@@ -33,6 +34,7 @@ constexpr char kOutOfMemory[] = "ended by the out-of-memory killer";
 struct Running {
   size_t entry;
   int cores;       // planned for
+  int threads;     // at most, for the process limit
   int64_t memory;  // estimated for it
   int64_t oom_kills;  // the system's count when it began
   Clock::time_point start;
@@ -114,10 +116,28 @@ class ParallelBatch {
     }
     const int slots = next.alone ? 1 : jobs_ - static_cast<int>(running_.size());
     const int left = static_cast<int>(waiting_.size());
-    const int cores = batch_share(machine_, machine_ - taken, slots, left, ended_ > 0);
-    const int64_t memory = conversion_memory(pictures_[entry], options_, cores);
+    int cores = batch_share(machine_, machine_ - taken, slots, left, ended_ > 0);
     // Measured with none of the batch's children running, and kept while they do.
-    if (running_.empty()) budget_ = memory_budget();
+    if (running_.empty()) {
+      budget_ = memory_budget();
+      process_room_ = process_room();
+    }
+    // Under a process limit, a child's threads must fit in what is left of
+    // it: with fewer of them when it begins alone.
+    int threads = conversion_threads(conversion_thread_plan(cores));
+    if (process_room_ >= 0) {
+      int planned = 0;
+      for (const Running& r : running_) planned += r.threads;
+      if (planned + threads > process_room_) {
+        if (!running_.empty()) {
+          wait_for_an_end_ = true;
+          return false;
+        }
+        cores = 1;
+        threads = conversion_threads(conversion_thread_plan(cores));
+      }
+    }
+    const int64_t memory = conversion_memory(pictures_[entry], options_, cores);
     if (budget_ >= 0 && committed + memory > budget_) {
       if (!running_.empty()) {
         wait_for_an_end_ = true;
@@ -142,7 +162,7 @@ class ParallelBatch {
       return true;
     }
     running_alone_ = next.alone;
-    running_.push_back(Running{entry, cores, memory, oom_kills, Clock::now(), std::move(child)});
+    running_.push_back(Running{entry, cores, threads, memory, oom_kills, Clock::now(), std::move(child)});
     return true;
   }
 
@@ -210,7 +230,8 @@ class ParallelBatch {
   std::vector<Running> running_;
   std::deque<Waiting> waiting_;
   std::vector<char> retried_;  // per entry: tried again alone after the out-of-memory killer
-  int64_t budget_ = -1;
+  int64_t budget_ = -1;      // bytes of memory the batch may take; -1: not known
+  int process_room_ = -1;    // processes and threads it may start; -1: no limit
   bool wait_for_an_end_ = false;
   bool running_alone_ = false;
   Clock::time_point resume_until_{};
