@@ -1,0 +1,147 @@
+// A side-by-side batch held to the machine's limits: stopped and continued
+// as one, under a process limit, within a memory budget.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "cli_test.h"
+#include "long_conversion.h"
+
+namespace corvane::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The state letter of /proc/PID/stat ('T': stopped); 0 when it has gone.
+char process_state(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  std::getline(in, stat);
+  const size_t name_end = stat.rfind(')');
+  return name_end != std::string::npos && name_end + 2 < stat.size() ? stat[name_end + 2] : '\0';
+}
+
+bool all_in_state(const std::vector<pid_t>& pids, char state) {
+  return std::all_of(pids.begin(), pids.end(), [&](pid_t pid) { return process_state(pid) == state; });
+}
+
+// The memory budget the batch is told, for the while it lives.
+class MemoryBudget {
+ public:
+  explicit MemoryBudget(int mib) { ::setenv("CORVANE_MEMORY_BUDGET_MIB", std::to_string(mib).c_str(), 1); }
+  ~MemoryBudget() { ::unsetenv("CORVANE_MEMORY_BUDGET_MIB"); }
+};
+
+class CliBatchLimits : public CliTest {
+ protected:
+  std::vector<std::string> copies(int count, const std::string& source = kShortClip) {
+    std::vector<std::string> paths;
+    for (int i = 0; i < count; ++i) paths.push_back(copy_of(source, "c" + std::to_string(i) + ".mp4"));
+    return paths;
+  }
+  std::vector<std::string> batch_args(int jobs, const std::vector<std::string>& inputs,
+                                      const std::vector<std::string>& targets = {}) {
+    std::vector<std::string> args = {"--jobs", std::to_string(jobs), "-o", out_dir().string()};
+    args.insert(args.end(), targets.begin(), targets.end());
+    args.insert(args.end(), inputs.begin(), inputs.end());
+    return args;
+  }
+};
+
+// Ctrl-Z (SIGTSTP) and a SIGSTOP of the parent stop every child with it;
+// SIGCONT lets them all go on, and the batch ends as one never stopped.
+TEST_F(CliBatchLimits, AStoppedBatchStopsItsChildrenAndGoesOnAsOne) {
+  for (const int stop : {SIGTSTP, SIGSTOP}) {
+    SCOPED_TRACE(strsignal(stop));
+    fs::remove_all(out_dir());
+    fs::create_directories(out_dir());
+    RunningProgram cli(cli_path(), batch_args(2, copies(2, ten_second_clip()), long_conversion_targets()));
+    ASSERT_TRUE(cli.wait_until([&] { return outputs_under_way(out_dir()) == 2; })) << cli.wait().err;
+    const std::vector<pid_t> children = children_of(cli.pid());
+    ASSERT_EQ(children.size(), 2u);
+    ASSERT_EQ(::kill(cli.pid(), stop), 0);
+    if (!eventually([&] { return process_state(cli.pid()) == 'T'; }, std::chrono::seconds(5))) {
+      // A process group without a shell to continue it is not stopped by a terminal's signal.
+      EXPECT_EQ(stop, SIGTSTP) << "the parent did not stop";
+      std::cout << "[  SKIPPED ] " << strsignal(stop) << ": the test's process group is orphaned\n";
+      wait_within(cli, std::chrono::seconds(120));
+      continue;
+    }
+    EXPECT_TRUE(eventually([&] { return all_in_state(children, 'T'); }, std::chrono::seconds(5)));
+    // Stopped, they stay so.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(all_in_state(children, 'T'));
+    ASSERT_EQ(::kill(cli.pid(), SIGCONT), 0);
+    EXPECT_TRUE(eventually([&] { return std::none_of(children.begin(), children.end(), [](pid_t pid) {
+                                   return process_state(pid) == 'T';
+                                 }); },
+                           std::chrono::seconds(5)));
+    const ProgramResult result = wait_within(cli, std::chrono::seconds(120));
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(names_in(out_dir()), (std::vector<std::string>{"c0.mp4", "c1.mp4"}));
+  }
+}
+
+// Under a process limit of 40 (ulimit -u 40), 19 files side by side wait for
+// room instead of failing: every one is converted.
+TEST_F(CliBatchLimits, AProcessLimitMakesFilesWaitNotFail) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root: the limit is tried as user nobody";
+  if (!fs::exists("/usr/bin/prlimit") || !fs::exists("/usr/bin/setpriv")) GTEST_SKIP() << "no prlimit or setpriv";
+  const std::vector<std::string> inputs = copies(19);
+  fs::permissions(dir_, fs::perms::all);
+  fs::permissions(out_dir(), fs::perms::all);
+  fs::permissions(dir_ / "in", fs::perms::all);
+  std::vector<std::string> args = {"--nproc=40", "--", "/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+                                   "--clear-groups", cli_path()};
+  const std::vector<std::string> batch = batch_args(15, inputs);
+  args.insert(args.end(), batch.begin(), batch.end());
+  const ProgramResult result = run_program("/usr/bin/prlimit", args);
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(names_in(out_dir()).size(), 19u) << result.err;
+  EXPECT_EQ(result.err.find("could not be started"), std::string::npos) << result.err;
+}
+
+// What the memory the batch may use allows: all side by side, fewer at once,
+// or none, which fails each file before it starts.
+TEST_F(CliBatchLimits, FilesBeginSideBySideOnlyAsFarAsTheirMemoryFits) {
+  struct Case {
+    int budget_mib;
+    size_t most_at_once;  // 0: none begins
+  };
+  // The 640x360 clip is told to need some 140 MiB beside others, 170 alone.
+  const Case cases[] = {{100000, 4}, {300, 2}, {100, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.budget_mib);
+    fs::remove_all(out_dir());
+    fs::create_directories(out_dir());
+    const MemoryBudget budget(c.budget_mib);
+    RunningProgram cli(cli_path(), batch_args(4, copies(4, ten_second_clip())));
+    size_t most = 0;
+    while (!cli.has_ended()) {
+      most = std::max(most, children_of(cli.pid()).size());
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const ProgramResult result = cli.wait();
+    if (c.most_at_once == 0) {
+      EXPECT_EQ(result.exit_code, 1);
+      EXPECT_EQ(lines_of(result.err).size(), 5u) << result.err;  // four refusals and "nothing to convert"
+      EXPECT_NE(result.err.find("c0.mp4: refused: needs about 0.2 GiB of memory"), std::string::npos) << result.err;
+      EXPECT_TRUE(fs::is_empty(out_dir()));
+      continue;
+    }
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(names_in(out_dir()).size(), 4u);
+    EXPECT_LE(most, c.most_at_once);
+    // The probe process counts as one child too, before the batch.
+    EXPECT_GE(most, std::min<size_t>(c.most_at_once, 2));
+  }
+}
+
+}  // namespace
+}  // namespace corvane::test
