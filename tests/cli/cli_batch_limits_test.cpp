@@ -114,7 +114,7 @@ TEST_F(CliBatchLimits, FilesBeginSideBySideOnlyAsFarAsTheirMemoryFits) {
     int budget_mib;
     size_t most_at_once;  // 0: none begins
   };
-  // The 640x360 clip is told to need some 140 MiB beside others, 170 alone.
+  // The 640x360 clip is told to need some 150 MiB.
   const Case cases[] = {{100000, 4}, {300, 2}, {100, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.budget_mib);
