@@ -33,9 +33,9 @@ constexpr char kOutOfMemory[] = "ended by the out-of-memory killer";
 
 struct Running {
   size_t entry;
-  int cores;       // planned for
-  int threads;     // at most, for the process limit
-  int64_t memory;  // estimated for it
+  int cores;          // planned for
+  int threads;        // at most, for the process limit
+  int64_t memory;     // estimated for it
   int64_t oom_kills;  // the system's count when it began
   Clock::time_point start;
   std::unique_ptr<ChildConversion> child;
@@ -51,7 +51,12 @@ class ParallelBatch {
  public:
   ParallelBatch(const std::vector<BatchEntry>& batch, const std::vector<PictureSize>& pictures,
                 const CliOptions& options, int jobs, ProgressStyle style, int refused)
-      : batch_(batch), pictures_(pictures), options_(options), jobs_(jobs), display_(batch, style), retried_(batch.size(), 0) {
+      : batch_(batch),
+        pictures_(pictures),
+        options_(options),
+        jobs_(jobs),
+        display_(batch, style),
+        retried_(batch.size(), 0) {
     display_.set_refused(refused);
     for (size_t i = 0; i < batch.size(); ++i) waiting_.push_back({i});
   }
@@ -205,7 +210,8 @@ class ParallelBatch {
       // Once more, with the whole machine's memory to itself.
       if (!retried_[r.entry] && !interrupted()) {
         retried_[r.entry] = 1;
-        display_.message("corvane-cli: " + shown_name(batch_[r.entry].input_path) + ": " + reason + "; trying it again alone");
+        display_.message("corvane-cli: " + shown_name(batch_[r.entry].input_path) + ": " + reason +
+                         "; trying it again alone");
         waiting_.push_front({r.entry, true});
         return;
       }
@@ -230,8 +236,8 @@ class ParallelBatch {
   std::vector<Running> running_;
   std::deque<Waiting> waiting_;
   std::vector<char> retried_;  // per entry: tried again alone after the out-of-memory killer
-  int64_t budget_ = -1;      // bytes of memory the batch may take; -1: not known
-  int process_room_ = -1;    // processes and threads it may start; -1: no limit
+  int64_t budget_ = -1;        // bytes of memory the batch may take; -1: not known
+  int process_room_ = -1;      // processes and threads it may start; -1: no limit
   bool wait_for_an_end_ = false;
   bool running_alone_ = false;
   Clock::time_point resume_until_{};

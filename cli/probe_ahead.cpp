@@ -115,8 +115,7 @@ void probe_in_own_process(const std::vector<std::string>& paths, int threads, st
 PictureSize probed_picture(const JobRecord& job, double seconds) {
   PictureSize picture{job.source_width, job.source_height, 0};
   if (job.source_frame_rate_num > 0 && job.source_frame_rate_den > 0 && seconds > 0)
-    picture.frames = static_cast<int64_t>(
-        std::ceil(seconds * job.source_frame_rate_num / job.source_frame_rate_den));
+    picture.frames = static_cast<int64_t>(std::ceil(seconds * job.source_frame_rate_num / job.source_frame_rate_den));
   return picture;
 }
 

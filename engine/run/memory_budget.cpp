@@ -56,7 +56,8 @@ int64_t cgroup_room() {
   const std::string group = group_path(v2);
   if (group.empty()) return -1;
   return v2 ? cgroup_room_from(file_text(group + "/memory.max"), file_text(group + "/memory.current"))
-            : cgroup_room_from(file_text(group + "/memory.limit_in_bytes"), file_text(group + "/memory.usage_in_bytes"));
+            : cgroup_room_from(file_text(group + "/memory.limit_in_bytes"),
+                               file_text(group + "/memory.usage_in_bytes"));
 }
 
 }  // namespace

@@ -78,10 +78,11 @@ TEST_F(CliBatchLimits, AStoppedBatchStopsItsChildrenAndGoesOnAsOne) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_TRUE(all_in_state(children, 'T'));
     ASSERT_EQ(::kill(cli.pid(), SIGCONT), 0);
-    EXPECT_TRUE(eventually([&] { return std::none_of(children.begin(), children.end(), [](pid_t pid) {
-                                   return process_state(pid) == 'T';
-                                 }); },
-                           std::chrono::seconds(5)));
+    EXPECT_TRUE(eventually(
+        [&] {
+          return std::none_of(children.begin(), children.end(), [](pid_t pid) { return process_state(pid) == 'T'; });
+        },
+        std::chrono::seconds(5)));
     const ProgramResult result = wait_within(cli, std::chrono::seconds(120));
     EXPECT_EQ(result.exit_code, 0) << result.err;
     EXPECT_EQ(names_in(out_dir()), (std::vector<std::string>{"c0.mp4", "c1.mp4"}));
@@ -97,7 +98,7 @@ TEST_F(CliBatchLimits, AProcessLimitMakesFilesWaitNotFail) {
   fs::permissions(dir_, fs::perms::all);
   fs::permissions(out_dir(), fs::perms::all);
   fs::permissions(dir_ / "in", fs::perms::all);
-  std::vector<std::string> args = {"--nproc=40", "--", "/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+  std::vector<std::string> args = {"--nproc=40",     "--",      "/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
                                    "--clear-groups", cli_path()};
   const std::vector<std::string> batch = batch_args(15, inputs);
   args.insert(args.end(), batch.begin(), batch.end());

@@ -108,9 +108,9 @@ TEST(MemoryBudget, ReadsAvailableMemoryAndTheGroupsRoom) {
   };
   const Case cases[] = {
       {"1073741824\n", "73741824\n", 1000000000},
-      {"max\n", "5000\n", -1},                   // v2 without a limit
+      {"max\n", "5000\n", -1},                  // v2 without a limit
       {"9223372036854771712\n", "5000\n", -1},  // v1 without a limit
-      {"1000\n", "2000\n", 0},                   // over its limit already
+      {"1000\n", "2000\n", 0},                  // over its limit already
       {"1000\n", "", 1000},
       {"", "", -1},
   };
