@@ -201,6 +201,7 @@ class ParallelBatch {
     // Short of threads beside others: again once there is room.
     if (child.not_started() && others && !interrupted()) {
       waiting_.push_front({r.entry});
+      wait_for_an_end_ = true;
       return;
     }
     std::string reason = child.reason();

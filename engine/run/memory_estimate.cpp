@@ -21,8 +21,8 @@ constexpr int64_t kQueuedPictures = 3;
 constexpr int64_t kEncoderReferences = 2;
 constexpr int64_t kEncoderLookahead = 10;
 // An encoder frame holds the picture, three half-pel planes and four
-// low-resolution ones: about four bytes a pixel.
-constexpr int64_t kEncoderBytesPerPixel = 4;
+// low-resolution ones and its tables: about five bytes a pixel.
+constexpr int64_t kEncoderBytesPerPixel = 5;
 // Each decoder and encoder thread's tables, per 16x16 macroblock.
 constexpr int64_t kTableBytesPerMacroblock = 96;
 

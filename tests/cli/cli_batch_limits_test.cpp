@@ -9,9 +9,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <regex>
 
 #include "cli_test.h"
 #include "long_conversion.h"
+#include "support/media_probe.h"
 
 namespace corvane::test {
 namespace {
@@ -36,6 +39,49 @@ class MemoryBudget {
  public:
   explicit MemoryBudget(int mib) { ::setenv("CORVANE_MEMORY_BUDGET_MIB", std::to_string(mib).c_str(), 1); }
   ~MemoryBudget() { ::unsetenv("CORVANE_MEMORY_BUDGET_MIB"); }
+};
+
+// A memory control group of its own under this process's (cgroup v1), for
+// the programs started in it; none where the system gives none.
+class MemoryGroup {
+ public:
+  MemoryGroup() {
+    std::ifstream in("/proc/self/cgroup");
+    for (std::string line; std::getline(in, line);) {
+      const size_t at = line.find(":memory:");
+      if (at == std::string::npos) continue;
+      const fs::path group = fs::path("/sys/fs/cgroup/memory" + line.substr(at + 8)) /
+                             ("corvane-test-" + std::to_string(::getpid()));
+      std::error_code ec;
+      if (fs::create_directory(group, ec)) path_ = group;
+    }
+  }
+  ~MemoryGroup() {
+    std::error_code ec;
+    if (!path_.empty()) fs::remove(path_, ec);  // empty once its programs have ended
+  }
+  bool made() const { return !path_.empty(); }
+  bool set(const std::string& file, const std::string& value) const {
+    std::ofstream out(path_ / file);
+    out << value << std::flush;
+    return static_cast<bool>(out);
+  }
+  int64_t peak() const {
+    std::ifstream in(path_ / "memory.max_usage_in_bytes");
+    int64_t bytes = -1;
+    in >> bytes;
+    return bytes;
+  }
+  // Runs corvane-cli with args in the group, from its peak of memory reset.
+  ProgramResult run(const std::vector<std::string>& args) const {
+    set("memory.max_usage_in_bytes", "0");
+    std::string script = "echo $$ > '" + (path_ / "cgroup.procs").string() + "' && exec '" + cli_path() + "'";
+    for (const std::string& arg : args) script += " '" + arg + "'";
+    return run_program("/bin/sh", {"-c", script});
+  }
+
+ private:
+  fs::path path_;
 };
 
 class CliBatchLimits : public CliTest {
@@ -142,6 +188,62 @@ TEST_F(CliBatchLimits, FilesBeginSideBySideOnlyAsFarAsTheirMemoryFits) {
     // The probe process counts as one child too, before the batch.
     EXPECT_GE(most, std::min<size_t>(c.most_at_once, 2));
   }
+}
+
+// A 16000x16000 picture (a header of 58 bytes) needs more than the batch may
+// use: each such file fails before any child begins, however many there are.
+TEST_F(CliBatchLimits, AHugePictureFailsBeforeItStarts) {
+  std::vector<std::string> inputs;
+  for (int i = 0; i < 3; ++i) {
+    inputs.push_back(in("huge" + std::to_string(i) + ".y4m"));
+    ASSERT_TRUE(write_bytes(inputs.back(), "YUV4MPEG2 W16000 H16000 F25:1 Ip A1:1 C420jpeg\nFRAME\n"));
+  }
+  const MemoryBudget budget(16 * 1024);
+  RunningProgram cli(cli_path(), batch_args(3, inputs));
+  size_t most = 0;
+  while (!cli.has_ended()) {
+    most = std::max(most, children_of(cli.pid()).size());
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  const ProgramResult result = cli.wait();
+  EXPECT_EQ(result.exit_code, 1);
+  const std::regex refused(R"(huge\d\.y4m: refused: needs about [0-9]+\.[0-9] GiB of memory)");
+  EXPECT_EQ(std::distance(std::sregex_iterator(result.err.begin(), result.err.end(), refused), std::sregex_iterator()),
+            3)
+      << result.err;
+  EXPECT_LE(most, 1u);  // the probe process alone
+  EXPECT_TRUE(fs::is_empty(out_dir()));
+}
+
+// A child the out-of-memory killer ends beside another is told so and tried
+// once more alone, where it fits: tried in a control group whose limit lies
+// between what one file and two at once take.
+TEST_F(CliBatchLimits, AFileTheOutOfMemoryKillerEndsIsTriedAgainAlone) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root: a memory control group of its own";
+  const MemoryGroup group;
+  if (!group.made()) GTEST_SKIP() << "no memory control group (cgroup v1) to be made";
+  const std::string clip = in("hd.mp4");
+  ASSERT_TRUE(make_clip(clip, 4, "1920x1080", 25));
+  const std::vector<std::string> inputs = {copy_of(clip, "a.mp4"), copy_of(clip, "b.mp4")};
+  // Told it fits, the batch begins both at once.
+  const MemoryBudget budget(1024 * 1024);
+  ASSERT_EQ(group.run(batch_args(2, {inputs[0]})).exit_code, 0);
+  const int64_t alone = group.peak();
+  fs::remove_all(out_dir());
+  fs::create_directories(out_dir());
+  ASSERT_EQ(group.run(batch_args(2, inputs)).exit_code, 0);
+  const int64_t both = group.peak();
+  if (alone <= 0 || both < alone * 5 / 4) GTEST_SKIP() << "two files take about what one takes: " << alone << ", " << both;
+  fs::remove_all(out_dir());
+  fs::create_directories(out_dir());
+
+  ASSERT_TRUE(group.set("memory.limit_in_bytes", std::to_string((alone + both) / 2)));
+  const ProgramResult result = group.run(batch_args(2, inputs));
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_NE(result.err.find("ended by the out-of-memory killer; trying it again alone"), std::string::npos)
+      << result.err;
+  EXPECT_EQ(result.err.find("signal 9"), std::string::npos) << result.err;
+  for (const char* name : {"a.mp4", "b.mp4"}) EXPECT_NEAR(duration_seconds(out(name)), 4.0, 0.1) << name;
 }
 
 }  // namespace
