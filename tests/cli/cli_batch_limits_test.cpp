@@ -50,8 +50,8 @@ class MemoryGroup {
     for (std::string line; std::getline(in, line);) {
       const size_t at = line.find(":memory:");
       if (at == std::string::npos) continue;
-      const fs::path group = fs::path("/sys/fs/cgroup/memory" + line.substr(at + 8)) /
-                             ("corvane-test-" + std::to_string(::getpid()));
+      const fs::path group =
+          fs::path("/sys/fs/cgroup/memory" + line.substr(at + 8)) / ("corvane-test-" + std::to_string(::getpid()));
       std::error_code ec;
       if (fs::create_directory(group, ec)) path_ = group;
     }
@@ -233,7 +233,8 @@ TEST_F(CliBatchLimits, AFileTheOutOfMemoryKillerEndsIsTriedAgainAlone) {
   fs::create_directories(out_dir());
   ASSERT_EQ(group.run(batch_args(2, inputs)).exit_code, 0);
   const int64_t both = group.peak();
-  if (alone <= 0 || both < alone * 5 / 4) GTEST_SKIP() << "two files take about what one takes: " << alone << ", " << both;
+  if (alone <= 0 || both < alone * 5 / 4)
+    GTEST_SKIP() << "two files take about what one takes: " << alone << ", " << both;
   fs::remove_all(out_dir());
   fs::create_directories(out_dir());
 
