@@ -5,7 +5,8 @@
 // The child runs in its own process group, reads nothing and writes only
 // into the pipe (standard output and error both), so that this program alone
 // writes to the terminal. Should this program end first, the child quits at
-// once and leaves nothing behind.
+// once and leaves nothing behind; should this program be stopped (SIGSTOP),
+// the child stops itself too, and goes on when this program lets it.
 #include <signal.h>
 
 #include <string>

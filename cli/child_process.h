@@ -5,8 +5,8 @@
 //
 // The child reads nothing (standard input is /dev/null), writes into the pipe
 // (standard output, and standard error when asked) and keeps nothing else of
-// this program's open. The stop signals get their default action back and
-// the mask given. When this program ends, the child gets the signal given,
+// this program's open. The stop signals, the terminal's and SIGCONT get their
+// default action back, and the mask given. When this program ends, the child gets the signal given,
 // and it quits at once when this program went before it could ask for that.
 //
 // This program must be single-threaded at each fork: the child starts with

@@ -51,13 +51,22 @@ std::string group_path(bool& v2) {
   return {};
 }
 
+// The least room any group on the way up leaves: a limit set on an
+// ancestor holds its descendants too.
 int64_t cgroup_room() {
   bool v2 = false;
   const std::string group = group_path(v2);
   if (group.empty()) return -1;
-  return v2 ? cgroup_room_from(file_text(group + "/memory.max"), file_text(group + "/memory.current"))
-            : cgroup_room_from(file_text(group + "/memory.limit_in_bytes"),
-                               file_text(group + "/memory.usage_in_bytes"));
+  const std::string limit_file = v2 ? "/memory.max" : "/memory.limit_in_bytes";
+  const std::string usage_file = v2 ? "/memory.current" : "/memory.usage_in_bytes";
+  const std::string top = v2 ? "/sys/fs/cgroup" : "/sys/fs/cgroup/memory";
+  int64_t least = -1;
+  for (std::string path = group; path.size() >= top.size(); path = path.substr(0, path.rfind('/'))) {
+    const int64_t room = cgroup_room_from(file_text(path + limit_file), file_text(path + usage_file));
+    if (room >= 0) least = least < 0 ? room : std::min(least, room);
+    if (path.size() == top.size()) break;
+  }
+  return least;
 }
 
 }  // namespace

@@ -6,9 +6,10 @@
 
 namespace corvane {
 
-// The smaller of MemAvailable and what the control group's limit leaves
+// The smaller of MemAvailable and what the control groups' limits leave
 // (cgroup v2 memory.max less memory.current, or v1's limit_in_bytes less
-// usage_in_bytes); -1 when neither can be read. CORVANE_MEMORY_BUDGET_MIB, when
+// usage_in_bytes, of this process's group and those above it); -1 when
+// neither can be read. CORVANE_MEMORY_BUDGET_MIB, when
 // set, is taken instead: for tests, which must not fill the machine.
 int64_t memory_budget();
 
