@@ -2,7 +2,9 @@
 // as one, under a process limit, within a memory budget.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -100,6 +102,59 @@ class CliBatchLimits : public CliTest {
   }
 };
 
+// corvane-cli in a process group of its own, as a shell starts a job: its
+// parent, this test, is in another group of the same session, so that a
+// terminal's stop signal stops it (a group with no such parent is orphaned,
+// and the system drops the signal). Its standard error goes to err.
+class GroupLeader {
+ public:
+  GroupLeader(const std::vector<std::string>& args, const std::string& err) : err_(err) {
+    std::vector<std::string> all = {cli_path()};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : all) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::setpgid(0, 0);
+      const int errors = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int nothing = ::open("/dev/null", O_RDWR);
+      ::dup2(nothing, STDIN_FILENO);
+      ::dup2(nothing, STDOUT_FILENO);
+      ::dup2(errors, STDERR_FILENO);
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
+    ::setpgid(pid_, pid_);
+  }
+  ~GroupLeader() {
+    if (pid_ > 0 && !ended_) {
+      ::kill(pid_, SIGKILL);
+      wait_within(std::chrono::seconds(10));
+    }
+  }
+  pid_t pid() const { return pid_; }
+  // The exit status, or -1 when it has not ended within the limit (it is killed then).
+  int wait_within(std::chrono::seconds limit) {
+    int status = 0;
+    bool reaped = false;
+    const bool done = eventually([&] { return reaped = reaped || ::waitpid(pid_, &status, WNOHANG) == pid_; }, limit);
+    ended_ = true;
+    if (!done) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, &status, 0);
+      return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  std::string err() const { return read_bytes(err_); }
+
+ private:
+  pid_t pid_ = -1;
+  bool ended_ = false;
+  std::string err_;
+};
+
 // Ctrl-Z (SIGTSTP) and a SIGSTOP of the parent stop every child with it;
 // SIGCONT lets them all go on, and the batch ends as one never stopped.
 TEST_F(CliBatchLimits, AStoppedBatchStopsItsChildrenAndGoesOnAsOne) {
@@ -107,18 +162,13 @@ TEST_F(CliBatchLimits, AStoppedBatchStopsItsChildrenAndGoesOnAsOne) {
     SCOPED_TRACE(strsignal(stop));
     fs::remove_all(out_dir());
     fs::create_directories(out_dir());
-    RunningProgram cli(cli_path(), batch_args(2, copies(2, ten_second_clip()), long_conversion_targets()));
-    ASSERT_TRUE(cli.wait_until([&] { return outputs_under_way(out_dir()) == 2; })) << cli.wait().err;
+    GroupLeader cli(batch_args(2, copies(2, ten_second_clip()), long_conversion_targets()),
+                    (dir_ / "err.txt").string());
+    ASSERT_TRUE(eventually([&] { return outputs_under_way(out_dir()) == 2; })) << cli.err();
     const std::vector<pid_t> children = children_of(cli.pid());
     ASSERT_EQ(children.size(), 2u);
     ASSERT_EQ(::kill(cli.pid(), stop), 0);
-    if (!eventually([&] { return process_state(cli.pid()) == 'T'; }, std::chrono::seconds(5))) {
-      // A process group without a shell to continue it is not stopped by a terminal's signal.
-      EXPECT_EQ(stop, SIGTSTP) << "the parent did not stop";
-      std::cout << "[  SKIPPED ] " << strsignal(stop) << ": the test's process group is orphaned\n";
-      wait_within(cli, std::chrono::seconds(120));
-      continue;
-    }
+    EXPECT_TRUE(eventually([&] { return process_state(cli.pid()) == 'T'; }, std::chrono::seconds(5)));
     EXPECT_TRUE(eventually([&] { return all_in_state(children, 'T'); }, std::chrono::seconds(5)));
     // Stopped, they stay so.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -129,8 +179,7 @@ TEST_F(CliBatchLimits, AStoppedBatchStopsItsChildrenAndGoesOnAsOne) {
           return std::none_of(children.begin(), children.end(), [](pid_t pid) { return process_state(pid) == 'T'; });
         },
         std::chrono::seconds(5)));
-    const ProgramResult result = wait_within(cli, std::chrono::seconds(120));
-    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(cli.wait_within(std::chrono::seconds(120)), 0) << cli.err();
     EXPECT_EQ(names_in(out_dir()), (std::vector<std::string>{"c0.mp4", "c1.mp4"}));
   }
 }
