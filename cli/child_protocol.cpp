@@ -58,11 +58,14 @@ bool take_child_line(const std::string& line, ChildReport& report) {
   return true;
 }
 
-// Index, duration, picture subtitles, then the codecs, the undecodable
-// tracks and the reason as hex, separated by tabs.
+// Index, duration, picture subtitles, the picture's width, height and frame
+// count, then the codecs, the undecodable tracks and the reason as hex,
+// separated by tabs.
 std::string probe_result_line(size_t index, const ProbedInput& probed) {
-  char head[64];
-  std::snprintf(head, sizeof head, "%zu\t%.6f\t%d\t", index, probed.duration_seconds, probed.picture_subtitles);
+  char head[128];
+  std::snprintf(head, sizeof head, "%zu\t%.6f\t%d\t%d\t%d\t%lld\t", index, probed.duration_seconds,
+                probed.picture_subtitles, probed.picture.width, probed.picture.height,
+                static_cast<long long>(probed.picture.frames));
   return head + to_hex(probed.picture_subtitle_codecs) + '\t' + to_hex(probed.undecodable_main) + '\t' +
          to_hex(probed.undecodable_all) + '\t' + to_hex(probed.reason) + '\n';
 }
@@ -72,7 +75,10 @@ void take_probe_result_line(const std::string& line, std::vector<ProbedInput>& r
   size_t index = 0;
   ProbedInput result;
   std::string codecs, undecodable_main, undecodable_all, reason;
-  if (!(in >> index >> result.duration_seconds >> result.picture_subtitles) || index >= results.size()) return;
+  if (!(in >> index >> result.duration_seconds >> result.picture_subtitles >> result.picture.width >>
+        result.picture.height >> result.picture.frames) ||
+      index >= results.size())
+    return;
   in.ignore(1);
   std::getline(in, codecs, '\t');
   std::getline(in, undecodable_main, '\t');
