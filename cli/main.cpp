@@ -76,6 +76,10 @@ int report_progress_lines(JobRecord& job) {
   int converted = 0;
   for (int i = 0; i < job.file_count; ++i) {
     if (job.file_status[i].load(std::memory_order_acquire) == kFileDone) ++converted;
+    // What its output left out or cut, as messages for the terminal.
+    for (const std::string& note : job.entry_notes[i]) {
+      std::printf("corvane-cli: %s: %s\n", shown_name(job.input_paths[i]).c_str(), note.c_str());
+    }
     // The name the output took in the end, why a file failed, how much it holds.
     std::printf("%s\n", child_output_line(job.output_paths[i]).c_str());
     if (!job.failure_reasons[i].empty()) std::printf("%s\n", child_failure_line(job.failure_reasons[i]).c_str());

@@ -150,6 +150,7 @@ void ProgressDisplay::report_ended_entries(int current_file, const JobRecord& jo
     const int i = next_to_report_;
     const int8_t status = job.file_status[i].load(std::memory_order_acquire);
     report_entry(i, status, job.entry_seconds[i], job.output_paths[i], job.failure_reasons[i], job.media_seconds[i]);
+    for (const std::string& note : job.entry_notes[i]) report_note(style_, batch_[i].input_path, note);
     ++next_to_report_;
   }
 }

@@ -1,8 +1,10 @@
 #include "engine/output/metadata_copy.h"
 
 #include <array>
+#include <cstring>
 
 #include "corvane_version.h"
+#include "engine/output/capture_date.h"
 
 namespace corvane {
 namespace {
@@ -42,9 +44,21 @@ const char* find_tag(const AVDictionary* tags, const TagName& name) {
 
 }  // namespace
 
-void copy_file_tags(const AVFormatContext* input, AVFormatContext* output) {
+void copy_file_tags(const AVFormatContext* input, AVFormatContext* output, std::vector<std::string>& notes) {
   for (const TagName& name : kContentTags) {
     if (const char* value = find_tag(input->metadata, name)) av_dict_set(&output->metadata, name.output, value, 0);
+  }
+  const AVDictionaryEntry* date = av_dict_get(output->metadata, "creation_time", nullptr, 0);
+  const bool mp4 = std::strcmp(output->oformat->name, "mp4") == 0 || std::strcmp(output->oformat->name, "mov") == 0;
+  if (!mp4 || !date || !outside_mp4_dates(date->value)) return;
+  const std::string value = date->value;
+  av_dict_set(&output->metadata, "creation_time", nullptr, 0);
+  const std::string said = "the capture date " + value + " is outside what an MP4's date fields hold (1904 to 2040)";
+  if (!av_dict_get(output->metadata, "date", nullptr, 0)) {
+    av_dict_set(&output->metadata, "date", value.c_str(), 0);
+    notes.push_back(said + ": kept as its date text");
+  } else {
+    notes.push_back(said + ": left out");
   }
 }
 

@@ -2,13 +2,18 @@
 // What a file says about its content (when and where it was made, by which
 // camera, its title ...) goes into the output; what describes the old
 // encoding (encoder, handler names, vendor ids) does not.
+#include <string>
+#include <vector>
+
 #include "engine/av_ptr.h"
 
 namespace corvane {
 
 // The content tags of the input file, under the names the output's
-// container writes them by.
-void copy_file_tags(const AVFormatContext* input, AVFormatContext* output);
+// container writes them by. A capture date an MP4 cannot hold is never
+// wrapped round to another: it is kept as the file's date text when the
+// input has none, else left out; either way `notes` gets a line.
+void copy_file_tags(const AVFormatContext* input, AVFormatContext* output, std::vector<std::string>& notes);
 
 // A track's language and title, and its marks (commentary, impaired,
 // forced ...). The default mark is the caller's to give.
