@@ -116,14 +116,13 @@ int SubtitleTracks::convert(int index, const AVPacket* packet) {
     if (!sub.rects[i]->ass) continue;
     if (!track->splitter.add(line_of(sub.rects[i]->ass, begin, end))) ++track->left_out;
   }
-  return write_pieces(*track, INT64_MAX, false);
+  return write_pieces(*track, media_ticks(*track, media_reached_), false);
 }
 
 int SubtitleTracks::media_reached(int64_t end) {
+  media_reached_ = std::max(media_reached_, end);
   for (Track& track : tracks_) {
-    const AVRational out_base =
-        globals_.output_context->streams[globals_.stream_slots[track.index].out_index]->time_base;
-    const int ret = write_pieces(track, av_rescale_q(end, AV_TIME_BASE_Q, out_base), false);
+    const int ret = write_pieces(track, media_ticks(track, media_reached_), false);
     if (ret < 0) return ret;
   }
   return 0;
@@ -131,12 +130,15 @@ int SubtitleTracks::media_reached(int64_t end) {
 
 int SubtitleTracks::finish(int64_t media_end) {
   for (Track& track : tracks_) {
-    const AVRational out_base =
-        globals_.output_context->streams[globals_.stream_slots[track.index].out_index]->time_base;
-    const int ret = write_pieces(track, av_rescale_q(media_end, AV_TIME_BASE_Q, out_base), true);
+    const int ret = write_pieces(track, media_ticks(track, media_end), true);
     if (ret < 0) return ret;
   }
   return 0;
+}
+
+int64_t SubtitleTracks::media_ticks(const Track& track, int64_t time) const {
+  const AVStream* out = globals_.output_context->streams[globals_.stream_slots[track.index].out_index];
+  return av_rescale_q(time, AV_TIME_BASE_Q, out->time_base);
 }
 
 std::vector<std::string> SubtitleTracks::notes() const {

@@ -38,11 +38,14 @@ class SubtitleTracks {
     int cut_cues = 0;      // longer than a sample holds
     int64_t left_out = 0;  // too many lines at once
   };
+  // A time in AV_TIME_BASE units from time 0 in the track's ticks.
+  int64_t media_ticks(const Track& track, int64_t time) const;
   int write_pieces(Track& track, int64_t until, bool last);
   int write_piece(Track& track, const CuePiece& piece);
 
   EngineGlobals& globals_;
   std::vector<Track> tracks_;
+  int64_t media_reached_ = 0;  // the picture and sound are read up to here
   av::PacketPtr packet_ = av::make_packet();
 };
 
