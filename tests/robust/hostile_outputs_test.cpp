@@ -114,6 +114,9 @@ const Attack kAttacks[] = {
        EXPECT_EQ(shown_at(cues, 1.65), "Line C");
        EXPECT_EQ(shown_at(cues, 1.95), "");
        EXPECT_LT(duration_seconds(out), kTwoSeconds);
+       // Pieces follow one another without empty samples of no length between them.
+       const std::string lengths = probe_value({"-select_streams", "s:0", "-show_entries", "packet=duration"}, out);
+       EXPECT_EQ(lengths.find("N/A"), std::string::npos) << lengths;
      }},
     {"ThreeSubRipLinesOfTheSameTime",
      [](ScratchFolder& s, std::string& subtitles, std::string&) {
