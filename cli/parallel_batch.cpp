@@ -69,7 +69,7 @@ class ParallelBatch {
     auto child = std::make_unique<ChildConversion>(batch_[entry], static_cast<int>(entry) + 1, options_, cores,
                                                    child_mask);
     if (!child->running()) {
-      report(entry, kFileFailed, 0, batch_[entry].output_path, "the conversion could not be started", 0);
+      report(entry, kFileFailed, 0, batch_[entry].output_path, "the conversion could not be started", 0, {});
       return;
     }
     running_.push_back(Running{entry, cores, Clock::now(), std::move(child)});
@@ -93,15 +93,16 @@ class ParallelBatch {
       }
       // A child killed outright left its temporary: it is no longer locked.
       if (child.killed()) remove_stale_temporaries(folder_of(batch_[it->entry].output_path));
-      report(it->entry, child.status(), std::chrono::duration<double>(Clock::now() - it->start).count(),
-             child.output(), child.reason(), child.media_seconds());
+      report(it->entry, child.status(), std::chrono::duration<double>(Clock::now() - it->start).count(), child.output(),
+             child.reason(), child.media_seconds(), child.notes());
       it = running_.erase(it);
     }
   }
 
   void report(size_t entry, int status, double took, const std::string& output, const std::string& reason,
-              double media_seconds) {
+              double media_seconds, const std::vector<std::string>& notes) {
     ++ended_;
+    display_.report_notes(static_cast<int>(entry), notes);
     display_.report_entry(static_cast<int>(entry), static_cast<int8_t>(status), took, output, reason,
                           media_seconds);
   }

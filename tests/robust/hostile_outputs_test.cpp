@@ -73,6 +73,9 @@ struct Attack {
   std::function<void(ScratchFolder&, std::string& subtitles, std::string& metadata)> make;
   std::vector<std::string> mux_options;  // for ffmpeg, after the inputs
   std::function<void(const std::string& output, const std::string& said)> check;
+  // Converted beside a copy of itself, each in a child of its own, which
+  // tells its notes to the parent.
+  bool side_by_side = false;
 };
 
 void PrintTo(const Attack& attack, std::ostream* os) { *os << attack.name; }
@@ -188,7 +191,8 @@ const Attack kAttacks[] = {
        EXPECT_NE(said.find("subtitle track 1: a cue longer than an MP4 text sample holds (64 KB) is cut to fit"),
                  std::string::npos)
            << said;
-     }},
+     },
+     true},
     {"AChapterAtTenHours",
      [](ScratchFolder& s, std::string&, std::string& metadata) {
        metadata = s.file("chapters.txt");
@@ -230,7 +234,8 @@ const Attack kAttacks[] = {
                            "hold (1904 to 2040): kept as its date text"),
                  std::string::npos)
            << said;
-     }},
+     },
+     true},
     {"ACaptureDateOf2100BesideADate",
      [](ScratchFolder&, std::string&, std::string&) {},
      {"-metadata", "creation_time=2100-06-01T00:00:00Z", "-metadata", "date=2100"},
@@ -270,7 +275,13 @@ TEST_P(HostileOutputs, NeverLastLongerOrShowOtherwiseThanTheInputMeans) {
 
   const std::string folder = scratch_.file("out");
   fs::create_directory(folder);
-  const ProgramResult converted = run_cli({"--all-tracks", "-o", folder, input});
+  std::vector<std::string> args = {"--all-tracks", "-o", folder, input};
+  if (attack.side_by_side) {
+    const std::string copy = scratch_.file("copy.mkv");
+    fs::copy_file(input, copy);
+    args.insert(args.end(), {"--jobs", "2", copy});
+  }
+  const ProgramResult converted = run_cli(args);
   ASSERT_EQ(converted.exit_code, 0) << converted.err;
   attack.check(folder + "/input.mp4", converted.err);
 }
