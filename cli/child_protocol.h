@@ -4,8 +4,8 @@
 //
 // A side-by-side conversion's child writes "progress N" while it converts,
 // then for its file what its output left out or cut, the name the output
-// took, why it failed and how many seconds of media it holds; any other line it writes (FFmpeg's log) is a
-// message for the terminal. The probe process writes one line per input.
+// took, why it failed and how many seconds of media it holds; any other line
+// it writes (FFmpeg's log) is a message for the terminal. The probe process writes one line per input.
 // Names and reasons may hold a line end or a tab: they go as hex digits, two
 // a byte, except a conversion's reason, whose line ends become spaces.
 #include <string>
