@@ -37,8 +37,51 @@ using corvane::window::text;
 namespace {
 
 constexpr int kPollPeriodMs = 500;
+// Between the list and the line under it.
+constexpr int kSummaryGap = 2;
 
 }  // namespace
+
+// The line under the list that says how the last batch ended; it follows the
+// list wherever the window's layout puts it.
+class BatchRun::SummaryLine final : public QObject {
+ public:
+  SummaryLine(QWidget& window, QWidget& list) : list_(list), label_(new QLabel(&window)) {
+    label_->setObjectName("batchSummary");
+    label_->setTextFormat(Qt::PlainText);
+    label_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label_->hide();
+    list_.installEventFilter(this);
+  }
+
+  void Show(const QString& line, const QString& tip) {
+    whole_ = line;
+    label_->setToolTip(tip);
+    label_->setAccessibleDescription(tip);
+    label_->setVisible(!line.isEmpty());
+    Place();
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == &list_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) Place();
+    return false;
+  }
+
+ private:
+  // Under the list, as wide as it; a line too long for it ends in "…".
+  void Place() {
+    const QRect list = list_.geometry();
+    const QFontMetrics metrics(label_->font());
+    label_->setGeometry(list.x(), list.bottom() + 1 + kSummaryGap, list.width(), metrics.height());
+    label_->setText(metrics.elidedText(whole_, Qt::ElideRight, list.width()));
+    label_->setAccessibleName(whole_);
+  }
+
+  QWidget& list_;
+  QLabel* label_;  // owned by the window
+  QString whole_;
+};
 
 // The poll's window side: the progress dialog's lines and bars, the list's
 // status column and tick boxes.
@@ -77,6 +120,9 @@ class BatchRun::PollView final : public corvane::ProgressView {
   void untick_row(int row) override { list_.SetChecked(row, false); }
   void message_box(const std::string& message) override { show_message(message); }
   void open_output_folder() override { opens_.OpenFolder(run_.panel_.FolderText()); }
+  void show_summary(const std::string& line, const std::string& tip) override {
+    run_.summary_->Show(QString::fromStdString(line), QString::fromStdString(tip));
+  }
   void batch_ended(int converted, int failed) override {
     corvane::platform::notify_desktop(text(keys::kApplicationName),
                                       corvane::batch_notice(text(keys::kBatchNotice), converted, failed));
@@ -95,7 +141,8 @@ BatchRun::BatchRun(QWidget& window, CAVConvertDlg& progress, CCheckListCtrl& lis
       files_(files),
       panel_(panel),
       watch_(watch),
-      view_(std::make_unique<PollView>(*this, list, opens)) {
+      view_(std::make_unique<PollView>(*this, list, opens)),
+      summary_(std::make_unique<SummaryLine>(window, list)) {
   poll_state_.ticked_rows.fill(-1);
   poll_timer_.setInterval(kPollPeriodMs);
   QObject::connect(&poll_timer_, &QTimer::timeout, &window_, [this] { Poll(); });
@@ -122,9 +169,9 @@ void BatchRun::Start() {
 void BatchRun::StartNow() {
   const std::vector<corvane::ListRow> rows = files_.Rows();
   const std::string folder = panel_.FolderText().toStdString();
-  const corvane::StartTexts texts{text(keys::kEmptyListMessage),      text(keys::kFolderMissingMessage),
-                                  text(keys::kNothingTickedMessage),  text(keys::kWriteTestFailedMessage),
-                                  text(keys::kNoSpaceMessage),        text(keys::kTooManyFilesMessage)};
+  const corvane::StartTexts texts{text(keys::kEmptyListMessage), text(keys::kNothingTickedMessage),
+                                  text(keys::kNoSpaceMessage), text(keys::kTooManyFilesMessage),
+                                  corvane::folder_fault_text};
   const corvane::StartCheck check = corvane::check_start(rows, folder, texts, corvane::system_folder_access());
   poll_state_.ticked_rows = check.ticked_rows;
   if (!check.go) {
@@ -139,6 +186,7 @@ void BatchRun::StartNow() {
   poll_state_.timed_entry = -1;
   const std::optional<std::vector<corvane::BatchEntry>> entries = corvane::batch_entries(rows, check, folder);
   if (!entries) return;
+  corvane::begin_batch_rows(poll_state_, check.count, MakePollTexts(), *view_);
   corvane::load_batch(job, *entries, targets);
   if (!corvane::start_worker(job)) return;
   poll_timer_.start();
@@ -156,6 +204,10 @@ corvane::PollTexts BatchRun::MakePollTexts() const {
           text(keys::kTimeLeftLabel),
           text(keys::kStatusStopped),
           text(keys::kStoppedTooltip),
+          text(keys::kStatusConverting),
+          text(keys::kStatusAdded),
+          text(keys::kBatchSummary),
+          text(keys::kBatchSummaryFailed),
           corvane::entry_failure_text};
 }
 

@@ -44,6 +44,7 @@ class BatchRun {
 
  private:
   class PollView;
+  class SummaryLine;
 
   void StartNow();
   // The progress dialog's stop: the worker is asked to stop and the poll ends;
@@ -58,6 +59,7 @@ class BatchRun {
   OptionsPanel& panel_;
   WorkerWatch& watch_;
   std::unique_ptr<PollView> view_;
+  std::unique_ptr<SummaryLine> summary_;
   QTimer poll_timer_;
   QElapsedTimer clock_;
   corvane::PollState poll_state_;

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "app/interface_reasons.h"
+#include "app/start_command.h"
 #include "app/window_texts.h"
 #include "platform/desktop_services.h"
 
@@ -25,7 +26,13 @@ std::string open_failure_message(const presets::TextKey& failed_key, const QStri
 }  // namespace corvane
 
 void DesktopOpens::OpenFolder(const QString& folder) {
-  if (folder.isEmpty()) return;
+  // Told in the words Start and Browse use for the same fault.
+  const corvane::FolderFault fault =
+      corvane::folder_fault(folder.toStdString(), corvane::system_folder_access(), false);
+  if (fault != corvane::FolderFault::None) {
+    corvane::window::show_message(corvane::folder_fault_text(fault));
+    return;
+  }
   Open(folder, keys::kOpenFolderFailed);
 }
 

@@ -22,7 +22,8 @@ class DesktopOpens {
   // Failures are told while window lives.
   explicit DesktopOpens(QWidget& window) : window_(&window) {}
 
-  // The folder as typed; an empty one opens nothing.
+  // The folder as typed; an empty, missing or too long one, or a file, is
+  // told instead.
   void OpenFolder(const QString& folder);
   void PlayFile(const QString& path);
   void OpenFolderOf(const QString& path);

@@ -2,11 +2,13 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLocale>
 #include <QMenu>
 #include <QProgressDialog>
 #include <QScrollBar>
+#include <QSet>
 #include <QStyle>
 #include <QTreeWidgetItem>
 #include <memory>
@@ -46,9 +48,13 @@ const corvane::presets::TextKey* const kHeadingKeys[] = {
     &keys::kColumnPath,       &keys::kColumnExtension, &keys::kColumnDuration, &keys::kColumnPictureSize,
     nullptr,                  &keys::kColumnFrameRate, &keys::kColumnStatus,   nullptr};
 
+// The kinds of video the engine reads: the classic thirty, then the others
+// FFmpeg reads that people meet (web, camcorder, broadcast, raw streams).
 constexpr const char* kMediaPatterns =
     "*.rm;*.rmvb;*.flv;*.swf;*.f4v;*.mov;*.qt;*.avi;*.mpg;*.mpeg;*.mod;*.tod;*.mts;*.ts;*.nut;*.h264;"
-    "*.nsv;*.dv;*.m2t;*.vob;*.dat;*.mkv;*.mp4;*.m4v;*.3gp;*.3g2;*.3gpp;*.asf;*.wmv;*.wm";
+    "*.nsv;*.dv;*.m2t;*.vob;*.dat;*.mkv;*.mp4;*.m4v;*.3gp;*.3g2;*.3gpp;*.asf;*.wmv;*.wm;"
+    "*.webm;*.m2ts;*.ogv;*.ogg;*.ogm;*.mk3d;*.mxf;*.m2v;*.m1v;*.mpe;*.mpv;*.m2p;*.vro;*.evo;*.divx;*.y4m;"
+    "*.ivf;*.264;*.hevc;*.h265;*.265;*.mjpeg;*.mjpg;*.amv;*.gxf;*.nuv;*.wtv;*.dvr-ms;*.f4p;*.bik";
 
 // A file the add left out, and why.
 struct RefusedFile {
@@ -56,14 +62,31 @@ struct RefusedFile {
   std::string reason;
 };
 
-// The files that could not be added, each with why, and how many were.
-std::string refusals_message(const std::vector<RefusedFile>& refused, int added, int asked) {
-  std::string message = text(keys::kAddFailedHeading);
-  for (size_t i = 0; i < refused.size() && i < size_t{kMostRefusalsNamed}; ++i)
-    message += "\n" + refused[i].name + ": " + refused[i].reason;
-  if (refused.size() > size_t{kMostRefusalsNamed}) message += "\n…";
+// The files that could not be added, each with why, those the list held
+// already (each named once), and how many were added.
+std::string refusals_message(const std::vector<RefusedFile>& refused, const QStringList& listed, int added, int asked) {
+  std::string message;
+  if (!refused.empty()) {
+    message = text(keys::kAddFailedHeading);
+    for (size_t i = 0; i < refused.size() && i < size_t{kMostRefusalsNamed}; ++i)
+      message += "\n" + refused[i].name + ": " + refused[i].reason;
+    if (refused.size() > size_t{kMostRefusalsNamed}) message += "\n…";
+  }
+  if (!listed.isEmpty()) {
+    QStringList names = listed.mid(0, kMostRefusalsNamed);
+    if (listed.size() > kMostRefusalsNamed) names << "…";
+    message += (message.empty() ? "" : "\n") + filled(keys::kAlreadyListed, names.join(", ")).toStdString();
+  }
   const QLocale locale;
   return message + "\n\n" + filled(keys::kAddedCount, locale.toString(added), locale.toString(asked)).toStdString();
+}
+
+// What tells two names of one file apart from two files: the path with links
+// and dots resolved (as given when the file is not there).
+QString same_file_key(const QString& path) {
+  const QFileInfo info(path);
+  const QString canonical = info.canonicalFilePath();
+  return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
 }
 
 }  // namespace
@@ -101,10 +124,10 @@ void FileList::FitColumns() {
       fit(1, {"rmvb"}),
       fit(2, {"00:00:00.000"}),
       fit(3, {"1920*1080"}),
-      fit(4, {"9999kbps"}),
+      fit(4, {"99999kbps"}),
       fit(5, {"29.97fps"}),
       fit(6, {qtext(keys::kStatusAdded), qtext(keys::kStatusDone), qtext(keys::kStatusFailed),
-              qtext(keys::kStatusStopped)}),
+              qtext(keys::kStatusStopped), qtext(keys::kStatusConverting)}),
   };
   int used = 0;
   for (int column = 1; column <= kStatusColumn; ++column) {
@@ -136,9 +159,16 @@ bool FileList::AddFile(const QString& path, std::string& refusal) {
                    QString::fromStdString(texts.frame_rate), qtext(keys::kStatusAdded),
                    QString::fromStdString(texts.profile)},
                   true);
+  QStringList notes;
   if (job.probe_tracks.picture_subtitles() > 0) {
-    const QString note = qtext(keys::kPictureSubtitlesNote)
-                             .replace("%1", QString::fromStdString(job.probe_tracks.picture_subtitle_codecs()));
+    notes << qtext(keys::kPictureSubtitlesNote)
+                 .replace("%1", QString::fromStdString(job.probe_tracks.picture_subtitle_codecs()));
+  }
+  // Tracks that cannot be decoded are left out.
+  const std::string undecodable = job.probe_tracks.undecodable_codecs();
+  if (!undecodable.empty()) notes << QString::fromStdString(undecodable) + ": " + qtext(keys::kRefusedNoDecoder);
+  if (!notes.isEmpty()) {
+    const QString note = notes.join('\n');
     if (QTreeWidgetItem* item = list_.topLevelItem(list_.RowCount() - 1)) {
       for (int column = 0; column < CCheckListCtrl::kColumnCount; ++column) {
         if (column != kStatusColumn) item->setToolTip(column, note);
@@ -170,6 +200,10 @@ void FileList::AddNow() {
   std::unique_ptr<QProgressDialog> progress;
   const QLocale locale;
   std::vector<RefusedFile> refused;
+  // The files the list holds, and those it held already that this add named.
+  QSet<QString> in_list;
+  for (int row = 0; row < list_.RowCount(); ++row) in_list.insert(same_file_key(list_.Text(row, kPathColumn)));
+  QStringList listed;
   int added = 0;
   for (int i = 0; i < paths.size(); ++i) {
     if (!progress && clock.elapsed() > kAddProgressAfterMs) {
@@ -177,6 +211,7 @@ void FileList::AddNow() {
       progress =
           std::make_unique<QProgressDialog>(QString(), qtext(keys::kCancelButton), 0, int(paths.size()), &window_);
       progress->setWindowTitle(window_.windowTitle());
+      corvane::window::fit_caption(*progress);
       progress->setWindowModality(Qt::ApplicationModal);
       progress->setMinimumDuration(0);
       progress->setAutoClose(false);
@@ -196,8 +231,15 @@ void FileList::AddNow() {
       // Cancelled, or the window was closed meanwhile.
       if ((progress && progress->wasCanceled()) || !window_.isVisible()) break;
     }
+    const QString key = same_file_key(paths[i]);
+    if (in_list.contains(key)) {
+      const QString name = QString::fromStdString(corvane::file_name_of(paths[i].toStdString()));
+      if (!listed.contains(name)) listed << name;
+      continue;
+    }
     std::string refusal;
     if (AddFile(paths[i], refusal)) {
+      in_list.insert(key);
       ++added;
     } else {
       refused.push_back({corvane::file_name_of(paths[i].toStdString()), refusal});
@@ -205,8 +247,8 @@ void FileList::AddNow() {
   }
   progress.reset();
   adding_ = false;
-  if (!refused.empty() && window_.isVisible())
-    corvane::window::show_message(refusals_message(refused, added, int(paths.size())));
+  if ((!refused.empty() || !listed.isEmpty()) && window_.isVisible())
+    corvane::window::show_message(refusals_message(refused, listed, added, int(paths.size())));
   if (!queued_files_.isEmpty()) Add(std::exchange(queued_files_, {}));
 }
 

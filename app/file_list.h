@@ -33,7 +33,8 @@ class FileList {
   void FitColumns();
 
   // Every path is tried, in order, the window drawn and answering between
-  // files; those refused are told in one message at the end. A long add shows
+  // files; a file the list holds already is not added again. Those refused
+  // and those held already are told in one message at the end. A long add shows
   // how far it is and can be cancelled. Paths handed over while an add runs,
   // or while a stopped batch is still closing its file, wait for it to end.
   void Add(const QStringList& paths);

@@ -46,6 +46,8 @@ const presets::TextKey* reason_key(Reason reason) {
     case Reason::NoPicture: return &keys::kFailNoPicture;
     case Reason::NoSound: return &keys::kErrorNoSound;
     case Reason::NothingEncoded: return &keys::kErrorNothingEncoded;
+    case Reason::Playlist: return &keys::kRefusedPlaylist;
+    case Reason::InputShrank: return &keys::kErrorInputOutput;
     case Reason::None:
     case Reason::StoppedEmpty: break;
   }
@@ -86,6 +88,7 @@ std::string error_text(int error) {
     case AVERROR(ENOMEM): return text(keys::kErrorNoMemory);
     case AVERROR(EIO): return text(keys::kErrorInputOutput);
     case AVERROR(EISDIR): return text(keys::kRefusedFolder);
+    case AVERROR(ENAMETOOLONG): return text(keys::kErrorNameTooLong);
     case AVERROR_INVALIDDATA: return text(keys::kErrorInvalidData);
     case AVERROR_DECODER_NOT_FOUND: return text(keys::kRefusedNoDecoder);
     default: return with_number(keys::kErrorOther, error);
@@ -98,6 +101,18 @@ std::string entry_failure_text(const EntryFailure& failure) {
   const std::string cause = error_text(failure.error);
   if (!step || text(*step) == cause) return cause;
   return text(*step) + ": " + cause;
+}
+
+std::string folder_fault_text(FolderFault fault) {
+  switch (fault) {
+    case FolderFault::Empty: return text(keys::kChooseOutputFolder);
+    case FolderFault::TooLong: return with_number(keys::kFolderPathTooLong, kMaxPathBytes);
+    case FolderFault::Missing: return text(keys::kFolderMissingMessage);
+    case FolderFault::NotFolder: return text(keys::kFolderIsFile);
+    case FolderFault::NotWritable: return text(keys::kNoWriteAccessMessage);
+    case FolderFault::None: break;
+  }
+  return {};
 }
 
 std::string open_failure_text(int result) {

@@ -2,6 +2,9 @@
 
 #include <QCursor>
 #include <QDialog>
+#include <QScreen>
+#include <algorithm>
+#include <limits>
 #include <tuple>
 #include <utility>
 
@@ -26,6 +29,13 @@ const QColor kBackground(187, 222, 251);
 const QColor kListBackground(241, 250, 233);
 // Between a label and its box.
 constexpr int kLabelGap = 4;
+// What a smaller window keeps: inside the options panel's frame, between its
+// columns (and above Start), of the list.
+constexpr int kPanelMargin = 12;
+constexpr int kColumnGap = 12;
+constexpr int kSmallestListHeight = 100;
+// Kept free around the window for its frame, before the frame is known.
+const QSize kFrameRoom(16, 48);
 
 }  // namespace
 
@@ -42,13 +52,13 @@ void MainWindowLook::SetBackground() {
 
 void MainWindowLook::Apply() {
   SetUpTexts();
-  SetUpLayout();
   SetUpLink();
   window_.setWindowTitle(qtext(keys::kApplicationName) + " " + qtext(keys::kApplicationVersion));
   corvane::platform::desktop_services().set_message_title(window_.windowTitle().toStdString());
   SkinButtons();
   SetUpTooltips();
   SetUpAccessibleNames();
+  SetTabOrder();
   ui_.fileList->SetBackgroundColor(kListBackground);
 }
 
@@ -99,25 +109,72 @@ void MainWindowLook::FitLabels() {
 }
 
 // The list takes the extra room, the buttons beside it keep to the right
-// edge, the options panel and the folder row to the bottom one.
+// edge, the options panel and the folder row to the bottom one. A smaller
+// window takes its missing height from the list, its missing width from the
+// list, the folder box and the panel's free room: its margins and the gap
+// between its two columns, the format list and the tick box narrowing.
 void MainWindowLook::SetUpLayout() {
-  layout_ = std::make_unique<WindowLayout>(window_.minimumSize());
   auto& ui = ui_;
+  // The .ui gives the size the window was drawn at as its minimum.
+  const QSize drawn = window_.minimumSize();
+  layout_ = std::make_unique<WindowLayout>(drawn);
   layout_->Add(ui.fileList, Anchor::GrowWidth | Anchor::GrowHeight);
   for (QWidget* right : {static_cast<QWidget*>(ui.howToLink), static_cast<QWidget*>(ui.addFileButton),
                          static_cast<QWidget*>(ui.removeButton), static_cast<QWidget*>(ui.removeAllButton)})
     layout_->Add(right, Anchor::MoveRight);
   layout_->Add(ui.startButton, Anchor::MoveRight | Anchor::MoveDown);
-  for (QWidget* panel : ui.optionsGroup->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-    if (panel->isWindow()) continue;
-    if (panel == ui.optionsGroup || ui.optionsGroup->geometry().contains(panel->geometry()))
-      layout_->Add(panel, Anchor::MoveDown);
-  }
+
+  const QRect group = ui.optionsGroup->geometry();
+  const QList<QWidget*> left_column{ui.formatLabel,      ui.videoQualityLabel, ui.frameRateLabel,  ui.audioQualityLabel,
+                                    ui.videoQualityList, ui.frameRateList,     ui.audioQualityList};
+  const QList<QWidget*> right_column{ui.sizeLabel, ui.sizeList, ui.sampleRateLabel, ui.sampleRateList};
+  const auto leftmost = [](const QList<QWidget*>& widgets) {
+    int x = std::numeric_limits<int>::max();
+    for (const QWidget* widget : widgets) x = std::min(x, widget->x());
+    return x;
+  };
+  const int left_room = std::max(0, leftmost(left_column) - group.left() - kPanelMargin);
+  const int column_gap = std::min(leftmost(right_column), ui.allTracksBox->x()) -
+                         std::max({ui.videoQualityList->geometry().right(), ui.frameRateList->geometry().right(),
+                                   ui.audioQualityList->geometry().right()});
+  const int middle_room = std::max(0, column_gap - kColumnGap);
+  const int right_end =
+      std::max({ui.sizeList->geometry().right(), ui.sampleRateList->geometry().right(),
+                ui.formatList->geometry().right(), ui.allTracksBox->x() + ui.allTracksBox->sizeHint().width()});
+  const int right_room = std::max(0, group.right() - kPanelMargin - right_end);
+  const int panel_room = left_room + middle_room + right_room;
+  const double left = panel_room > 0 ? double(left_room) / panel_room : 0;
+  const double middle = panel_room > 0 ? double(middle_room) / panel_room : 0;
+  layout_->Add(ui.optionsGroup, Anchor::MoveDown | Anchor::GrowWidth);
+  for (QWidget* widget : left_column) layout_->Add(widget, Anchor::MoveDown, {left, 0});
+  layout_->Add(ui.formatList, Anchor::MoveDown, {left, middle});
+  for (QWidget* widget : right_column) layout_->Add(widget, Anchor::MoveDown, {left + middle, 0});
+  layout_->Add(ui.allTracksBox, Anchor::MoveDown, {left + middle, 1 - left - middle});
+
   layout_->Add(ui.outputFolderLabel, Anchor::MoveDown);
   layout_->Add(ui.outputFolderBox, Anchor::MoveDown | Anchor::GrowWidth);
   layout_->Add(ui.browseButton, Anchor::MoveDown | Anchor::MoveRight);
   layout_->Add(ui.openFolderButton, Anchor::MoveDown | Anchor::MoveRight);
+
+  const int list_room = std::max(0, ui.fileList->height() - kSmallestListHeight);
+  const int start_room = std::max(0, ui.startButton->y() - ui.removeAllButton->geometry().bottom() - kColumnGap);
+  window_.setMinimumSize(drawn - QSize(panel_room, std::min(list_room, start_room)));
+  FitScreen();
   layout_->Apply(window_.size());
+}
+
+// As drawn where the screen has room, else as large as the screen allows,
+// in its middle.
+void MainWindowLook::FitScreen() {
+  const QScreen* screen = window_.screen();
+  if (!screen) return;
+  const QRect room = screen->availableGeometry();
+  const QSize size = layout_->DrawnSize().boundedTo(room.size() - kFrameRoom).expandedTo(window_.minimumSize());
+  if (size == window_.size()) return;
+  window_.resize(size);
+  const QPoint corner =
+      room.center() - QPoint(size.width() + kFrameRoom.width(), size.height() + kFrameRoom.height()) / 2;
+  window_.move(std::max(room.left(), corner.x()), std::max(room.top(), corner.y()));
 }
 
 void MainWindowLook::SetUpLink() {
@@ -188,4 +245,16 @@ void MainWindowLook::SetUpAccessibleNames() {
     label->setBuddy(box);
     name_list_box(*box, qtext(key));
   }
+}
+
+// Top to bottom, left to right: the list and its buttons, the options row by
+// row, the folder row, and Start last, once everything is set.
+void MainWindowLook::SetTabOrder() {
+  auto& ui = ui_;
+  QList<QWidget*> order{ui.fileList};
+  if (CCheckHeadCtrl* head = ui.fileList->HeaderCheck()) order << head;
+  order << ui.howToLink << ui.addFileButton << ui.removeButton << ui.removeAllButton << ui.formatList
+        << ui.videoQualityList << ui.sizeList << ui.frameRateList << ui.allTracksBox << ui.audioQualityList
+        << ui.sampleRateList << ui.outputFolderBox << ui.browseButton << ui.openFolderButton << ui.startButton;
+  for (qsizetype i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
 }

@@ -21,19 +21,23 @@ class MainWindowLook {
   // The window's background, before its texts are known.
   void SetBackground();
   // Everything from the text catalogue: labels (fitted to their words),
-  // link, caption, skinned buttons, tooltips and names; then the layout.
+  // link, caption, skinned buttons, tooltips and names.
   void Apply();
+  // Once every control has its texts and entries: the smallest size, and a
+  // starting size that fits the screen.
+  void SetUpLayout();
   // Places the controls for a window of size.
   void Resize(QSize size);
 
  private:
   void SetUpTexts();
   void FitLabels();
-  void SetUpLayout();
+  void FitScreen();
   void SetUpLink();
   void SkinButtons();
   void SetUpTooltips();
   void SetUpAccessibleNames();
+  void SetTabOrder();
 
   QDialog& window_;
   Ui::CVelmoraDlg& ui_;

@@ -2,9 +2,10 @@
 
 #include <optional>
 
+#include "app/interface_reasons.h"
+#include "app/start_command.h"
 #include "app/window_texts.h"
 #include "platform/desktop_services.h"
-#include "platform/file_system.h"
 #include "presets/settings.h"
 #include "presets/text_keys.h"
 #include "ui_main_window.h"
@@ -77,11 +78,15 @@ void OptionsPanel::Browse() {
   const std::optional<std::string> picked = desktop.pick_folder(text(keys::kFolderPickerTitle));
   if (!picked) return;
   const std::string& folder = *picked;
-  if (!corvane::platform::file_exists(folder)) show_message(text(keys::kFolderInvalidMessage));
-  // An empty path names no folder: there is nothing to test or take.
-  if (folder.empty()) return;
-  if (!corvane::platform::scratch_write_test(folder)) {
-    show_message(text(keys::kNoWriteAccessMessage));
+  // An empty path: the picked item is no folder of the file system.
+  if (folder.empty()) {
+    show_message(text(keys::kFolderInvalidMessage));
+    return;
+  }
+  // The same words as Start's for the same fault.
+  if (const corvane::FolderFault fault = corvane::folder_fault(folder, corvane::system_folder_access());
+      fault != corvane::FolderFault::None) {
+    show_message(corvane::folder_fault_text(fault));
     return;
   }
   output_folder_ = QString::fromStdString(folder);

@@ -4,8 +4,11 @@
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <vector>
 
+#include "app/batch_notice.h"
 #include "engine/input/duration_text.h"
+#include "engine/output/output_names.h"
 
 namespace corvane {
 namespace {
@@ -58,18 +61,24 @@ std::string replace_all(std::string text, const std::string& from, const std::st
   return text;
 }
 
-// Done entries read done and lose their tick, failed ones read failed; only
-// entries below end are looked at.
-void mark_finished_rows(const JobRecord& job, const PollState& state, const PollTexts& texts, ProgressView& view,
-                        int end) {
-  for (int e = 0; e < end; ++e) {
-    const int row = state.ticked_rows[e];
-    const int8_t status = status_of(job, e);
+void mark_done(const PollState& state, const PollTexts& texts, ProgressView& view, int entry) {
+  const int row = state.ticked_rows[entry];
+  if (view.row_status(row) != texts.finished) view.set_row_status(row, texts.finished);
+  view.untick_row(row);
+}
+
+// The rows of the entries below end that have ended show how, once each; the
+// sweep stops at an entry that has not ended (one a stop cut short).
+void settle_rows(const JobRecord& job, PollState& state, const PollTexts& texts, ProgressView& view, int end) {
+  for (; state.settled_entries < end; ++state.settled_entries) {
+    const int entry = state.settled_entries;
+    const int8_t status = status_of(job, entry);
     if (status == kFileDone) {
-      if (view.row_status(row) != texts.finished) view.set_row_status(row, texts.finished);
-      view.untick_row(row);
-    } else if (status == kFileFailed && view.row_status(row) != texts.finished) {
-      mark_failed(job, state, texts, view, e);
+      mark_done(state, texts, view, entry);
+    } else if (status == kFileFailed) {
+      if (view.row_status(state.ticked_rows[entry]) != texts.failed) mark_failed(job, state, texts, view, entry);
+    } else {
+      return;
     }
   }
 }
@@ -109,26 +118,51 @@ void end_display(ProgressView& view) {
   view.close_dialog();
 }
 
-// The entry before the current one has ended: its row shows how.
-void mark_previous_entry(const JobRecord& job, PollState& state, const PollTexts& texts, ProgressView& view,
-                         const WorkerPosition& at) {
+// The finished-file counter: raised to the current entry once the one before it is done.
+void count_previous_entry(const JobRecord& job, PollState& state, const WorkerPosition& at) {
   if (at.entry <= 0 || at.entry > at.total) return;
-  const int previous = at.entry - 1;
-  const int8_t status = status_of(job, previous);
-  if (status == kFileFailed) {
-    mark_failed(job, state, texts, view, previous);
-  } else if (status == kFileDone) {
-    state.finished_files = at.entry;
-    view.set_row_status(state.ticked_rows[previous], texts.finished);
-    view.untick_row(state.ticked_rows[previous]);
+  if (status_of(job, at.entry - 1) == kFileDone) state.finished_files = at.entry;
+}
+
+// Every row shows where its entry stands: the entries below the current one
+// have ended (any number of them since the last tick), the current one is
+// under way or has just ended.
+void follow_rows(const JobRecord& job, PollState& state, const PollTexts& texts, ProgressView& view,
+                 const WorkerPosition& at) {
+  settle_rows(job, state, texts, view, std::min(at.entry, at.total));
+  if (at.entry < 0 || at.entry >= at.total || state.settled_entries != at.entry) return;
+  const int row = state.ticked_rows[at.entry];
+  switch (status_of(job, at.entry)) {
+    case kFileDone:
+    case kFileFailed: settle_rows(job, state, texts, view, at.entry + 1); break;
+    default:
+      if (view.row_status(row) != texts.converting) view.set_row_status(row, texts.converting);
   }
+}
+
+// The line under the list: how many entries were done, failed and stopped
+// (cut short or never begun), the failed ones named, each with why in the tip.
+void show_summary(const JobRecord& job, const PollTexts& texts, ProgressView& view, int total) {
+  int done = 0;
+  std::vector<std::string> names;
+  std::string tip;
+  for (int e = 0; e < total; ++e) {
+    const int8_t status = status_of(job, e);
+    if (status == kFileDone) ++done;
+    if (status != kFileFailed) continue;
+    names.push_back(file_name_of(job.input_paths[e]));
+    const std::string why = texts.failure_reason ? texts.failure_reason(job.failures[e]) : job.failure_reasons[e];
+    tip += (tip.empty() ? "" : "\n") + names.back() + (why.empty() ? "" : ": " + why);
+  }
+  const int failed = static_cast<int>(names.size());
+  view.show_summary(batch_summary(texts.summary, texts.summary_failed, done, failed, total - done - failed, names),
+                    tip);
 }
 
 // The batch ran to its end: the display closes, every row shows its outcome
 // (several entries may end between two ticks), the notice, then the message
 // for a failed last file or else the output folder.
-void end_batch(const JobRecord& job, const PollState& state, const PollTexts& texts, ProgressView& view,
-               int total) {
+void end_batch(const JobRecord& job, PollState& state, const PollTexts& texts, ProgressView& view, int total) {
   end_display(view);
   int converted = 0;
   int failed = 0;
@@ -136,7 +170,8 @@ void end_batch(const JobRecord& job, const PollState& state, const PollTexts& te
     converted += status_of(job, e) == kFileDone ? 1 : 0;
     failed += status_of(job, e) == kFileFailed ? 1 : 0;
   }
-  mark_finished_rows(job, state, texts, view, total);
+  settle_rows(job, state, texts, view, total);
+  show_summary(job, texts, view, total);
   view.batch_ended(converted, failed);
   if (status_of(job, total - 1) == kFileFailed) {
     view.message_box(texts.last_failed);
@@ -147,7 +182,16 @@ void end_batch(const JobRecord& job, const PollState& state, const PollTexts& te
 
 }  // namespace
 
-void mark_stopped_batch(const JobRecord& job, const PollState& state, const PollTexts& texts, ProgressView& view) {
+void begin_batch_rows(PollState& state, int count, const PollTexts& texts, ProgressView& view) {
+  state.settled_entries = 0;
+  for (int e = 0; e < count; ++e) {
+    view.set_row_status(state.ticked_rows[e], texts.waiting);
+    view.set_row_failure_reason(state.ticked_rows[e], {});
+  }
+  view.show_summary({}, {});
+}
+
+void mark_stopped_batch(const JobRecord& job, PollState& state, const PollTexts& texts, ProgressView& view) {
   const WorkerPosition at = read_position(job);
   // The entry cut short is the first one that has not ended: the current
   // one, or the one before it once the worker has moved on and stopped.
@@ -155,7 +199,8 @@ void mark_stopped_batch(const JobRecord& job, const PollState& state, const Poll
   for (int e = 0; e <= std::min(at.entry, at.total - 1) && cut < 0; ++e) {
     if (status_of(job, e) == kFilePending) cut = e;
   }
-  mark_finished_rows(job, state, texts, view, cut >= 0 ? cut : std::min(at.total, std::max(at.entry + 1, 0)));
+  settle_rows(job, state, texts, view, cut >= 0 ? cut : std::min(at.total, std::max(at.entry + 1, 0)));
+  show_summary(job, texts, view, at.total);
   if (cut < 0) return;
   const double reached = cut < at.entry ? job.reached_seconds[cut]
                                         : std::max(job.video_position.load(), job.audio_position.load());
@@ -174,19 +219,15 @@ bool poll_progress(const JobRecord& job, PollState& state, const PollTexts& text
 
   const bool cancelled = job.cancel_requested.load(std::memory_order_relaxed);
   if (cancelled) end_display(view);
-  mark_previous_entry(job, state, texts, view, at);
+  count_previous_entry(job, state, at);
+  follow_rows(job, state, texts, view, at);
 
   if (at.entry == at.total && at.total > 0) {
     end_batch(job, state, texts, view, at.total);
     return true;
   }
   if (cancelled) mark_stopped_batch(job, state, texts, view);
-
-  const bool current_failed = at.entry >= 0 && at.entry < at.total && status_of(job, at.entry) == kFileFailed;
-  if (current_failed && view.row_status(state.ticked_rows[at.entry]) != texts.failed) {
-    mark_failed(job, state, texts, view, at.entry);
-  }
-  return job.cancel_requested.load(std::memory_order_relaxed);
+  return cancelled;
 }
 
 }  // namespace corvane

@@ -33,6 +33,9 @@ class ProgressView {
   virtual void untick_row(int row) = 0;
   virtual void message_box(const std::string& text) = 0;
   virtual void open_output_folder() = 0;
+  // The line under the list that says how the batch ended, and its tip
+  // (each failed file with why); an empty line hides it.
+  virtual void show_summary(const std::string& line, const std::string& tip) = 0;
   // The batch ran to its end; converted and failed files.
   virtual void batch_ended(int converted, int failed) = 0;
 };
@@ -49,6 +52,10 @@ struct PollTexts {
   std::string time_left;      // TISHI sy, before a time left
   std::string stopped;        // status of the file a stop cut short
   std::string stopped_tip;    // its tooltip: %1 how far it got, %2 its length
+  std::string converting;     // status of the file under way
+  std::string waiting;        // JIEMIAN zb, status of a file not yet begun
+  std::string summary;        // the batch's end: %1 done, %2 failed, %3 stopped
+  std::string summary_failed;  // after it: %1 the failed files' names
   // Why an entry failed, in the interface language; without it, the engine's own text.
   std::function<std::string(const EntryFailure&)> failure_reason;
 };
@@ -58,6 +65,8 @@ struct PollState {
   int finished_files = 0;
   TickedRowTable ticked_rows{};
   bool open_folder_when_done = true;
+  // Entries from the first on whose rows show how they ended.
+  int settled_entries = 0;
 
   // Speed of the current file: where its measuring started.
   int timed_entry = -1;
@@ -69,9 +78,14 @@ struct PollState {
 bool poll_progress(const JobRecord& job, PollState& state, const PollTexts& texts, ProgressView& view,
                    double now_seconds);
 
+// A batch of count entries is about to start: their rows read waiting, their
+// tips are gone, and the summary of the batch before is hidden.
+void begin_batch_rows(PollState& state, int count, const PollTexts& texts, ProgressView& view);
+
 // The batch was stopped: rows of the entries that ended show how, and the
-// entry being converted reads stopped, its tip saying how far it got.
-void mark_stopped_batch(const JobRecord& job, const PollState& state, const PollTexts& texts, ProgressView& view);
+// entry being converted reads stopped, its tip saying how far it got; the
+// summary says how many were done, failed and stopped.
+void mark_stopped_batch(const JobRecord& job, PollState& state, const PollTexts& texts, ProgressView& view);
 
 // A time left as the poll shows it: HH:MM:SS, the seconds rounded up ("00:01:06" for 65.4 s).
 std::string format_time_left(double seconds);

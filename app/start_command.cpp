@@ -6,6 +6,18 @@
 
 namespace corvane {
 
+FolderFault folder_fault(const std::string& folder, FolderAccess& access, bool writing) {
+  if (folder.empty()) return FolderFault::Empty;
+  switch (access.kind(folder)) {
+    case PathKind::TooLong: return FolderFault::TooLong;
+    case PathKind::Nothing: return FolderFault::Missing;
+    case PathKind::Other: return FolderFault::NotFolder;
+    case PathKind::Folder: break;
+  }
+  if (writing && !access.write_test(folder)) return FolderFault::NotWritable;
+  return FolderFault::None;
+}
+
 StartCheck check_start(const std::vector<ListRow>& rows, const std::string& folder,
                        const StartTexts& texts, FolderAccess& access) {
   StartCheck check;
@@ -31,12 +43,8 @@ StartCheck check_start(const std::vector<ListRow>& rows, const std::string& fold
   }
 
   if (folder == "\\") return check;  // no message
-  if (!access.exists(folder)) {
-    check.message = texts.missing_folder;
-    return check;
-  }
-  if (!access.write_test(folder)) {
-    check.message = texts.write_test_failed;
+  if (const FolderFault fault = folder_fault(folder, access); fault != FolderFault::None) {
+    check.message = texts.folder_fault(fault);
     return check;
   }
 

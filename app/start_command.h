@@ -4,6 +4,7 @@
 // with their unique output names.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,11 +24,25 @@ struct ListRow {
 // Job entry -> list row; free slots hold -1.
 using TickedRowTable = std::array<int32_t, kMaxJobFiles>;
 
+// What a path names, as far as the folder checks need to know.
+enum class PathKind {
+  Nothing,  // no file or folder of that name (or a part of the path is no folder)
+  Folder,
+  Other,    // a file or anything else that is not a folder
+  TooLong,  // longer than the system takes: nothing can be made there
+};
+
+// Why the output folder cannot take a batch's files.
+enum class FolderFault { None, Empty, TooLong, Missing, NotFolder, NotWritable };
+
+// The most bytes a path may have on this system (its terminating zero left out).
+inline constexpr int kMaxPathBytes = 4095;
+
 // What the checks ask of the file system; tests replace it.
 class FolderAccess {
  public:
   virtual ~FolderAccess() = default;
-  virtual bool exists(const std::string& path) = 0;
+  virtual PathKind kind(const std::string& path) = 0;
   // Creates and deletes the scratch file in folder; false when it cannot be created.
   virtual bool write_test(const std::string& folder) = 0;
   // 0 when the size cannot be read.
@@ -39,14 +54,19 @@ class FolderAccess {
 // The real file system.
 FolderAccess& system_folder_access();
 
+// The output folder's first fault: an empty text, a path the system cannot
+// take, nothing of that name, not a folder, and (when writing is asked) a
+// folder that takes no new file.
+FolderFault folder_fault(const std::string& folder, FolderAccess& access, bool writing = true);
+
 // Language texts the checks show.
 struct StartTexts {
-  std::string empty_list;      // TISHI qxtjsp
-  std::string missing_folder;  // TISHI mlbcz
+  std::string empty_list;  // TISHI qxtjsp
   std::string nothing_ticked;
-  std::string write_test_failed;
   std::string no_space;
   std::string too_many_files;
+  // The words for a folder fault.
+  std::function<std::string(FolderFault)> folder_fault;
 };
 
 struct StartCheck {
@@ -57,7 +77,7 @@ struct StartCheck {
 };
 
 // The checks in their order: empty list, ticked rows (and the batch limit),
-// the folder text, the write test, the free space. Unreadable free space does
+// the folder (its faults in their order), the free space. Unreadable free space does
 // not block the batch.
 StartCheck check_start(const std::vector<ListRow>& rows, const std::string& folder,
                        const StartTexts& texts, FolderAccess& access);

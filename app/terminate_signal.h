@@ -6,5 +6,8 @@
 #include <functional>
 
 // Runs action with the signal's number on owner's thread, from its event
-// loop, whenever one of those signals arrives while owner lives.
+// loop, whenever one of those signals arrives while owner lives. Message
+// boxes and file pickers open then are closed first (as their Cancel does),
+// and so is any that opens afterwards, so that nothing keeps the program from
+// ending.
 void on_terminate_signal(QObject& owner, std::function<void(int)> action);

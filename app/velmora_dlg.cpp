@@ -98,6 +98,7 @@ bool CVelmoraDlg::OnInitDialog() {
   files_->SetUp();
   look_->Apply();
   panel_->Fill(corvane::window::qtext(keys::kSameAsSource));
+  look_->SetUpLayout();
   files_->FitColumns();
   return true;
 }

@@ -1,7 +1,10 @@
 #pragma once
-// A window that may grow beyond the size its layout was drawn at: each child
-// keeps its drawn place and size, and moves or grows with the window's growth
-// as its anchors say. At the drawn size every child is where it was drawn.
+// A window that may be larger or smaller than the size its layout was drawn
+// at: each child keeps its drawn place and size, and moves or grows with the
+// window's growth as its anchors say; when the window is smaller, the same
+// anchors move and narrow it the other way, and each child's shares take
+// their part of the shortfall. At the drawn size every child is where it was
+// drawn.
 #include <QFlags>
 #include <QList>
 #include <QRect>
@@ -18,13 +21,20 @@ enum class Anchor {
 Q_DECLARE_FLAGS(Anchors, Anchor)
 Q_DECLARE_OPERATORS_FOR_FLAGS(Anchors)
 
+// Parts of the window's missing width by which a child moves left and narrows.
+struct NarrowShares {
+  double left = 0;
+  double narrower = 0;
+};
+
 class WindowLayout {
  public:
   explicit WindowLayout(QSize drawn_size) : drawn_size_(drawn_size) {}
 
+  QSize DrawnSize() const { return drawn_size_; }
   // Remembers widget's present geometry as its drawn one.
-  void Add(QWidget* widget, Anchors anchors);
-  // Places every widget for a window of size (never smaller than the drawn size).
+  void Add(QWidget* widget, Anchors anchors, NarrowShares shares = {});
+  // Places every widget for a window of size.
   void Apply(QSize size) const;
 
  private:
@@ -32,6 +42,7 @@ class WindowLayout {
     QWidget* widget;
     QRect drawn;
     Anchors anchors;
+    NarrowShares shares;
   };
   QSize drawn_size_;
   QList<Item> items_;

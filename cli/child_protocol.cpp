@@ -63,24 +63,29 @@ bool take_child_line(const std::string& line, ChildReport& report) {
   return true;
 }
 
-// Index, duration, picture subtitles, then the codecs and the reason as hex,
-// separated by tabs.
+// Index, duration, picture subtitles, then the codecs, the undecodable
+// tracks and the reason as hex, separated by tabs.
 std::string probe_result_line(size_t index, const ProbedInput& probed) {
   char head[64];
   std::snprintf(head, sizeof head, "%zu\t%.6f\t%d\t", index, probed.duration_seconds, probed.picture_subtitles);
-  return head + to_hex(probed.picture_subtitle_codecs) + '\t' + to_hex(probed.reason) + '\n';
+  return head + to_hex(probed.picture_subtitle_codecs) + '\t' + to_hex(probed.undecodable_main) + '\t' +
+         to_hex(probed.undecodable_all) + '\t' + to_hex(probed.reason) + '\n';
 }
 
 void take_probe_result_line(const std::string& line, std::vector<ProbedInput>& results, std::vector<char>& probed) {
   std::istringstream in(line);
   size_t index = 0;
   ProbedInput result;
-  std::string codecs, reason;
+  std::string codecs, undecodable_main, undecodable_all, reason;
   if (!(in >> index >> result.duration_seconds >> result.picture_subtitles) || index >= results.size()) return;
   in.ignore(1);
   std::getline(in, codecs, '\t');
+  std::getline(in, undecodable_main, '\t');
+  std::getline(in, undecodable_all, '\t');
   std::getline(in, reason);
   result.picture_subtitle_codecs = from_hex(codecs);
+  result.undecodable_main = from_hex(undecodable_main);
+  result.undecodable_all = from_hex(undecodable_all);
   result.reason = from_hex(reason);
   results[index] = std::move(result);
   probed[index] = 1;

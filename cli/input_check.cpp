@@ -45,7 +45,7 @@ std::string probe_line(const std::string& path, const JobRecord& job) {
 std::string probe_json(const std::string& path, const JobRecord& job) {
   const ProbeTexts texts = probe_texts(path, job);
   return JsonObject()
-      .add("path", path)
+      .add_path("path", path)
       .add("extension", texts.extension)
       .add("duration", texts.duration)
       .add("size", texts.picture_size)

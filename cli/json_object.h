@@ -18,6 +18,9 @@ class JsonObject {
   JsonObject& add(const char* name, bool flag);
   // An array of objects.
   JsonObject& add(const char* name, const std::vector<JsonObject>& objects);
+  // A file's path as text; one that is not UTF-8 (shown with U+FFFD) also as
+  // its bytes in hexadecimal, in the field name + "_bytes", to open it again.
+  JsonObject& add_path(const char* name, const std::string& path);
 
   // The object, without a line end.
   std::string text() const { return body_ + "}"; }
@@ -29,5 +32,8 @@ class JsonObject {
 
 // text as a JSON string; bytes that are not UTF-8 become U+FFFD.
 std::string json_quoted(const std::string& text);
+
+// True when text is UTF-8 throughout.
+bool valid_utf8(const std::string& text);
 
 }  // namespace corvane::cli

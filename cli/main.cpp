@@ -26,6 +26,7 @@ extern "C" {
 #include "cli/progress.h"
 #include "cli/run_cli.h"
 #include "corvane_version.h"
+#include "engine/output/output_claim.h"
 #include "engine/output/output_names.h"
 #include "engine/run/batch.h"
 #include "engine/run/failure_text.h"
@@ -62,6 +63,29 @@ bool is_folder(const std::string& path) {
 // through its set-up, its end and the encoder's start, and its stages do not
 // keep a large machine busy even between.
 int default_jobs() { return thread_plan(machine_cores()).batch_jobs; }
+
+// --cores as it can be had: at most the processors this process may run on
+// (more only makes threads wait for each other); said when it is cut.
+int planned_cores(int asked, ProgressStyle style) {
+  const int machine = machine_cores();
+  if (asked <= machine) return asked;
+  report_message(style, "corvane-cli: --cores " + std::to_string(asked) + ": this machine has " +
+                            std::to_string(machine) + " processors; planning for " + std::to_string(machine));
+  return machine;
+}
+
+std::string unheld_text(const std::string& file_system) {
+  return "the output folder's file system (" + file_system + ") cannot hold " + kUnheldCharacters +
+         ", control characters, bytes that are not UTF-8, or a dot or space at the end of a name";
+}
+
+// Tells when the output's name had characters the folder cannot hold.
+void note_mended_name(ProgressStyle style, const std::string& input, const std::string& folder,
+                      const std::string& output, const std::string& file_system) {
+  const std::optional<std::string> plain = plain_output_path(folder, input);
+  if (!plain || windows_safe_name(file_name_of(*plain)) == file_name_of(*plain)) return;
+  report_note(style, input, unheld_text(file_system) + ": written as '" + shown_name(file_name_of(output)) + "'");
+}
 
 // For a parent converting several files at once: the current file's percent
 // on every period, at the end each file's output name and failure reason; the
@@ -153,6 +177,11 @@ int run_cli(int argc, char** argv) {
 
   // Probe every input first; refused ones are reported and left out.
   const ProgressStyle style = progress_style(options.json);
+  const int cores = planned_cores(options.cores, style);
+  // Names the output folder's file system cannot hold are mended before any
+  // conversion, not found out at its end.
+  const std::string restricted =
+      restricted_file_system(options.exact_output.empty() ? options.output_folder : folder_of(options.exact_output));
   int refused = 0;
   std::vector<BatchEntry> batch;
   std::set<std::string> taken_outputs;
@@ -184,7 +213,13 @@ int run_cli(int argc, char** argv) {
     std::string output = options.exact_output;
     if (reason.empty() && output.empty()) {
       output = choose_output_path(options.output_folder, path, taken_outputs);
-      if (output.empty()) reason = "its file name has no extension";
+      if (output.empty())
+        reason = "its file name has no extension";
+      else if (!restricted.empty())
+        note_mended_name(style, path, options.output_folder, output, restricted);
+    } else if (reason.empty() && !restricted.empty() &&
+               windows_safe_name(file_name_of(output)) != file_name_of(output)) {
+      reason = "'" + shown_name(output) + "' cannot be made: " + unheld_text(restricted);
     } else if (reason.empty() && !options.as_child && path_exists(output)) {
       // A child's name was planned by its parent: taken meanwhile, the next free one does.
       reason = "'" + shown_name(output) + "' exists already";
@@ -202,6 +237,9 @@ int run_cli(int argc, char** argv) {
                   "picture subtitles (" + probe.picture_subtitle_codecs +
                       ") are left out: an MP4 holds subtitles only as text");
     }
+    const std::string& undecodable = options.all_tracks ? probe.undecodable_all : probe.undecodable_main;
+    if (!options.as_child && !undecodable.empty())
+      report_note(style, path, undecodable + ": cannot be decoded, left out");
     batch.push_back({path, output, probe.duration_seconds});
   }
   if (interrupted()) return kExitInterrupted;
@@ -221,7 +259,7 @@ int run_cli(int argc, char** argv) {
   load_batch(job, batch, batch_targets(options));
   // The processors the conversion plans its threads for: those given (a
   // parent gives each child its share), else all of them.
-  job.plan_cores = options.cores;
+  job.plan_cores = cores;
   // A Ctrl-C from before the record was filled stops here; a later one
   // reaches the worker through cancel_requested.
   if (interrupted()) return kExitInterrupted;

@@ -29,6 +29,13 @@ std::string number_text(Number number) {
   return std::string(text, std::to_chars(text, text + sizeof text, number).ptr);
 }
 
+// A count with its thousands grouped: 9,999.
+std::string grouped(int count) {
+  std::string text = std::to_string(count);
+  for (size_t at = text.size(); at > 3; at -= 3) text.insert(at - 3, ",");
+  return text;
+}
+
 // "8, 10, 15" with the given separator before the last number ("8, 10 or 15").
 template <typename Number>
 std::string listed(const std::vector<Number>& numbers, const char* last_separator = ", ") {
@@ -158,12 +165,19 @@ std::string apply_valued(const std::string& name, const std::string& value, CliO
   return {};
 }
 
-// The names on names_in, one per line; a line's carriage return is not part of its name.
-void read_names(std::istream& names_in, std::vector<std::string>& inputs) {
-  for (std::string line; std::getline(names_in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!line.empty()) inputs.push_back(line);
+// The names on names_in: one per line (a line's carriage return is not part of
+// its name, blank lines are skipped), or with null each ended by a NUL byte, as
+// find -print0 writes them. A NUL byte in a line is an error: such a list is
+// not one a line.
+std::string read_names(std::istream& names_in, bool null, std::vector<std::string>& names) {
+  for (std::string item; std::getline(names_in, item, null ? '\0' : '\n');) {
+    if (!null && item.find('\0') != std::string::npos)
+      return "standard input holds a NUL byte: give the names one a line, or add --null for names ended by NUL "
+             "bytes (find -print0)";
+    if (!null && !item.empty() && item.back() == '\r') item.pop_back();
+    if (!item.empty()) names.push_back(item);
   }
+  return {};
 }
 
 bool takes_value(const std::string& name) {
@@ -178,12 +192,14 @@ ParseResult parse_cli_options(int argc, const char* const* argv, std::istream& n
   ParseResult result;
   CliOptions& options = result.options;
   bool only_files = false;
-  bool names_read = false;
+  bool null = false;
+  // Where the names read from standard input go among the inputs, once the
+  // whole command line (with --null) is known.
+  std::optional<size_t> names_at;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "-" && !only_files) {
-      if (!names_read) read_names(names_in, options.inputs);
-      names_read = true;
+      if (!names_at) names_at = options.inputs.size();
       continue;
     }
     if (only_files || arg.empty() || arg[0] != '-') {
@@ -222,6 +238,10 @@ ParseResult parse_cli_options(int argc, const char* const* argv, std::istream& n
       options.json = true;
       continue;
     }
+    if (arg == "--null" || arg == "-0") {
+      null = true;
+      continue;
+    }
     if (arg == "--all-tracks" || arg == "--no-keep-date") {
       (arg == "--all-tracks" ? options.all_tracks : options.keep_file_date) = arg == "--all-tracks";
       options.target_args.push_back(arg);
@@ -254,10 +274,17 @@ ParseResult parse_cli_options(int argc, const char* const* argv, std::istream& n
     result.error = apply_valued(name, *value, options);
     if (!result.error.empty()) return result;
   }
+  if (names_at) {
+    std::vector<std::string> names;
+    result.error = read_names(names_in, null, names);
+    if (!result.error.empty()) return result;
+    options.inputs.insert(options.inputs.begin() + static_cast<std::ptrdiff_t>(*names_at), names.begin(), names.end());
+  }
   if (options.inputs.empty()) {
-    result.error = names_read ? "no file names on standard input" : "no input FILE given";
+    result.error = names_at ? "no file names on standard input" : "no input FILE given";
   } else if (options.inputs.size() > static_cast<size_t>(kMaxJobFiles)) {
-    result.error = "too many input files (at most " + std::to_string(kMaxJobFiles) + ")";
+    result.error = "too many input files: " + std::to_string(options.inputs.size()) + " (at most " +
+                   grouped(kMaxJobFiles) + " in one run)";
   } else if (!options.exact_output.empty() && options.inputs.size() != 1) {
     result.error = "--to takes exactly one input FILE";
   } else if (!options.probe_only && options.output_folder.empty() && options.exact_output.empty()) {
@@ -291,8 +318,9 @@ std::string usage_text() {
          "                               rate, profile) and convert nothing\n"
          "  --jobs N                     convert up to N files at once (default: one per\n"
          "                               processor, up to 16)\n"
-         "  --cores N                    plan each conversion's threads for N processors\n"
-         "                               (default: all; side by side, each file its share)\n"
+         "  --cores N                    plan each conversion's threads for N processors (at\n"
+         "                               most this machine's; default: all; side by side, each\n"
+         "                               file its share)\n"
          "  --to OUTPUT                  convert the one input FILE into exactly OUTPUT\n"
          "                               (instead of -o; it must not exist yet)\n"
          "  --progress-lines             print \"progress N\" lines (percent of the current file)\n"
@@ -301,12 +329,16 @@ std::string usage_text() {
          "                               sample rate and channels, the sound tracks, subtitles\n"
          "                               and the number of chapters); progress goes to standard\n"
          "                               error as one JSON object per line\n"
+         "  -0, --null                   the names read from standard input (FILE -) end with\n"
+         "                               a NUL byte, not a line end (as find -print0 ends them)\n"
          "  --verbose                    let FFmpeg's log through (otherwise errors only)\n"
          "  -h, --help                   this text\n"
          "  -V, --version                the program's and FFmpeg's versions\n"
          "\n"
-         "A FILE named - stands for the names read from standard input, one per line;\n"
-         "-- ends the options (for a file whose name starts with -).\n"
+         "A FILE named - stands for the names read from standard input, one per line (or\n"
+         "each ended by a NUL byte with --null); -- ends the options (for a file whose name\n"
+         "starts with -). One run takes at most " +
+         grouped(kMaxJobFiles) + " files.\n"
          "\n"
          "Exit status: 0 every file converted, 1 a file failed or was refused, 2 usage error,\n"
          "130 interrupted (Ctrl-C, SIGTERM or SIGHUP end the current file cleanly, as a\n"

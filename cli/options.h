@@ -51,7 +51,8 @@ struct ParseResult {
 };
 
 // An input named "-" stands for the names read from names_in, one per line
-// (blank lines skipped); it is read only then.
+// (blank lines skipped), or ended by NUL bytes with --null; it is read only
+// then, after the whole command line.
 ParseResult parse_cli_options(int argc, const char* const* argv, std::istream& names_in);
 
 // The --help text.

@@ -119,6 +119,8 @@ ProbedInput probe_for_batch(const std::string& path, JobRecord& job, EngineGloba
   probed.duration_seconds = probed_duration_seconds(job);
   probed.picture_subtitles = job.probe_tracks.picture_subtitles();
   if (probed.picture_subtitles > 0) probed.picture_subtitle_codecs = job.probe_tracks.picture_subtitle_codecs();
+  probed.undecodable_main = job.probe_tracks.undecodable_tracks(false);
+  probed.undecodable_all = job.probe_tracks.undecodable_tracks(true);
   return probed;
 }
 

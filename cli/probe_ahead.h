@@ -16,6 +16,10 @@ struct ProbedInput {
   double duration_seconds = 0;
   int picture_subtitles = 0;
   std::string picture_subtitle_codecs;
+  // Tracks that cannot be decoded, as TrackList::undecodable_tracks names them:
+  // those ranked before the main sound, and all of them.
+  std::string undecodable_main;
+  std::string undecodable_all;
 };
 
 // Probes path on job and globals.

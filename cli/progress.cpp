@@ -60,14 +60,14 @@ ProgressStyle progress_style(bool json) {
 
 void report_refusal(ProgressStyle style, const std::string& input, const std::string& reason) {
   if (style == ProgressStyle::Json)
-    write_err(JsonObject().add("event", "refused").add("input", input).add("reason", reason).text() + "\n");
+    write_err(JsonObject().add("event", "refused").add_path("input", input).add("reason", reason).text() + "\n");
   else
     write_err("corvane-cli: " + shown_name(input) + ": refused: " + reason + "\n");
 }
 
 void report_note(ProgressStyle style, const std::string& input, const std::string& note) {
   if (style == ProgressStyle::Json)
-    write_err(JsonObject().add("event", "note").add("input", input).add("note", note).text() + "\n");
+    write_err(JsonObject().add("event", "note").add_path("input", input).add("note", note).text() + "\n");
   else
     write_err("corvane-cli: " + shown_name(input) + ": " + note + "\n");
 }
@@ -86,12 +86,16 @@ void ProgressDisplay::update(const JobRecord& job) {
     draw_line(current, job.percent.load(std::memory_order_relaxed));
 }
 
-void ProgressDisplay::message(const std::string& text) {
-  clear_line();
-  if (style_ == ProgressStyle::Json)
+void report_message(ProgressStyle style, const std::string& text) {
+  if (style == ProgressStyle::Json)
     write_err(JsonObject().add("event", "message").add("text", text).text() + "\n");
   else
     write_err(text + "\n");
+}
+
+void ProgressDisplay::message(const std::string& text) {
+  clear_line();
+  report_message(style_, text);
 }
 
 int ProgressDisplay::finish(const JobRecord& job) {
@@ -189,8 +193,8 @@ void ProgressDisplay::report_entry(int i, int8_t status, double took, const std:
     line.add("event", "file")
         .add("file", i + 1)
         .add("files", count)
-        .add("input", entry.input_path)
-        .add("output", output)
+        .add_path("input", entry.input_path)
+        .add_path("output", output)
         .add("status", status_word(status))
         .add("seconds", took, 3);
     if (!reason.empty()) line.add("reason", reason);
@@ -213,7 +217,7 @@ void ProgressDisplay::draw_line(int current_file, int percent) {
                   .add("event", "progress")
                   .add("file", current_file + 1)
                   .add("files", static_cast<int>(batch_.size()))
-                  .add("input", entry.input_path)
+                  .add_path("input", entry.input_path)
                   .add("percent", percent)
                   .text() +
               "\n");

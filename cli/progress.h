@@ -27,6 +27,9 @@ void report_refusal(ProgressStyle style, const std::string& input, const std::st
 // Something about an input the user should know before it is converted.
 void report_note(ProgressStyle style, const std::string& input, const std::string& note);
 
+// A line about the whole run, before the batch runs.
+void report_message(ProgressStyle style, const std::string& text);
+
 class ProgressDisplay {
  public:
   ProgressDisplay(const std::vector<BatchEntry>& batch, ProgressStyle style);

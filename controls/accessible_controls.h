@@ -1,7 +1,8 @@
 #pragma once
 // What screen readers are told about the program's own widgets: the link is a
 // link that can be pressed, the file list's header box a check box that can
-// be toggled, a named list box is called by its name with its entry as value.
+// be toggled (a child of the dialog holding the list, right after the list),
+// a named list box is called by its name with its entry as value.
 #include <QString>
 
 class QComboBox;

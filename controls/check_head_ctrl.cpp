@@ -15,13 +15,15 @@ namespace {
 constexpr int kCellSize = 16;
 const QRgb kTransparentColor = qRgb(255, 0, 255);
 
-std::array<QPixmap, 3> load_header_images() {
+// At the device pixel ratio, so the boxes stay sharp.
+std::array<QPixmap, 3> load_header_images(qreal ratio) {
   std::array<QPixmap, 3> cells;
-  const QImage strip = corvane::resources::load_bitmap(corvane::resources::kHeaderCheckBitmap).toImage();
+  const QImage strip = corvane::resources::load_bitmap(corvane::resources::kHeaderCheckBitmap, ratio).toImage();
   if (strip.isNull()) return cells;
+  const int side = qRound(kCellSize * strip.devicePixelRatio());
   for (int i = 0; i < 3; ++i) {
-    QImage cell = strip.copy(i * kCellSize, 0, kCellSize, kCellSize)
-                      .convertToFormat(QImage::Format_ARGB32);
+    QImage cell = strip.copy(i * side, 0, side, side).convertToFormat(QImage::Format_ARGB32);
+    cell.setDevicePixelRatio(strip.devicePixelRatio());
     for (int y = 0; y < cell.height(); ++y) {
       auto* line = reinterpret_cast<QRgb*>(cell.scanLine(y));
       for (int x = 0; x < cell.width(); ++x)
@@ -49,7 +51,7 @@ QPixmap CCheckHeadCtrl::Image(int index) const {
 void CCheckHeadCtrl::Attach() {
   if (attached_) return;
   attached_ = true;
-  images_ = load_header_images();
+  images_ = load_header_images(devicePixelRatioF());
   setSectionsClickable(true);
   SetImageIndex(kEmptyBoxImage);
 }

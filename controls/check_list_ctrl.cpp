@@ -1,7 +1,10 @@
 #include "controls/check_list_ctrl.h"
 
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QHelpEvent>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QToolTip>
 #include <algorithm>
 
@@ -133,6 +136,17 @@ bool CCheckListCtrl::viewportEvent(QEvent* event) {
     QToolTip::showText(help->globalPos(), tip, viewport(), index.isValid() ? visualRect(index) : QRect());
   }
   return true;
+}
+
+void CCheckListCtrl::keyPressEvent(QKeyEvent* event) {
+  const bool menu_key = event->key() == Qt::Key_Menu && event->modifiers() == Qt::NoModifier;
+  const bool shift_f10 = event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier;
+  if (!menu_key && !shift_f10) return base::keyPressEvent(event);
+  event->accept();
+  const QTreeWidgetItem* item = currentItem();
+  const QPoint at = item ? visualItemRect(item).center() : QPoint(-1, -1);
+  QContextMenuEvent ask(QContextMenuEvent::Keyboard, at, viewport()->mapToGlobal(at), event->modifiers());
+  QCoreApplication::sendEvent(viewport(), &ask);
 }
 
 void CCheckListCtrl::SetBackgroundColor(const QColor& color) {

@@ -52,6 +52,8 @@ class CCheckListCtrl : public QTreeWidget {
 
  protected:
   bool viewportEvent(QEvent* event) override;
+  // The Menu key and Shift+F10 ask for the current row's menu, as a right click on it does.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void OnItemChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,

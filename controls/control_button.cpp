@@ -1,5 +1,6 @@
 #include "controls/control_button.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 
 #include "controls/focus_frame.h"
@@ -16,14 +17,23 @@ void CControlButton::PreSubclassWindow() {
 
 bool CControlButton::SetStateBitmaps(quint16 hover, quint16 normal, quint16 pressed,
                                      quint16 spare) {
-  using corvane::resources::load_bitmap;
-  normal_ = load_bitmap(normal);
-  pressed_ = load_bitmap(pressed);
-  spare_ = load_bitmap(spare);
-  hover_image_ = load_bitmap(hover);
+  ids_[0] = hover;
+  ids_[1] = normal;
+  ids_[2] = pressed;
+  ids_[3] = spare;
+  LoadImages();
   updateGeometry();
   update();
   return !hover_image_.isNull();
+}
+
+void CControlButton::LoadImages() {
+  using corvane::resources::load_bitmap;
+  ratio_ = devicePixelRatioF();
+  normal_ = load_bitmap(ids_[1], ratio_);
+  pressed_ = load_bitmap(ids_[2], ratio_);
+  spare_ = load_bitmap(ids_[3], ratio_);
+  hover_image_ = load_bitmap(ids_[0], ratio_);
 }
 
 void CControlButton::SetCaptionBox(const corvane::resources::CaptionBox& box) {
@@ -57,9 +67,20 @@ QSize CControlButton::sizeHint() const {
 }
 
 void CControlButton::paintEvent(QPaintEvent*) {
+  if (ids_[0] != 0 && devicePixelRatioF() != ratio_) LoadImages();
   QPainter painter(this);
   DrawItem(painter, rect(), isDown());
   draw_focus_frame(painter, *this, rect().adjusted(4, 4, -4, -4));
+}
+
+void CControlButton::keyPressEvent(QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && !event->isAutoRepeat()) {
+    event->accept();
+    animateClick();
+    return;
+  }
+  base::keyPressEvent(event);
 }
 
 void CControlButton::enterEvent(QEnterEvent* event) {

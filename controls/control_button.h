@@ -24,7 +24,8 @@ class CControlButton : public QAbstractButton {
 
   // Loads the four images by resource number (":/bitmaps/<n>"), replacing the
   // old ones; returns whether the hover image loaded. A missing number leaves
-  // that image empty.
+  // that image empty. The images are drawn at the button's device pixel
+  // ratio, and again when it changes (the window moved to another screen).
   bool SetStateBitmaps(quint16 hover, quint16 normal, quint16 pressed, quint16 spare);
 
   // Where on the images the text is drawn; without one it is not drawn.
@@ -44,10 +45,16 @@ class CControlButton : public QAbstractButton {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  // Enter presses the button as Space does.
+  void keyPressEvent(QKeyEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
 
  private:
+  void LoadImages();
+
+  quint16 ids_[4] = {};  // hover, normal, pressed, spare
+  qreal ratio_ = 1;
   QPixmap normal_;
   QPixmap pressed_;
   QPixmap spare_;

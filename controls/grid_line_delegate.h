@@ -1,7 +1,7 @@
 #pragma once
-// Draws each cell as usual, then its right and bottom grid lines. A text too
-// long for the first column (a path) gives way in its middle, so its start
-// and its file name stay; the other columns cut at the end.
+// Draws each cell as usual, then its right and bottom grid lines. A path too
+// long for the first column gives way in the middle of its folder part, so
+// its start and its whole file name stay; the other columns cut at the end.
 #include <QStyledItemDelegate>
 
 class GridLineDelegate : public QStyledItemDelegate {

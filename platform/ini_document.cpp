@@ -71,43 +71,33 @@ std::string quoted_if_needed(const std::string& value) {
 
 bool has_line_break(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
 
+// Where the line starting at unit index start ends, past its ending: "\r\n",
+// "\n" or a lone "\r" (old Mac files), in units of unit_size bytes.
+std::size_t line_end(const std::string& bytes, std::size_t start, std::size_t unit_size) {
+  const auto unit_is = [&](std::size_t i, char c) { return bytes[i] == c && (unit_size == 1 || bytes[i + 1] == '\0'); };
+  for (std::size_t i = start; i + unit_size <= bytes.size(); i += unit_size) {
+    if (unit_is(i, '\n')) return i + unit_size;
+    if (unit_is(i, '\r')) {
+      const std::size_t next = i + unit_size;
+      return next + unit_size <= bytes.size() && unit_is(next, '\n') ? next + unit_size : next;
+    }
+  }
+  return bytes.size();
+}
+
 }  // namespace
 
 IniDocument IniDocument::parse(const std::string& bytes) {
   IniDocument doc;
   doc.encoding_ = detect_encoding(bytes);
-  const std::size_t start = byte_order_mark(doc.encoding_).size();
-
-  if (doc.encoding_ == TextEncoding::Utf16LeWithBom) {
-    // Lines end after each 0x000A code unit.
-    std::size_t line_start = start;
-    for (std::size_t i = start; i + 1 < bytes.size(); i += 2) {
-      if (bytes[i] == '\n' && bytes[i + 1] == '\0') {
-        doc.lines_.push_back({bytes.substr(line_start, i + 2 - line_start), {}});
-        line_start = i + 2;
-      }
-    }
-    if (line_start < bytes.size()) doc.lines_.push_back({bytes.substr(line_start), {}});
-    for (Line& line : doc.lines_) {
-      line.text = utf16le_to_utf8(line.raw.data(), line.raw.size());
-      while (!line.text.empty() && (line.text.back() == '\n' || line.text.back() == '\r')) {
-        line.text.pop_back();
-      }
-    }
-    return doc;
-  }
-
-  std::size_t line_start = start;
-  while (line_start < bytes.size()) {
-    auto end = bytes.find('\n', line_start);
-    end = (end == std::string::npos) ? bytes.size() : end + 1;
-    Line line{bytes.substr(line_start, end - line_start), {}};
-    line.text = line.raw;
-    while (!line.text.empty() && (line.text.back() == '\n' || line.text.back() == '\r')) {
-      line.text.pop_back();
-    }
+  const bool wide = doc.encoding_ == TextEncoding::Utf16LeWithBom;
+  for (std::size_t start = byte_order_mark(doc.encoding_).size(); start < bytes.size();) {
+    const std::size_t end = line_end(bytes, start, wide ? 2 : 1);
+    Line line{bytes.substr(start, end - start), {}};
+    line.text = wide ? utf16le_to_utf8(line.raw.data(), line.raw.size()) : line.raw;
+    while (!line.text.empty() && (line.text.back() == '\n' || line.text.back() == '\r')) line.text.pop_back();
     doc.lines_.push_back(std::move(line));
-    line_start = end;
+    start = end;
   }
   return doc;
 }
@@ -183,7 +173,7 @@ std::string IniDocument::encode(const std::string& utf8) const {
   return encoding_ == TextEncoding::Utf16LeWithBom ? utf8_to_utf16le(utf8) : utf8;
 }
 
-// The line's own ending: "\r\n", "\n" or none.
+// The line's own ending: "\r\n", "\n", "\r" or none.
 std::string IniDocument::ending_of(const Line& line) const {
   const std::string lf = encode("\n");
   const std::string crlf = encode("\r\n");
@@ -193,6 +183,7 @@ std::string IniDocument::ending_of(const Line& line) const {
   };
   if (ends_with(crlf)) return "\r\n";
   if (ends_with(lf)) return "\n";
+  if (ends_with(encode("\r"))) return "\r";
   return {};
 }
 

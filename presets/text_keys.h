@@ -157,6 +157,26 @@ inline constexpr TextKey kStartTooltip{"HINT", "hbcygwj"};
 inline constexpr TextKey kFileListTooltip{"HINT", "tfwj", "拖放文件到这里"};
 inline constexpr TextKey kRemoveAllTooltip{"HINT", "scsy", "删除所有文件"};
 
+// Rows that follow a batch, the line saying how it ended, the output
+// folder's faults, and files added once only.
+// A row's status while its file converts.
+inline constexpr TextKey kStatusConverting{"TISHI", "zzzh", "正在转换"};
+// The line under the list when a batch ends: %1 done, %2 failed, %3 stopped;
+// then, when files failed, their names as %1.
+inline constexpr TextKey kBatchSummary{"TISHI", "zhjs", "转换结束：%1 个完成，%2 个失败，%3 个已停止。"};
+inline constexpr TextKey kBatchSummaryFailed{"TISHI", "sbwj", "失败的文件：%1"};
+// What is wrong with the output folder, however it was given.
+inline constexpr TextKey kChooseOutputFolder{"TISHI", "xzscml", "请选择输出目录"};
+inline constexpr TextKey kFolderIsFile{"TISHI", "mlswj", "输出目录是一个文件，不是文件夹。请点击浏览按钮重新选择！"};
+// %1: the most bytes a path may have.
+inline constexpr TextKey kFolderPathTooLong{"TISHI", "mlgc", "输出目录的路径太长，系统最多接受 %1 个字节。请选择其他目录！"};
+// Files an add left out because the list holds them already; %1 their names.
+inline constexpr TextKey kAlreadyListed{"TISHI", "ylb", "已在列表中，未再次添加：%1"};
+inline constexpr TextKey kErrorNameTooLong{"TISHI", "mcgc", "名称太长"};
+
+// A file refused because it names other files (a playlist).
+inline constexpr TextKey kRefusedPlaylist{"TISHI", "bflb", "这是播放列表，不是视频"};
+
 // Every key a language file holds.
 inline constexpr TextKey kAll[] = {
     kApplicationName,     kApplicationVersion,   kHowToUrl,
@@ -199,6 +219,9 @@ inline constexpr TextKey kAll[] = {
     kRemoveAllTooltip,    kErrorNotFound,        kErrorNoAccess,
     kAllTracksBox,        kPictureSubtitlesNote, kLinkFailed,
     kStopAndCloseQuestion,
+    kStatusConverting,    kBatchSummary,         kBatchSummaryFailed,
+    kChooseOutputFolder,  kFolderIsFile,         kFolderPathTooLong,
+    kAlreadyListed,       kErrorNameTooLong,     kRefusedPlaylist,
 };
 
 }  // namespace text_keys

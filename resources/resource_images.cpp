@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include "resources/skin_pictures.h"
+
 // Q_INIT_RESOURCE must be used outside any namespace.
 static void register_skins() { Q_INIT_RESOURCE(skins); }
 
@@ -18,10 +20,14 @@ void init_resources() {
 
 QString bitmap_path(quint16 id) { return QStringLiteral(":/bitmaps/%1").arg(id); }
 
-QPixmap load_bitmap(quint16 id) {
+QPixmap load_bitmap(quint16 id, qreal ratio) {
   init_resources();
   const QString path = bitmap_path(id);
   if (!QFile::exists(path)) return {};
+  if (ratio != 1) {
+    const QImage painted = skin_picture(id, ratio);
+    if (!painted.isNull()) return QPixmap::fromImage(painted);
+  }
   return QPixmap(path);
 }
 

@@ -40,8 +40,10 @@ inline const ButtonBitmaps kOpenFolderBitmaps{341, 268, kOpenFolderCaption};
 void init_resources();
 
 QString bitmap_path(quint16 id);
-// The bitmap; null when there is none of that number.
-QPixmap load_bitmap(quint16 id);
+// The bitmap; null when there is none of that number. At another device
+// pixel ratio than 1 the skin painter draws it at that ratio, so it stays
+// sharp (the bitmap scaled where the painter does not draw it).
+QPixmap load_bitmap(quint16 id, qreal ratio = 1);
 // The icon (all its sizes); null when there is none of that number.
 QIcon load_icon(quint16 id);
 

@@ -69,10 +69,37 @@ int open_probe_decoder(EngineGlobals& globals, unsigned i) {
   return 0;
 }
 
+// Whether a text subtitle's decoder opens, as a conversion opens it: 0, or why not.
+int check_subtitle_decoder(const AVStream* stream) {
+  const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+  if (!codec) return AVERROR_DECODER_NOT_FOUND;
+  av::CodecContextPtr dec(avcodec_alloc_context3(codec));
+  if (!dec) return AVERROR(ENOMEM);
+  const int ret = avcodec_parameters_to_context(dec.get(), stream->codecpar);
+  return ret < 0 ? ret : avcodec_open2(dec.get(), codec, nullptr);
+}
+
 // Why a decoder could not be opened.
 Refusal decoder_refusal(int error) {
   if (error == AVERROR(ENOMEM)) return {Reason::NoMemory, error};
   return {error == AVERROR_DECODER_NOT_FOUND ? Reason::NoPictureDecoder : Reason::DecoderFailed, error};
+}
+
+// Why the input could not be opened or read: a file that names others is a
+// playlist, whichever step met it.
+Refusal open_refusal(Reason reason, int error) {
+  if (own_reason(error) == Reason::Playlist) return {Reason::Playlist, 0};
+  return {reason, error};
+}
+
+// Marks the track of stream i that cannot be decoded: a conversion leaves it out.
+void mark_undecodable(TrackList& tracks, const AVFormatContext* input, unsigned i) {
+  const AVMediaType type = input->streams[i]->codecpar->codec_type;
+  if (type != AVMEDIA_TYPE_AUDIO && type != AVMEDIA_TYPE_SUBTITLE) return;
+  std::vector<TrackInfo>& list = type == AVMEDIA_TYPE_AUDIO ? tracks.sound : tracks.subtitles;
+  for (TrackInfo& track : list) {
+    if (track.stream_index == static_cast<int>(i)) track.undecodable = true;
+  }
 }
 
 void record_duration(JobRecord& job, const AVFormatContext* input) {
@@ -89,10 +116,10 @@ Refusal probe_file(JobRecord& job, EngineGlobals& globals) {
   const Refusal file = check_local_file(job.probe_path);
   if (file.refused()) return file;
   int ret = open_local_input(job.probe_path, globals.input_context);
-  if (ret < 0) return {Reason::NotOpened, ret};
+  if (ret < 0) return open_refusal(Reason::NotOpened, ret);
   AVFormatContext* input = globals.input_context.get();
   ret = avformat_find_stream_info(input, nullptr);
-  if (ret < 0) return {Reason::NoStreamInfo, ret};
+  if (ret < 0) return open_refusal(Reason::NoStreamInfo, ret);
   job.probe_tracks = read_track_list(input);
   allocate_stream_slots(globals);
 
@@ -112,22 +139,35 @@ Refusal probe_file(JobRecord& job, EngineGlobals& globals) {
   int video_index = -1;
   for (unsigned i = 0; i < input->nb_streams; ++i) {
     AVStream* stream = input->streams[i];
+    if (text_subtitle(stream)) {
+      ret = check_subtitle_decoder(stream);
+      if (ret == AVERROR(ENOMEM)) return {Reason::NoMemory, ret};
+      if (ret < 0) mark_undecodable(job.probe_tracks, input, i);
+      continue;
+    }
     if (excluded_stream(stream)) continue;
     if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) video_index = static_cast<int>(i);
     if (cover_picture(stream)) continue;
     // The picture's other candidates are passed over, as a conversion does.
     if (std::find(pictures.begin(), pictures.end(), i) != pictures.end()) continue;
+    // A track that cannot be decoded is left out; the file is converted from the others.
     ret = open_probe_decoder(globals, i);
-    if (ret == AVERROR_DECODER_NOT_FOUND) continue;
     if (ret == AVERROR(ENOMEM)) return {Reason::NoMemory, ret};
-    if (ret < 0) return {Reason::DecoderFailed, ret};
+    if (ret < 0) {
+      mark_undecodable(job.probe_tracks, input, i);
+      continue;
+    }
     record_duration(job, input);
   }
-  // The sound fields describe the track a conversion takes.
+  // The sound fields describe the track a conversion takes; the tracks
+  // ranked before it cannot be decoded.
   for (const unsigned i : sound_candidates(input)) {
     if (const AVCodecContext* dec = globals.stream_slots[i].decoder.get()) {
       record_audio(job, dec);
       break;
+    }
+    for (TrackInfo& track : job.probe_tracks.sound) {
+      if (track.stream_index == static_cast<int>(i)) track.ahead_of_main = true;
     }
   }
   if (job.video_bit_rate == 0) job.video_bit_rate = saturated(input->bit_rate);

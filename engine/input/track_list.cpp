@@ -18,6 +18,7 @@ TrackInfo describe_track(const AVStream* stream) {
   track.visual_impaired = marks & AV_DISPOSITION_VISUAL_IMPAIRED;
   track.forced = marks & AV_DISPOSITION_FORCED;
   track.picture = picture_subtitle(stream);
+  track.stream_index = stream->index;
   return track;
 }
 
@@ -35,6 +36,32 @@ std::string TrackList::picture_subtitle_codecs() const {
     if (!track.picture) continue;
     if (!names.empty()) names += ", ";
     names += track.codec;
+  }
+  return names;
+}
+
+std::string TrackList::undecodable_tracks(bool all_tracks) const {
+  std::string names;
+  const auto add = [&names](const std::vector<TrackInfo>& tracks, const char* kind, bool all) {
+    for (size_t i = 0; i < tracks.size(); ++i) {
+      if (!tracks[i].undecodable || !(all || tracks[i].ahead_of_main)) continue;
+      if (!names.empty()) names += ", ";
+      names += kind + std::to_string(i + 1) + " (" + tracks[i].codec + ")";
+    }
+  };
+  add(sound, "sound track ", all_tracks);
+  if (all_tracks) add(subtitles, "subtitle track ", true);
+  return names;
+}
+
+std::string TrackList::undecodable_codecs() const {
+  std::string names;
+  for (const std::vector<TrackInfo>* tracks : {&sound, &subtitles}) {
+    for (const TrackInfo& track : *tracks) {
+      if (!track.undecodable) continue;
+      if (!names.empty()) names += ", ";
+      names += track.codec;
+    }
   }
   return names;
 }

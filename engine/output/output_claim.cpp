@@ -230,9 +230,11 @@ int remove_stale_temporaries(const std::string& folder) {
     const int fd = ::openat(folder_fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) continue;
     struct stat info {};
-    // Unlocked means no live process is writing it.
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-        still_named(folder_fd, name, fd) && ::unlinkat(folder_fd, name.c_str(), 0) == 0)
+    // Only our own: in a shared folder another user's temporaries are theirs
+    // to clear, even for root. Unlocked means no live process is writing it.
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && still_named(folder_fd, name, fd) &&
+        ::unlinkat(folder_fd, name.c_str(), 0) == 0)
       ++removed;
     ::close(fd);
   }

@@ -35,7 +35,8 @@ void remove_temp_output(const std::string& temp_path);
 void remove_unfinished_output();
 
 // Removes the ".corvane-….part" files in folder that no live process holds
-// (a run killed before it could clean up). Returns how many went.
+// (a run killed before it could clean up) and that belong to this process's
+// user; links are never followed. Returns how many went.
 int remove_stale_temporaries(const std::string& folder);
 
 // The folder part of path with its last separator ("out/" for "out/a.mp4");

@@ -1,9 +1,13 @@
 #include "engine/output/output_names.h"
 
+#include <sys/vfs.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <system_error>
+
+#include "platform/text_encoding.h"
 
 namespace corvane {
 
@@ -41,12 +45,40 @@ size_t file_name_limit(const std::string& folder) {
   return limit > 0 ? static_cast<size_t>(limit) : kCommonLimit;
 }
 
+std::string restricted_file_system(const std::string& folder) {
+  // statfs's f_type of each (linux/magic.h; ntfs3 has its own).
+  constexpr long kFat = 0x4d44, kExfat = 0x2011BAB0, kNtfs = 0x5346544e, kNtfs3 = 0x7366746e;
+  struct statfs info {};
+  if (::statfs(folder.empty() ? "." : folder.c_str(), &info) != 0) return {};
+  switch (static_cast<long>(info.f_type)) {
+    case kFat: return "FAT";
+    case kExfat: return "exFAT";
+    case kNtfs:
+    case kNtfs3: return "NTFS";
+    default: return {};
+  }
+}
+
+std::string windows_safe_name(const std::string& name) {
+  std::string safe = name;
+  for (size_t at = 0; at < safe.size();) {
+    // Their names are UTF-16 on the disk: a byte of no UTF-8 character has none.
+    const size_t length = platform::utf8_sequence_length(safe, at);
+    char& c = safe[at];
+    if (length == 0 || static_cast<unsigned char>(c) < 0x20 || (length == 1 && std::strchr("\\/:*?\"<>|", c))) c = '_';
+    at += length ? length : 1;
+  }
+  for (size_t end = safe.size(); end > 0 && (safe[end - 1] == '.' || safe[end - 1] == ' '); --end) safe[end - 1] = '_';
+  return safe;
+}
+
 std::string unique_output_path(const std::string& plain, const std::set<std::string>& taken) {
   auto free = [&](const std::string& candidate) {
     return taken.count(candidate) == 0 && !path_exists(candidate);
   };
-  const std::string name = file_name_of(plain);
-  const std::string folder = plain.substr(0, plain.size() - name.size());
+  const std::string folder = plain.substr(0, plain.size() - file_name_of(plain).size());
+  const std::string name =
+      restricted_file_system(folder).empty() ? file_name_of(plain) : windows_safe_name(file_name_of(plain));
   const size_t limit = file_name_limit(folder);
   const size_t dot = name.rfind('.');
   const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);

@@ -29,7 +29,7 @@ std::optional<std::string> plain_output_path(const std::string& folder, const st
 // The first of plain, plain with "(0)", "(1)", ... inserted before its last "."
 // that names no existing file or folder and is not in taken. The file name is
 // cut to the folder's name limit (at a character boundary, before "(n)" and
-// the extension).
+// the extension), and made safe for a restricted file system.
 std::string unique_output_path(const std::string& plain, const std::set<std::string>& taken);
 
 // stem cut at a UTF-8 character boundary so that stem + tail fits in limit bytes.
@@ -37,6 +37,18 @@ std::string fitted_name(const std::string& stem, const std::string& tail, size_t
 
 // The longest file name the folder takes, in bytes.
 size_t file_name_limit(const std::string& folder);
+
+// The name of the folder's file system where it holds fewer characters in a
+// name than the host's (FAT, exFAT, NTFS); empty for every other.
+std::string restricted_file_system(const std::string& folder);
+
+// What those file systems cannot hold in a name, for messages.
+inline constexpr const char* kUnheldCharacters = "\\ / : * ? \" < > |";
+
+// name with what FAT, exFAT and NTFS cannot hold replaced by '_': the
+// characters above, control characters, bytes that are not UTF-8, and a dot
+// or space at the end.
+std::string windows_safe_name(const std::string& name);
 
 // True when a file, folder or link of that name exists.
 bool path_exists(const std::string& path);

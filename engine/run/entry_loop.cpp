@@ -163,6 +163,9 @@ class EncodeStages {
   std::vector<std::unique_ptr<ExtraSound>> extra_sounds_;
 };
 
+// The input file's size now; -1 when it has none (a demuxer that opens its files itself).
+int64_t input_size(AVFormatContext* input) { return input->pb ? avio_size(input->pb) : -1; }
+
 // Hands every frame the packet yields (null: what the decoder still holds) to
 // the encoding side.
 int decode_into(JobRecord& job, EngineGlobals& globals, EncodeStages& stages, int index, const AVPacket* packet) {
@@ -227,6 +230,7 @@ int progress_percent(double video_position, double audio_position, double durati
 
 int run_packet_loop(JobRecord& job, EngineGlobals& globals, int entry) {
   if (!job.decoded_frame) return AVERROR(ENOMEM);
+  const int64_t size_at_start = input_size(globals.input_context.get());
   int64_t pictures = 0;
   int result = 0;
   {
@@ -240,6 +244,13 @@ int run_packet_loop(JobRecord& job, EngineGlobals& globals, int entry) {
     pictures = stages.pictures_encoded();
   }
   if (result < 0) return result;  // the output is dropped
+  // The input's end came early when the file was cut short meanwhile: not a
+  // whole conversion.
+  const int64_t size_at_end = input_size(globals.input_context.get());
+  if (!job.cancel_requested.load(std::memory_order_relaxed) && size_at_start > 0 && size_at_end >= 0 &&
+      size_at_end < size_at_start) {
+    return kErrorInputShrank;
+  }
   // A video none of whose pictures could be decoded gives a file without
   // picture, and a file with neither picture nor sound is empty: neither is
   // a conversion.

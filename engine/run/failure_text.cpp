@@ -63,6 +63,8 @@ std::string reason_text(const Refusal& refusal) {
     case Reason::NoSound: return "the sound cannot be converted";
     case Reason::NothingEncoded: return "nothing could be converted";
     case Reason::StoppedEmpty: return "stopped before anything was converted";
+    case Reason::Playlist: return "it is a playlist, not a video";
+    case Reason::InputShrank: return "the input was cut short while it was converted";
   }
   return {};
 }

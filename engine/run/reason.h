@@ -37,7 +37,12 @@ enum class Reason : uint8_t {
   NoSound,
   NothingEncoded,
   StoppedEmpty,  // stopped before anything was converted
+  // Added later; kept after the others so that their codes stay as they were.
+  Playlist,     // it names other files (a playlist), which are never opened
+  InputShrank,  // the input became shorter while it was converted
 };
+
+inline constexpr Reason kLastReason = Reason::InputShrank;
 
 // A reason and the FFmpeg or system error behind it (0 for none).
 struct Refusal {
@@ -55,7 +60,7 @@ constexpr Reason own_reason(int error) {
   const unsigned tag = static_cast<unsigned>(-static_cast<int64_t>(error));
   const unsigned reason = tag >> 24;
   if ((tag & 0xffffffu) != (MKTAG('C', 'V', 'R', 0) & 0xffffffu)) return Reason::None;
-  if (reason == 0 || reason > static_cast<unsigned>(Reason::StoppedEmpty)) return Reason::None;
+  if (reason == 0 || reason > static_cast<unsigned>(kLastReason)) return Reason::None;
   return static_cast<Reason>(reason);
 }
 
@@ -66,5 +71,7 @@ inline constexpr int kErrorNoSound = reason_code(Reason::NoSound);
 inline constexpr int kErrorNothingEncoded = reason_code(Reason::NothingEncoded);
 // Stopped before anything was converted: no output, and the entry stays cancelled.
 inline constexpr int kErrorStoppedEmpty = reason_code(Reason::StoppedEmpty);
+inline constexpr int kErrorPlaylist = reason_code(Reason::Playlist);
+inline constexpr int kErrorInputShrank = reason_code(Reason::InputShrank);
 
 }  // namespace corvane

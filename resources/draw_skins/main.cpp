@@ -8,7 +8,8 @@
 #include <cstdio>
 
 #include "icon_file.h"
-#include "skin_painter.h"
+#include "resources/skin_painter.h"
+#include "resources/skin_pictures.h"
 
 namespace {
 
@@ -36,39 +37,18 @@ int main(int argc, char** argv) {
   out.mkpath("icons/266");
   if (!preview.isEmpty()) QDir().mkpath(preview);
 
-  using skins::Glyph;
-  const QSize command(115, 52);
-  struct Picture {
-    int id;
-    QImage image;
-  };
-  const QList<Picture> pictures = {
-      {178, skins::command_button(command, Glyph::FilmPlus, false)},
-      {336, skins::command_button(command, Glyph::FilmPlus, true)},
-      {331, skins::command_button(command, Glyph::RedCross, false)},
-      {339, skins::command_button(command, Glyph::RedCross, true)},
-      {214, skins::command_button(command, Glyph::RedCross, false)},
-      {340, skins::command_button(command, Glyph::RedCross, true)},
-      {295, skins::start_button(QSize(90, 93), false)},
-      {338, skins::start_button(QSize(90, 93), true)},
-      {335, skins::pill_button(QSize(65, 35), 33, false)},
-      {337, skins::pill_button(QSize(65, 35), 33, true)},
-      {268, skins::pill_button(QSize(96, 35), 33, false)},
-      {341, skins::pill_button(QSize(96, 35), 33, true)},
-  };
   bool ok = true;
-  for (const Picture& picture : pictures) {
-    ok &= save_bmp(picture.image, out.filePath(QStringLiteral("bitmaps/%1.bmp").arg(picture.id)));
+  for (quint16 id : corvane::resources::skin_picture_ids()) {
+    const QImage image = corvane::resources::skin_picture(id, 1);
+    const QString path = out.filePath(QStringLiteral("bitmaps/%1.bmp").arg(id));
+    // The header strip is 8-bit, its magenta kept exact.
+    ok &= save_bmp(
+        id == 292 ? image.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither) : image,
+        path);
     if (!preview.isEmpty())
-      picture.image.scaled(picture.image.size() * 4, Qt::IgnoreAspectRatio, Qt::FastTransformation)
-          .save(QDir(preview).filePath(QStringLiteral("%1.png").arg(picture.id)));
+      image.scaled(image.size() * 4, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+          .save(QDir(preview).filePath(QStringLiteral("%1.png").arg(id)));
   }
-
-  const QImage boxes = skins::header_boxes();
-  ok &= save_bmp(boxes.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither),
-                 out.filePath("bitmaps/292.bmp"));
-  if (!preview.isEmpty())
-    boxes.scaled(boxes.size() * 8).save(QDir(preview).filePath("292.png"));
 
   QList<QImage> icon_sizes;
   for (int size : {16, 24, 32, 48, 64, 256}) {

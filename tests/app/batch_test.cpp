@@ -1,5 +1,7 @@
 // The main window with the real engine: adding probed files, converting a
 // batch to its end, stopping one mid-file, and a batch whose last file fails.
+#include <unistd.h>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -107,6 +109,7 @@ bool drop_as_qt_does(QWidget& window, const QPoint& at, const QMimeData& mime) {
 const QString kWaiting = "等待转换";
 const QString kDone = "完成";
 const QString kFailed = "失败";
+const QString kConverting = "正在转换";
 
 }  // namespace
 
@@ -170,7 +173,14 @@ class BatchTest : public corvane::test::BatchWindowTest {
   // A long add says how far it is, keeps handling events (the watcher's timer
   // runs while it lasts), and can be cancelled.
   void aLongAddShowsItsProgressAndCanBeCancelled() {
-    const QStringList many(1000, fixture_path("h264_aac.mp4"));
+    // A thousand files; the list takes each file once only.
+    QStringList many;
+    for (int i = 0; i < 1000; ++i) {
+      const QString copy = work_file(QString("clip%1.mp4").arg(i));
+      if (::link(corvane::test::fixture("h264_aac.mp4").c_str(), copy.toLocal8Bit().constData()) != 0)
+        QVERIFY(QFile::copy(fixture_path("h264_aac.mp4"), copy));
+      many << copy;
+    }
     QString label;
     QTimer watcher;
     connect(&watcher, &QTimer::timeout, [&] {
@@ -193,21 +203,39 @@ class BatchTest : public corvane::test::BatchWindowTest {
   // become rows and the folder text stays.
   void droppedFilesAreAddedWhereverTheyLand() {
     auto& ui = dlg_->Controls();
-    QMimeData mime;
-    const QUrl clip = QUrl::fromLocalFile(fixture_path("h264_aac.mp4"));
-    mime.setUrls({clip, clip});
-    mime.setText(clip.toString());
     const QPoint places[] = {ui.fileList->mapTo(dlg_.get(), ui.fileList->rect().center()),
                              ui.outputFolderBox->mapTo(dlg_.get(), ui.outputFolderBox->rect().center()),
                              ui.optionsGroup->mapTo(dlg_.get(), QPoint(4, 4))};
-    int rows = 0;
-    for (const QPoint& at : places) {
-      QVERIFY(drop_as_qt_does(*dlg_, at, mime));
-      rows += 2;  // the same file twice gives two rows
-      QTRY_COMPARE(list_().RowCount(), rows);
-      QCOMPARE(list_().Text(rows - 1, 0), fixture_path("h264_aac.mp4"));
+    const QString clips[] = {fixture_path("h264_aac.mp4"), fixture_path("mpeg4.avi"), fixture_path("hevc.mkv")};
+    for (int i = 0; i < 3; ++i) {
+      QMimeData mime;
+      const QUrl clip = QUrl::fromLocalFile(clips[i]);
+      mime.setUrls({clip});
+      mime.setText(clip.toString());
+      QVERIFY(drop_as_qt_does(*dlg_, places[i], mime));
+      QTRY_COMPARE(list_().RowCount(), i + 1);
+      QCOMPARE(list_().Text(i, 0), clips[i]);
       QCOMPARE(ui.outputFolderBox->currentText(), out());
     }
+    QVERIFY(desktop_.messages.empty());
+  }
+
+  // A file the list holds already is not added again, under whatever name it
+  // comes (twice in one add, through a link, with dots): the add's message
+  // names it once.
+  void aFileIsAddedOnceOnly() {
+    const QString clip = fixture_path("h264_aac.mp4");
+    const QString link = work_file("link.mp4");
+    QVERIFY(QFile::link(clip, link));
+    dlg_->AddDroppedFiles({clip, clip, fixture_path("mpeg4.avi")});
+    QCOMPARE(list_().RowCount(), 2);
+    QCOMPARE(desktop_.messages,
+             std::vector<std::string>{"已在列表中，未再次添加：h264_aac.mp4\n\n已添加 2 个文件，共 3 个。"});
+    const QString dotted = QFileInfo(clip).path() + "/./" + QFileInfo(clip).fileName();
+    dlg_->AddDroppedFiles({link, dotted, fixture_path("mpeg4.avi"), fixture_path("hevc.mkv")});
+    QCOMPARE(list_().RowCount(), 3);
+    QCOMPARE(desktop_.messages.back(),
+             std::string("已在列表中，未再次添加：link.mp4, h264_aac.mp4, mpeg4.avi\n\n已添加 1 个文件，共 4 个。"));
   }
 
   void convertsTheTickedFilesWithUniqueNames() {
@@ -267,6 +295,69 @@ class BatchTest : public corvane::test::BatchWindowTest {
     QVERIFY(pf::read_settings().contains("alltracks=1"));
   }
 
+  // Four short files end between two polls, then a long one runs: each row
+  // reads done within a poll of its file's end, the file under way reads
+  // converting, and the line under the list counts them at the end. A second
+  // Start makes the rows it converts again wait for their turn.
+  void rowsFollowEachFileAndTheLineUnderTheListCountsThem() {
+    QStringList files;
+    for (const char* name : {"a.mp4", "b.mp4", "c.mp4", "d.mp4"}) {
+      files << work_file(name);
+      QVERIFY(corvane::test::make_clip(files.back().toStdString(), 0.2, "160x120", 25));
+    }
+    files << work_file("long.mp4");
+    QVERIFY(make_long_clip(files.back()));
+    dlg_->AddDroppedFiles(files);
+    QCOMPARE(list_().RowCount(), 5);
+    // A large picture keeps the last file going through several polls.
+    QComboBox& sizes = *dlg_->Controls().sizeList;
+    sizes.setCurrentIndex(sizes.findText("1920*1080"));
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<qint64> ended(5, -1), shown(5, -1);
+    QSet<QString> long_row_texts;
+    QTimer watcher;
+    connect(&watcher, &QTimer::timeout, [&] {
+      if (!dlg_->ProgressDialog().isVisible()) return;
+      for (int e = 0; e < 5; ++e) {
+        if (ended[e] < 0 && corvane::job_record().file_status[e] == corvane::kFileDone) ended[e] = clock.elapsed();
+        if (shown[e] < 0 && list_().Text(e, 6) == kDone) shown[e] = clock.elapsed();
+      }
+      long_row_texts << list_().Text(4, 6);
+    });
+    watcher.start(10);
+    run_batch();
+    watcher.stop();
+    for (int e = 0; e < 5; ++e) {
+      QVERIFY2(ended[e] >= 0, qPrintable(QString::number(e)));
+      if (e < 4) {  // the last one may end in the tick that closes the dialog
+        QVERIFY2(shown[e] >= 0 && shown[e] - ended[e] < 1500,
+                 qPrintable(QString("%1: ended at %2 ms, shown at %3 ms").arg(e).arg(ended[e]).arg(shown[e])));
+      }
+      QCOMPARE(list_().Text(e, 6), kDone);
+    }
+    QVERIFY2(long_row_texts.contains(kConverting), qPrintable(QStringList(long_row_texts.values()).join(",")));
+    const QLabel* summary = dlg_->findChild<QLabel*>("batchSummary");
+    QVERIFY(summary && summary->isVisible());
+    QCOMPARE(summary->accessibleName(), QString("转换结束：5 个完成，0 个失败，0 个已停止。"));
+    QVERIFY(summary->y() > list_().geometry().bottom());
+    QVERIFY(summary->geometry().bottom() < dlg_->Controls().optionsGroup->y());
+
+    // Again, for the long file only: its row waits again, the others keep their word.
+    sizes.setCurrentIndex(0);
+    list_().SetChecked(4, true);
+    QSet<QString> again;
+    connect(&watcher, &QTimer::timeout, [&] {
+      if (dlg_->ProgressDialog().isVisible()) again << list_().Text(4, 6);
+    });
+    watcher.start(10);
+    run_batch();
+    QVERIFY2(again.contains(kWaiting) || again.contains(kConverting),
+             qPrintable(QStringList(again.values()).join(",")));
+    QCOMPARE(list_().Text(4, 6), kDone);
+    QCOMPARE(summary->accessibleName(), QString("转换结束：1 个完成，0 个失败，0 个已停止。"));
+  }
+
   void progressLinesShowTheFileItsPercentAndTheCount() {
     const QString long_clip = work_file("long.mp4");
     QVERIFY(make_long_clip(long_clip));
@@ -303,7 +394,7 @@ class BatchTest : public corvane::test::BatchWindowTest {
     QVERIFY2(stopper.click_ms() >= 0 && stopper.click_ms() < 500, qPrintable(QString::number(stopper.click_ms())));
 
     // Adding a file waits, without blocking, for the stopped worker to close its output.
-    dlg_->AddDroppedFiles({fixture_path("h264_aac.mp4")});
+    dlg_->AddDroppedFiles({fixture_path("mpeg4.avi")});
     QTRY_COMPARE(list_().RowCount(), 3);
     QVERIFY(!corvane::worker_running());
     const QString output = out() + "/long.mp4";
@@ -320,6 +411,9 @@ class BatchTest : public corvane::test::BatchWindowTest {
     QCOMPARE(list_().Text(1, 6), kWaiting);  // never started
     QVERIFY(list_().IsChecked(0));
     QVERIFY(desktop_.opened.empty());
+    // The line under the list: the stopped file and the one never begun.
+    QCOMPARE(dlg_->findChild<QLabel*>("batchSummary")->accessibleName(),
+             QString("转换结束：0 个完成，0 个失败，2 个已停止。"));
   }
 
   void closingAfterAStopWaitsForTheWorker() {
@@ -368,6 +462,27 @@ class BatchTest : public corvane::test::BatchWindowTest {
     // The file before it converted: it must not wait to be converted again.
     QCOMPARE(list_().Text(0, 6), kDone);
     QVERIFY(!list_().IsChecked(0));
+    const QLabel* summary = dlg_->findChild<QLabel*>("batchSummary");
+    QCOMPARE(summary->accessibleName(), QString("转换结束：1 个完成，1 个失败，0 个已停止。 失败的文件：doomed.mp4"));
+    QVERIFY2(summary->toolTip().startsWith("doomed.mp4: 无法打开输入文件: "), qPrintable(summary->toolTip()));
+  }
+
+  // A failed first file: no box, the line under the list names it, and the
+  // folder opens for the files that were converted.
+  void firstFileFailingIsNamedUnderTheList() {
+    const QString doomed = work_file("doomed.mp4");
+    QVERIFY(QFile::copy(fixture_path("h264_aac.mp4"), doomed));
+    dlg_->AddDroppedFiles({doomed, fixture_path("h264_aac.mp4")});
+    QVERIFY(write_bytes(doomed.toStdString(), "gone"));
+
+    run_batch();
+
+    QVERIFY(desktop_.messages.empty());
+    QCOMPARE(desktop_.opened, std::vector<std::string>{out().toStdString()});
+    QCOMPARE(list_().Text(0, 6), kFailed);
+    QCOMPARE(list_().Text(1, 6), kDone);
+    QCOMPARE(dlg_->findChild<QLabel*>("batchSummary")->accessibleName(),
+             QString("转换结束：1 个完成，1 个失败，0 个已停止。 失败的文件：doomed.mp4"));
   }
 
  private:

@@ -1,8 +1,12 @@
 // The main window without conversions: start-up texts and choices, the
 // closing sequence, the keys, the list commands and the Start checks.
+#include <unistd.h>
+
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -26,6 +30,7 @@
 #include "controls/hyperlink.h"
 #include "engine/run/job_record.h"
 #include "presets/text_catalogue.h"
+#include "support/clips.h"
 #include "support/program_folder.h"
 #include "support/window_test.h"
 #include "ui_main_window.h"
@@ -147,6 +152,61 @@ class MainWindowTest : public corvane::test::WindowTest {
     }
   }
 
+  // The header box is found walking down from the window, as screen readers
+  // walk, called in the interface language and with its state.
+  void headerBoxIsInTheAccessibilityTree() {
+    CVelmoraDlg dlg;
+    dlg.show();
+    CCheckHeadCtrl* head = dlg.Controls().fileList->HeaderCheck();
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&dlg);
+    QAccessibleInterface* found = nullptr;
+    for (int i = 0; i < window->childCount() && !found; ++i) {
+      QAccessibleInterface* child = window->child(i);
+      QCOMPARE(window->indexOfChild(child), i);
+      QVERIFY(child->parent() == window);
+      if (child->object() == head) found = child;
+    }
+    QVERIFY(found);
+    QCOMPARE(found->role(), QAccessible::CheckBox);
+    QCOMPARE(found->text(QAccessible::Name), QString("全部勾选"));
+    QVERIFY(!found->state().checked);
+    dlg.Controls().fileList->InsertRow(0, {"/v/a.avi"}, true);
+    QVERIFY(found->state().checked);
+  }
+
+  // Tab goes through the window top to bottom, left to right, Start last;
+  // Enter presses a skinned button.
+  void tabFollowsTheWindowAndEnterPresses() {
+    CVelmoraDlg dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    auto& ui = dlg.Controls();
+    const QList<QWidget*> expected{ui.fileList,       ui.fileList->HeaderCheck(), ui.howToLink,    ui.addFileButton,
+                                   ui.removeButton,   ui.removeAllButton,         ui.formatList,   ui.videoQualityList,
+                                   ui.sizeList,       ui.frameRateList,           ui.allTracksBox, ui.audioQualityList,
+                                   ui.sampleRateList, ui.outputFolderBox,         ui.browseButton, ui.openFolderButton,
+                                   ui.startButton};
+    ui.fileList->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(ui.fileList->hasFocus());
+    QList<QWidget*> order;
+    for (int presses = 0; presses < expected.size(); ++presses) {
+      QWidget* focus = QApplication::focusWidget();
+      // The folder box's text field stands for the box.
+      while (focus && !expected.contains(focus)) focus = focus->parentWidget();
+      order << focus;
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    QCOMPARE(order, expected);
+
+    ui.openFolderButton->setFocus(Qt::TabFocusReason);
+    int opened = 0;
+    QObject::disconnect(ui.openFolderButton, &QAbstractButton::clicked, nullptr, nullptr);
+    connect(ui.openFolderButton, &QAbstractButton::clicked, this, [&opened] { ++opened; });
+    QTest::keyClick(ui.openFolderButton, Qt::Key_Return);
+    QTRY_COMPARE(opened, 1);
+    QVERIFY(dlg.isVisible());
+  }
+
   // Tab reaches the skinned buttons, which then show a focus frame, and the
   // header box, which Space toggles.
   void keyboardReachesTheButtonsAndTheHeaderBox() {
@@ -220,12 +280,20 @@ class MainWindowTest : public corvane::test::WindowTest {
     seen << progress.windowTitle();
     look_at(progress);
     progress.hide();
-    // Messages: a folder that is not there, a list with nothing ticked.
+    // Messages: a folder that is not there, a list with nothing ticked, a
+    // folder box left empty, a folder that is a file.
     desktop_.folder_answers.push_back("/no/such/folder");
     dlg.OnBrowse();
     ui.fileList->SetChecked(0, false);
     dlg.OnStart();
-    QCOMPARE(desktop_.messages.size(), size_t{3});
+    ui.outputFolderBox->setEditText("");
+    dlg.OnOpenFolder();
+    QTemporaryDir scratch;
+    const QString not_folder = scratch.filePath("a.avi");
+    QVERIFY(QFile(not_folder).open(QIODevice::WriteOnly));
+    ui.outputFolderBox->setEditText(not_folder);
+    dlg.OnOpenFolder();
+    QCOMPARE(desktop_.messages.size(), size_t{4});
     for (const std::string& message : desktop_.messages) seen << QString::fromStdString(message);
     QMessageBox box(QMessageBox::NoIcon, "t", "m", QMessageBox::Ok | QMessageBox::Cancel);
     seen << box.button(QMessageBox::Ok)->text() << box.button(QMessageBox::Cancel)->text();
@@ -388,8 +456,10 @@ class MainWindowTest : public corvane::test::WindowTest {
     list.SetChecked(0, true);
     dlg.Controls().outputFolderBox->setEditText("/no/such/folder");
     dlg.OnStart();
-    QCOMPARE(desktop_.messages, (std::vector<std::string>{"请先添加要转换的视频文件！", "请先选中文件!",
+    QCOMPARE(desktop_.messages, (std::vector<std::string>{"请先添加要转换的视频文件！", "请先选中文件！",
                                                           "输出目录不存在，请点击浏览按钮重新选择！"}));
+    // Each with the desktop's standard warning icon.
+    QCOMPARE(desktop_.icons, std::vector<corvane::platform::MessageIcon>(3, corvane::platform::MessageIcon::Warning));
     QVERIFY(!dlg.ProgressDialog().isVisible());
   }
 
@@ -405,25 +475,68 @@ class MainWindowTest : public corvane::test::WindowTest {
     QVERIFY(pf::read_settings().contains("name=" + out.path().toUtf8()));
     QVERIFY(QDir(out.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
 
-    // A folder that is not there: both messages, nothing taken.
+    // A folder that is not there: its message, nothing taken.
     desktop_.folder_answers.push_back(out.path().toStdString() + "/missing");
     dlg.OnBrowse();
-    QCOMPARE(desktop_.messages,
-             (std::vector<std::string>{"目录无效!请点击浏览按钮选择保存其他目录", "没有写权限，请保存到其他目录!"}));
+    QCOMPARE(desktop_.messages, std::vector<std::string>{"输出目录不存在，请点击浏览按钮重新选择！"});
     QCOMPARE(dlg.Controls().outputFolderBox->currentText(), out.path());
 
     // Cancelled: nothing changes.
     dlg.OnBrowse();
-    QCOMPARE(desktop_.messages.size(), size_t{2});
+    QCOMPARE(desktop_.messages.size(), size_t{1});
+  }
+
+  // Each fault of the output folder has one message, the same whether the
+  // folder was typed (Start, Open folder) or chosen with Browse.
+  void aFolderFaultHasOneMessageWhicheverWayTheFolderCame_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("missing") << "missing" << "输出目录不存在，请点击浏览按钮重新选择！";
+    QTest::newRow("a file") << "file" << "输出目录是一个文件，不是文件夹。请点击浏览按钮重新选择！";
+    QTest::newRow("read-only") << "read-only" << "没有写权限，请保存到其他目录!";
+    QTest::newRow("empty") << "empty" << "请选择输出目录";
+  }
+  void aFolderFaultHasOneMessageWhicheverWayTheFolderCame() {
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    QTemporaryDir scratch;
+    QString folder = kind == "empty" ? QString() : scratch.filePath(kind);
+    if (kind == "file") QVERIFY(QFile(folder).open(QIODevice::WriteOnly));
+    if (kind == "read-only") {
+      QVERIFY(QDir().mkdir(folder));
+      QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+      if (QFileInfo(folder).isWritable() || ::geteuid() == 0) QSKIP("root writes in a read-only folder");
+    }
+    CVelmoraDlg dlg;
+    dlg.show();
+    auto& ui = dlg.Controls();
+    const QString before = ui.outputFolderBox->currentText();
+    if (kind != "empty") {  // Browse never gives an empty path for a folder
+      desktop_.folder_answers.push_back(folder.toStdString());
+      dlg.OnBrowse();
+      QCOMPARE(ui.outputFolderBox->currentText(), before);  // not taken
+    }
+    ui.fileList->InsertRow(0, {"/v/a.avi", "avi", "00:00:01.000"});
+    ui.outputFolderBox->setEditText(folder);
+    dlg.OnStart();
+    QVERIFY(!dlg.ProgressDialog().isVisible());
+    std::vector<std::string> expected(kind == "empty" ? 1 : 2, message.toStdString());
+    // Open folder needs no writing: a read-only folder opens.
+    dlg.OnOpenFolder();
+    if (kind != "read-only") expected.push_back(message.toStdString());
+    QCOMPARE(desktop_.messages, expected);
+    QCOMPARE(desktop_.opened.size(), size_t{kind == "read-only" ? 1u : 0u});
+    QVERIFY(!pf::read_settings().contains("name="));
   }
 
   void openFolderOpensWhatTheBoxShows() {
+    QTemporaryDir typed;
     CVelmoraDlg dlg;
     dlg.show();
-    dlg.Controls().outputFolderBox->setEditText("/typed/folder");
+    dlg.Controls().outputFolderBox->setEditText(typed.path());
     dlg.OnOpenFolder();
-    QCOMPARE(desktop_.opened, std::vector<std::string>{"/typed/folder"});
-    QVERIFY(!pf::read_settings().contains("typed"));  // only Browse saves the folder
+    QCOMPARE(desktop_.opened, std::vector<std::string>{typed.path().toStdString()});
+    QVERIFY(!pf::read_settings().contains(typed.path().toUtf8()));  // only Browse saves the folder
   }
 
   void addFileAsksWithTheMediaFilter() {
@@ -434,28 +547,33 @@ class MainWindowTest : public corvane::test::WindowTest {
     const auto& filters = desktop_.file_requests[0];
     QCOMPARE(filters.size(), size_t{2});
     QCOMPARE(filters[0].name, std::string("视频文件"));
-    QCOMPARE(QString::fromStdString(filters[0].patterns).split(';').size(), 30);
-    QVERIFY(QString::fromStdString(filters[0].patterns).endsWith("*.wm"));
+    // The classic thirty first, then every other kind the engine reads.
+    const QStringList patterns = QString::fromStdString(filters[0].patterns).split(';');
+    QCOMPARE(patterns.mid(0, 30).join(';'),
+             QString("*.rm;*.rmvb;*.flv;*.swf;*.f4v;*.mov;*.qt;*.avi;*.mpg;*.mpeg;*.mod;*.tod;*.mts;*.ts;*.nut;"
+                     "*.h264;*.nsv;*.dv;*.m2t;*.vob;*.dat;*.mkv;*.mp4;*.m4v;*.3gp;*.3g2;*.3gpp;*.asf;*.wmv;*.wm"));
+    QStringList kinds = {"webm", "m2ts", "mts", "ogv", "ogg", "mxf", "m2v", "y4m", "ivf", "hevc"};
+    for (const std::string& fixture : corvane::test::source_kinds())
+      kinds << QFileInfo(QString::fromStdString(fixture)).suffix();
+    for (const QString& kind : kinds) QVERIFY2(patterns.contains("*." + kind), qPrintable(kind));
+    QCOMPARE(patterns.size(), QSet<QString>(patterns.begin(), patterns.end()).size());
     QCOMPARE(filters[1].patterns, std::string("*.*"));
     QCOMPARE(dlg.Controls().fileList->RowCount(), 0);
   }
 
-  // Never smaller than it was drawn; a larger window gives its room to the
-  // list, keeps the buttons at the right and the folder row at the bottom, and
-  // every column fits its words.
-  void windowGrowsAroundTheList_data() {
-    both_languages();
-  }
-  void windowGrowsAroundTheList() {
+  // A smaller window than drawn takes its room from the list and the panel's
+  // free room, so it fits a small or scaled screen with nothing cut or
+  // overlapping; a larger one gives its room to the list, keeps the buttons at
+  // the right and the folder row at the bottom, and every column fits its words.
+  void windowShrinksAndGrowsAroundTheList_data() { both_languages(); }
+  void windowShrinksAndGrowsAroundTheList() {
     QFETCH(QByteArray, file);
     pf::write_settings("[LANGUAGE]\nfile=" + file + "\n");
     CVelmoraDlg dlg;
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     auto& ui = dlg.Controls();
-    QCOMPARE(dlg.minimumSize(), QSize(679, 501));
-    dlg.resize(400, 300);
-    QCOMPARE(dlg.size(), QSize(679, 501));
+    QCOMPARE(dlg.size(), QSize(689, 501));
     const QRect list = ui.fileList->geometry();
     const QRect start = ui.startButton->geometry();
     const QRect folder = ui.outputFolderBox->geometry();
@@ -468,33 +586,60 @@ class MainWindowTest : public corvane::test::WindowTest {
         QVERIFY2(words.horizontalAdvance(files.ColumnHeading(column)) < files.columnWidth(column), qPrintable(files.ColumnHeading(column)));
       QVERIFY(words.horizontalAdvance("00:00:00.000") < files.columnWidth(2));
       QVERIFY(words.horizontalAdvance(files.Text(0, 6)) < files.columnWidth(6));
+    };
+    const auto no_sideways_scrolling = [&ui] {
       int total = 0;
-      for (int column = 0; column <= 6; ++column) total += files.columnWidth(column);
-      QVERIFY(total <= files.viewport()->width());  // no sideways scrolling
+      for (int column = 0; column <= 6; ++column) total += ui.fileList->columnWidth(column);
+      QVERIFY(total <= ui.fileList->viewport()->width());
     };
     ui.fileList->InsertRow(0, {"/v/a.avi", "avi", "00:00:01.000", "320*240", "500kbps", "25.00fps",
                                file == "English.ini" ? "Stopped" : "等待转换"});
     check_columns();
-    const auto all_inside = [&dlg] {
+    no_sideways_scrolling();
+    // Inside the window, apart from each other (the panel's frame holds its
+    // lists), each text whole.
+    const auto laid_out = [&dlg, &ui] {
       QList<QWidget*> controls;
       for (QWidget* child : dlg.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         if (child->isVisible() && !child->isWindow()) controls << child;
       for (QWidget* control : controls) {
         QVERIFY2(dlg.rect().contains(control->geometry()), qPrintable(control->objectName()));
+        for (QWidget* other : controls) {
+          if (other == control || other == ui.optionsGroup || control == ui.optionsGroup) continue;
+          QVERIFY2(!control->geometry().intersects(other->geometry()),
+                   qPrintable(control->objectName() + " on " + other->objectName()));
+        }
+        if (control != ui.optionsGroup && control->geometry().intersects(ui.optionsGroup->geometry()))
+          QVERIFY2(ui.optionsGroup->geometry().contains(control->geometry()), qPrintable(control->objectName()));
+        if (auto* label = qobject_cast<QLabel*>(control); label && label != ui.howToLink)
+          QVERIFY2(label->sizeHint().width() <= label->width(), qPrintable(label->text()));
       }
+      QVERIFY(ui.allTracksBox->sizeHint().width() <= ui.allTracksBox->width());
+      for (QComboBox* box : dlg.findChildren<QComboBox*>())
+        QVERIFY2(box->width() >= 100, qPrintable(box->objectName()));
     };
-    all_inside();
+    laid_out();
+
+    dlg.resize(300, 200);
+    QTRY_COMPARE(dlg.size(), dlg.minimumSize());
+    // A 1280x800 screen at a scale of 2 has 640x400 for the window and its frame.
+    QVERIFY2(dlg.width() <= 625 && dlg.height() <= 380,
+             qPrintable(QString("%1x%2").arg(dlg.width()).arg(dlg.height())));
+    laid_out();
+    check_columns();
+    QVERIFY(ui.fileList->height() >= 100);
 
     dlg.resize(1000, 700);
     QTRY_COMPARE(dlg.size(), QSize(1000, 700));
-    QCOMPARE(ui.fileList->geometry(), list.adjusted(0, 0, 321, 199));
-    QCOMPARE(ui.startButton->geometry(), start.translated(321, 199));
-    QCOMPARE(ui.outputFolderBox->geometry(), folder.adjusted(0, 199, 321, 199));
-    QCOMPARE(ui.openFolderButton->geometry(), open.translated(321, 199));
+    QCOMPARE(ui.fileList->geometry(), list.adjusted(0, 0, 311, 199));
+    QCOMPARE(ui.startButton->geometry(), start.translated(311, 199));
+    QCOMPARE(ui.outputFolderBox->geometry(), folder.adjusted(0, 199, 311, 199));
+    QCOMPARE(ui.openFolderButton->geometry(), open.translated(311, 199));
     QCOMPARE(ui.formatList->geometry(), format.translated(0, 199));
     QVERIFY2(ui.fileList->columnWidth(0) > 155 + 250, qPrintable(QString::number(ui.fileList->columnWidth(0))));
     check_columns();
-    all_inside();
+    no_sideways_scrolling();
+    laid_out();
   }
 
   void rowMenuPlaysOpensTicksAndRemoves() {
@@ -534,17 +679,19 @@ class MainWindowTest : public corvane::test::WindowTest {
   }
 
   void openersThatFailAreTold() {
+    QTemporaryDir typed;
+    const std::string folder = typed.path().toStdString();
     CVelmoraDlg dlg;
     dlg.show();
-    dlg.Controls().outputFolderBox->setEditText("/typed/folder");
+    dlg.Controls().outputFolderBox->setEditText(typed.path());
     desktop_.defer = true;
     dlg.OnOpenFolder();
     QVERIFY(desktop_.messages.empty());
     desktop_.answer(31);  // the opener says nothing handles folders
-    QCOMPARE(desktop_.messages, std::vector<std::string>{"无法打开目录：/typed/folder\n没有安装可以打开它的程序"});
+    QCOMPARE(desktop_.messages, std::vector<std::string>{"无法打开目录：" + folder + "\n没有安装可以打开它的程序"});
     dlg.OnOpenFolder();
     desktop_.answer(2);
-    QCOMPARE(desktop_.messages.back(), std::string("无法打开目录：/typed/folder\n文件或目录不存在"));
+    QCOMPARE(desktop_.messages.back(), "无法打开目录：" + folder + "\n文件或目录不存在");
     dlg.OnOpenFolder();
     desktop_.answer(42);
     QCOMPARE(desktop_.messages.size(), size_t{2});

@@ -21,6 +21,7 @@ class RecordingView : public ProgressView {
   std::map<int, bool> ticked;
   std::vector<std::string> messages;
   int converted = -1, failed = -1;
+  std::string summary = "unset", summary_tip;
 
   void set_file_line(const std::string& path, const std::string& tail) override { file_line = path + tail; }
   void set_count_line(const std::string& text) override { count_line = text; }
@@ -35,19 +36,27 @@ class RecordingView : public ProgressView {
   void untick_row(int row) override { ticked[row] = false; }
   void message_box(const std::string& text) override { messages.push_back(text); }
   void open_output_folder() override { ++folder_opens; }
+  void show_summary(const std::string& line, const std::string& tip) override {
+    summary = line;
+    summary_tip = tip;
+  }
   void batch_ended(int c, int f) override {
     converted = c;
     failed = f;
   }
 };
 
-const PollTexts kTexts{"done", "of", "files", "FAILED", "OK", "last failed", "speed", "left", "STOPPED", "at %1 of %2", {}};
+// clang-format off
+const PollTexts kTexts{"done", "of", "files", "FAILED", "OK", "last failed", "speed", "left", "STOPPED", "at %1 of %2",
+                       "CONVERTING", "waiting", "%1 done %2 failed %3 stopped", "failed: %1", {}};
+// clang-format on
 
 class Poll : public ::testing::Test {
  protected:
   void start(int files) {
     job_ = std::make_unique<JobRecord>();
     job_->total_files = job_->file_count = files;
+    state_ = PollState();
     state_.ticked_rows.fill(-1);
     for (int i = 0; i < files; ++i) {
       state_.ticked_rows[i] = i + 10;  // rows differ from entries
@@ -119,6 +128,56 @@ TEST_F(Poll, ThreeFilesThatAllSucceed) {
   EXPECT_TRUE(view_.messages.empty());
   EXPECT_EQ(view_.converted, 3);
   EXPECT_EQ(view_.failed, 0);
+}
+
+// Short files end several between two ticks: each row reads how its file
+// ended at the first tick after, and the file under way reads converting.
+TEST_F(Poll, RowsFollowEveryEntryWhateverEndsBetweenTwoTicks) {
+  start(5);
+  tick(0, 50);
+  EXPECT_EQ(view_.status[10], "CONVERTING");
+  EXPECT_EQ(view_.status[11], "waiting");
+  for (int e = 0; e < 3; ++e) job_->file_status[e] = kFileDone;
+  job_->file_status[3] = kFileFailed;
+  tick(4, 10);
+  for (int row = 10; row < 13; ++row) {
+    EXPECT_EQ(view_.status[row], "OK") << row;
+    EXPECT_FALSE(view_.ticked[row]) << row;
+  }
+  EXPECT_EQ(view_.status[13], "FAILED");
+  EXPECT_TRUE(view_.ticked[13]);
+  EXPECT_EQ(view_.status[14], "CONVERTING");
+  // The last file reads done as soon as its status says so, before the worker moves past it.
+  job_->file_status[4] = kFileDone;
+  tick(4, 100);
+  EXPECT_EQ(view_.status[14], "OK");
+  EXPECT_FALSE(view_.ticked[14]);
+}
+
+// A new batch: the rows it converts read waiting again, their tips gone,
+// whatever an earlier batch left in them.
+TEST_F(Poll, ANewBatchResetsTheRowsItConverts) {
+  start(3);
+  job_->file_status[0] = kFileDone;
+  job_->file_status[1] = kFileFailed;
+  job_->failure_reasons[1] = "broken";
+  tick(2, 50);
+  view_.status[12] = "STOPPED";
+  view_.failure_reason[12] = "at 1 of 2";
+  view_.status[20] = "OK";  // a row left out of the new batch
+  begin_batch_rows(state_, 3, kTexts, view_);
+  for (int row = 10; row < 13; ++row) {
+    EXPECT_EQ(view_.status[row], "waiting") << row;
+    EXPECT_EQ(view_.failure_reason[row], "") << row;
+  }
+  EXPECT_EQ(view_.status[20], "OK");
+  // The same entries are followed again from the first.
+  for (int e = 0; e < 3; ++e) job_->file_status[e] = kFilePending;
+  tick(0, 10);
+  EXPECT_EQ(view_.status[10], "CONVERTING");
+  job_->file_status[0] = kFileDone;
+  tick(1, 10);
+  EXPECT_EQ(view_.status[10], "OK");
 }
 
 TEST_F(Poll, FolderStaysClosedWhenTheBoxIsUnticked) {

@@ -1,7 +1,12 @@
 #include "app/start_command.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <map>
 
 #include "engine/output/output_names.h"
@@ -13,15 +18,15 @@ namespace {
 // A file system whose answers each case sets.
 class FakeAccess : public FolderAccess {
  public:
-  bool folder_exists = true;
+  PathKind folder_kind = PathKind::Folder;
   bool writable = true;
   std::optional<uint64_t> free = uint64_t{1} << 40;
   std::map<std::string, uint64_t> sizes;
   std::vector<std::string> asked;  // order of the questions
 
-  bool exists(const std::string&) override {
-    asked.push_back("exists");
-    return folder_exists;
+  PathKind kind(const std::string&) override {
+    asked.push_back("kind");
+    return folder_kind;
   }
   bool write_test(const std::string&) override {
     asked.push_back("write");
@@ -37,7 +42,19 @@ class FakeAccess : public FolderAccess {
   }
 };
 
-const StartTexts kTexts{"empty list", "no folder", "nothing ticked", "no write access", "no space", "too many"};
+std::string fault_name(FolderFault fault) {
+  switch (fault) {
+    case FolderFault::Empty: return "choose a folder";
+    case FolderFault::TooLong: return "too long";
+    case FolderFault::Missing: return "no folder";
+    case FolderFault::NotFolder: return "not a folder";
+    case FolderFault::NotWritable: return "no write access";
+    case FolderFault::None: break;
+  }
+  return "none";
+}
+
+const StartTexts kTexts{"empty list", "nothing ticked", "no space", "too many", fault_name};
 
 std::vector<ListRow> rows_ticked(std::initializer_list<bool> ticks) {
   std::vector<ListRow> rows;
@@ -50,7 +67,8 @@ struct CheckCase {
   const char* name;
   std::vector<ListRow> rows;
   std::string folder;
-  bool folder_exists, writable;
+  PathKind folder_kind;
+  bool writable;
   std::optional<uint64_t> free;
   bool go;
   std::optional<std::string> message;
@@ -58,25 +76,30 @@ struct CheckCase {
 };
 
 TEST(StartChecks, RunInOrderWithTheirMessages) {
+  constexpr PathKind Folder = PathKind::Folder, Nothing = PathKind::Nothing, Other = PathKind::Other,
+                     TooLong = PathKind::TooLong;
   const std::vector<CheckCase> cases = {
-      {"empty list", {}, "/out", true, true, 100, false, "empty list"},
-      {"nothing ticked", rows_ticked({false, false}), "/out", false, false, 0, false, "nothing ticked"},
-      {"backslash folder", rows_ticked({true}), "\\", false, false, 0, false, std::nullopt},
-      {"missing folder", rows_ticked({true}), "/nowhere", false, false, 0, false, "no folder"},
-      {"no write access", rows_ticked({true}), "/out", true, false, 0, false, "no write access"},
-      {"too little space", rows_ticked({true, true}), "/out", true, true, 150, false, "no space"},
-      {"space exactly enough", rows_ticked({true, true}), "/out", true, true, 200, true, std::nullopt},
-      {"free space unreadable", rows_ticked({true}), "/out", true, true, std::nullopt, true, std::nullopt},
+      {"empty list", {}, "/out", Folder, true, 100, false, "empty list"},
+      {"nothing ticked", rows_ticked({false, false}), "/out", Nothing, false, 0, false, "nothing ticked"},
+      {"backslash folder", rows_ticked({true}), "\\", Nothing, false, 0, false, std::nullopt},
+      {"empty folder text", rows_ticked({true}), "", Nothing, false, 0, false, "choose a folder"},
+      {"missing folder", rows_ticked({true}), "/nowhere", Nothing, false, 0, false, "no folder"},
+      {"a file, not a folder", rows_ticked({true}), "/v/a.avi", Other, true, 0, false, "not a folder"},
+      {"longer than the system takes", rows_ticked({true}), "/deep", TooLong, true, 0, false, "too long"},
+      {"no write access", rows_ticked({true}), "/out", Folder, false, 0, false, "no write access"},
+      {"too little space", rows_ticked({true, true}), "/out", Folder, true, 150, false, "no space"},
+      {"space exactly enough", rows_ticked({true, true}), "/out", Folder, true, 200, true, std::nullopt},
+      {"free space unreadable", rows_ticked({true}), "/out", Folder, true, std::nullopt, true, std::nullopt},
       // Only the ticked files count: 40 + 60.
-      {"space for the ticked files", rows_ticked({true, false, true}), "/out", true, true, 100, true, std::nullopt,
+      {"space for the ticked files", rows_ticked({true, false, true}), "/out", Folder, true, 100, true, std::nullopt,
        {40, 1000, 60}},
-      {"space short of the ticked files", rows_ticked({true, false, true}), "/out", true, true, 99, false, "no space",
-       {40, 1000, 60}},
+      {"space short of the ticked files", rows_ticked({true, false, true}), "/out", Folder, true, 99, false,
+       "no space", {40, 1000, 60}},
   };
   for (const CheckCase& c : cases) {
     SCOPED_TRACE(c.name);
     FakeAccess access;
-    access.folder_exists = c.folder_exists;
+    access.folder_kind = c.folder_kind;
     access.writable = c.writable;
     access.free = c.free;
     for (size_t r = 0; r < c.rows.size(); ++r) access.sizes[c.rows[r].path] = c.sizes.empty() ? 100 : c.sizes[r];
@@ -89,7 +112,7 @@ TEST(StartChecks, RunInOrderWithTheirMessages) {
 TEST(StartChecks, FolderIsCheckedBeforeWritingAndSpace) {
   FakeAccess access;
   check_start(rows_ticked({true}), "/out", kTexts, access);
-  EXPECT_EQ(access.asked, (std::vector<std::string>{"exists", "write", "free"}));
+  EXPECT_EQ(access.asked, (std::vector<std::string>{"kind", "write", "free"}));
 }
 
 TEST(StartChecks, TickedRowTableHoldsTickedRowsInOrder) {
@@ -114,6 +137,56 @@ TEST(StartChecks, RefusesMoreFilesThanABatchHolds) {
   check = check_start(rows, "/out", kTexts, access);
   EXPECT_TRUE(check.go);
   EXPECT_EQ(check.count, kMaxJobFiles);
+}
+
+// A folder of that many bytes below base, made one part at a time (a path
+// longer than the system takes cannot be made in one call); its path.
+std::string make_deep_folder(const std::string& base, std::size_t bytes) {
+  const std::string part(200, 'd');
+  std::string path = base;
+  int at = ::open(base.c_str(), O_RDONLY | O_DIRECTORY);
+  while (at >= 0 && path.size() < bytes) {
+    const std::string name = part.substr(0, std::min(part.size(), bytes - path.size() - 1));
+    ::mkdirat(at, name.c_str(), 0755);
+    const int next = ::openat(at, name.c_str(), O_RDONLY | O_DIRECTORY);
+    ::close(at);
+    at = next;
+    path += "/" + name;
+  }
+  if (at >= 0) ::close(at);
+  return path;
+}
+
+// The real file system's answers, the same however the folder was given.
+TEST(FolderFaults, NameWhatIsWrongWithARealFolder) {
+  const test::ScratchFolder scratch;
+  const std::string base = scratch.path();
+  const std::string file = base + "/clip.avi";
+  ASSERT_TRUE(test::write_bytes(file, "x"));
+  // rm walks a tree deeper than a path may be; the scratch folder's own clean-up may not.
+  struct RemoveDeep {
+    std::string top;
+    ~RemoveDeep() { EXPECT_EQ(std::system(("rm -rf '" + top + "'").c_str()), 0); }
+  } remove_deep{base + "/" + std::string(200, 'd')};
+  const std::string longest = make_deep_folder(base, kMaxPathBytes);
+  const std::string too_long = make_deep_folder(base, 4869);
+  ASSERT_EQ(longest.size(), size_t{kMaxPathBytes});
+  ASSERT_EQ(too_long.size(), size_t{4869});
+  FolderAccess& access = system_folder_access();
+  EXPECT_EQ(folder_fault(base, access), FolderFault::None);
+  EXPECT_EQ(folder_fault("", access), FolderFault::Empty);
+  EXPECT_EQ(folder_fault(base + "/gone", access), FolderFault::Missing);
+  EXPECT_EQ(folder_fault(file + "/inside", access), FolderFault::Missing);
+  EXPECT_EQ(folder_fault(file, access), FolderFault::NotFolder);
+  // As long as the system takes is fine; longer is said to be too long, not missing.
+  EXPECT_EQ(folder_fault(longest, access, false), FolderFault::None);
+  EXPECT_EQ(folder_fault(too_long, access), FolderFault::TooLong);
+  if (::geteuid() != 0) {  // root writes everywhere
+    const std::string locked = base + "/locked";
+    ASSERT_EQ(::mkdir(locked.c_str(), 0555), 0);
+    EXPECT_EQ(folder_fault(locked, access), FolderFault::NotWritable);
+    EXPECT_EQ(folder_fault(locked, access, false), FolderFault::None);
+  }
 }
 
 class FillJob : public ::testing::Test {

@@ -1,14 +1,20 @@
 // Start-up and closing of the main window as an installed program meets
 // them: files named on the command line, and settings that cannot be saved.
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
+#include <csignal>
 
+#include "app/velmora_app.h"
 #include "app/velmora_dlg.h"
 #include "controls/check_list_ctrl.h"
 #include "engine/run/worker.h"
+#include "platform/desktop_services.h"
 #include "presets/settings.h"
 #include "support/program_folder.h"
 #include "support/run_program.h"
@@ -35,13 +41,34 @@ class StartUpTest : public corvane::test::WindowTest {
     corvane::wait_worker();
   }
 
-  // As corvane-cli answers them, with no display needed.
-  void versionIsToldAsByTheCommandLineProgram() {
+  // As corvane-cli answers them, with no display at all.
+  void versionAndHelpAreToldWithoutADisplay() {
+    // Put back when the test ends, passed or not.
+    struct NoDisplay {
+      const char* names[3] = {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"};
+      QByteArray saved[3];
+      NoDisplay() {
+        for (int i = 0; i < 3; ++i) saved[i] = qgetenv(names[i]), qunsetenv(names[i]);
+      }
+      ~NoDisplay() {
+        for (int i = 0; i < 3; ++i)
+          if (!saved[i].isNull()) qputenv(names[i], saved[i]);
+      }
+    } no_display;
+    const auto run = [](const char* option) {
+      return corvane::test::run_program(CORVANE_BIN_DIR "/corvane", {option});
+    };
     for (const char* option : {"-V", "--version"}) {
-      const corvane::test::ProgramResult result = corvane::test::run_program(CORVANE_BIN_DIR "/corvane", {option});
+      const corvane::test::ProgramResult result = run(option);
       QCOMPARE(result.exit_code, 0);
       QVERIFY2(QString::fromStdString(result.out).contains(QRegularExpression("^corvane 1\\.\\d+\\.\\d+\nFFmpeg ")),
                result.out.c_str());
+    }
+    for (const char* option : {"-h", "--help"}) {
+      const corvane::test::ProgramResult result = run(option);
+      QCOMPARE(result.exit_code, 0);
+      const QString out = QString::fromStdString(result.out);
+      QVERIFY2(out.startsWith("Usage: ") && out.contains("--verbose") && out.contains("[FILE...]"), result.out.c_str());
     }
   }
 
@@ -93,6 +120,50 @@ class StartUpTest : public corvane::test::WindowTest {
     QVERIFY(saved.close());
     QVERIFY(desktop_.messages.empty());
     QVERIFY(pf::read_settings().contains("samplerate=0"));
+  }
+
+  // A stop signal ends the program as the close box does, also while a
+  // message box waits for its OK (here the one Start gives for an empty list).
+  void aStopSignalEndsTheProgramWhileAMessageBoxIsOpen() {
+    QTimer starter;
+    bool started = false;
+    connect(&starter, &QTimer::timeout, [&] {
+      for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* dlg = qobject_cast<CVelmoraDlg*>(widget);
+        if (started || !dlg || !dlg->isVisible()) continue;
+        started = true;
+        dlg->OnStart();  // waits inside the box
+      }
+    });
+    starter.start(20);
+    QTimer signaller;
+    bool signalled = false;
+    connect(&signaller, &QTimer::timeout, [&] {
+      if (signalled || !qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) return;
+      signalled = true;
+      std::raise(SIGTERM);
+    });
+    signaller.start(20);
+    // Should the signal be ignored, the box and the window are closed by
+    // hand, so that the test ends and fails.
+    QTimer late;
+    late.setSingleShot(true);
+    connect(&late, &QTimer::timeout, [] {
+      for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(widget)) box->reject();
+        if (auto* dlg = qobject_cast<CVelmoraDlg*>(widget)) QTimer::singleShot(0, dlg, [dlg] { dlg->close(); });
+      }
+    });
+    late.start(20000);
+    {
+      CVelmoraApp app;
+      app.InitInstance({});
+      QCOMPARE(app.ExitCode(), 0);
+    }
+    corvane::platform::set_desktop_services(&desktop_);
+    QVERIFY(signalled);
+    QVERIFY2(late.isActive(), "the program went on after the signal until its box was closed");
+    QVERIFY(pf::read_settings().contains("samplerate=0"));  // the choices were saved
   }
 
  private:

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -218,6 +219,100 @@ TEST_F(CliConversion, ProbeJsonListsTheSoundTracksSubtitlesAndChapters) {
   for (const std::string& part : expected) {
     EXPECT_NE(result.out.find(part), std::string::npos) << part << "\n" << result.out;
   }
+}
+
+// A list of names each ended by a NUL byte (find -print0) with --null: each
+// file becomes its own output, a name with a line end in it included.
+TEST_F(CliConversion, NulSeparatedListsGiveEachFileItsOwnOutput) {
+  struct Listed {
+    std::string input, output;
+    int width, height;
+  };
+  const Listed listed[] = {{copy_of(kShortClip, "c1.mkv"), "c1.mp4", 320, 240},
+                           {copy_of(fixture("mpeg4.avi"), "c2.mkv"), "c2.mp4", 176, 144},
+                           {copy_of(fixture("hevc.mkv"), "two\nlines.mkv"), "two\nlines.mp4", 160, 120}};
+  for (const char* null : {"--null", "-0"}) {
+    SCOPED_TRACE(null);
+    fs::remove_all(out_dir());
+    fs::create_directories(out_dir());
+    std::vector<std::string> args = {"-c", "n=$1 o=$2; shift 2; printf '%s\\0' \"$@\" | \"$0\" \"$n\" -o \"$o\" -",
+                                     cli_path(), null, out_dir().string()};
+    for (const Listed& file : listed) args.push_back(file.input);
+    const ProgramResult result = run_program("/bin/sh", args);
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(names_in(out_dir()), (std::vector<std::string>{"c1.mp4", "c2.mp4", "two\nlines.mp4"}));
+    for (const Listed& file : listed) {
+      expect_h264_aac(out(file.output), file.width, file.height, 44100);
+      EXPECT_NEAR(duration_seconds(out(file.output)), duration_seconds(file.input), 0.1) << file.output;
+    }
+  }
+}
+
+// More processors than the machine has would only make threads wait for
+// each other: the plan is for the machine's, and the run says so.
+TEST_F(CliConversion, CoresBeyondTheMachineAreCappedAndSaid) {
+  const std::string input = copy_of(ten_second_clip(), "long.mp4");
+  const auto most_threads = [&](const std::string& cores) {
+    RunningProgram cli(cli_path(),
+                       {"--jobs", "1", "--cores", cores, "--size", "1280x720", "-o", out_dir().string(), input});
+    size_t most = 0;
+    cli.wait_until([&] {
+      std::error_code ec;
+      size_t threads = 0;
+      for (auto it = fs::directory_iterator("/proc/" + std::to_string(cli.pid()) + "/task", ec);
+           !ec && it != fs::directory_iterator(); it.increment(ec))
+        ++threads;
+      most = std::max(most, threads);
+      return false;
+    });
+    const ProgramResult result = cli.wait();
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    fs::remove(out("long.mp4"));
+    return std::make_pair(most, result.err);
+  };
+  const auto [capped_threads, capped_err] = most_threads("1024");
+  std::smatch said;
+  ASSERT_TRUE(std::regex_search(capped_err, said,
+                                std::regex("corvane-cli: --cores 1024: this machine has (\\d+) processors; "
+                                           "planning for (\\d+)\n")))
+      << capped_err;
+  EXPECT_EQ(said[1], said[2]);
+  // As many threads as a plan for the machine's processors, not hundreds.
+  const auto [planned_threads, planned_err] = most_threads(said[1]);
+  EXPECT_EQ(planned_err.find("--cores"), std::string::npos) << planned_err;
+  EXPECT_LE(capped_threads, planned_threads + 4);
+}
+
+// A path that is not UTF-8 shows with U+FFFD in the JSON text, and its bytes
+// come along in hexadecimal: opened again from them, it is the same file.
+TEST_F(CliConversion, JsonPathsThatAreNotUtf8CanBeOpenedAgain) {
+  const std::string input = copy_of(kShortClip, "caf\xe9 \xff.mkv");
+  const auto bytes_of = [](const std::string& line, const std::string& field) {
+    std::smatch hex;
+    if (!std::regex_search(line, hex, std::regex("\"" + field + "_bytes\":\"([0-9a-f]*)\""))) return std::string();
+    const std::string digits = hex[1].str();
+    std::string bytes;
+    for (size_t i = 0; i + 1 < digits.size(); i += 2)
+      bytes += static_cast<char>(std::stoi(digits.substr(i, 2), nullptr, 16));
+    return bytes;
+  };
+  const ProgramResult probed = run_cli({"--probe", "--json", input});
+  ASSERT_EQ(probed.exit_code, 0) << probed.err;
+  EXPECT_NE(probed.out.find("\"path\":\"" + dir_.string() + "/in/caf\xEF\xBF\xBD \xEF\xBF\xBD.mkv\""),
+            std::string::npos)
+      << probed.out;
+  EXPECT_EQ(bytes_of(probed.out, "path"), input);
+
+  const ProgramResult converted = run_cli({"--json", "-o", out_dir().string(), input});
+  ASSERT_EQ(converted.exit_code, 0) << converted.err;
+  const std::string line = converted.err.substr(converted.err.find("{\"event\":\"file\""));
+  EXPECT_EQ(bytes_of(line, "input"), input);
+  const std::string output = bytes_of(line, "output");
+  EXPECT_EQ(output, out("caf\xe9 \xff.mp4"));
+  expect_h264_aac(output, 320, 240, 44100);
+  // A UTF-8 path has no bytes field.
+  const ProgramResult plain = run_cli({"--probe", "--json", kShortClip});
+  EXPECT_EQ(plain.out.find("_bytes"), std::string::npos) << plain.out;
 }
 
 // Several files at once: names reserved up front stay unique, a file that

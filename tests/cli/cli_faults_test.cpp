@@ -48,6 +48,19 @@ class CliFaults : public CliTest {
     return true;
   }
 
+  // A FAT file system of its own at path (root, loop devices and vfat); false where none can be had.
+  bool mount_fat_disk(const fs::path& path) {
+    const std::string image = (dir_ / "fat.img").string();
+    fs::create_directories(path);
+    if (run_program("truncate", {"-s", "8M", image}).exit_code != 0 ||
+        run_program("mkfs.vfat", {image}).exit_code != 0 ||
+        run_program("mount", {"-o", "loop", image, path.string()}).exit_code != 0)
+      return false;
+    mounted_ = true;
+    mounted_path_ = path.string();
+    return true;
+  }
+
   bool mounted_ = false;
   std::string mounted_path_;
 };
@@ -307,6 +320,33 @@ TEST_F(CliFaults, NamesTooLongForTheFolderAreCutToFit) {
   EXPECT_EQ(std::count_if(names.begin(), names.end(),
                           [](const std::string& name) { return name.find("(0).mp4") != std::string::npos; }),
             1);
+}
+
+// A FAT folder cannot hold ':' and its like in a name: the output takes '_'
+// for them, said before the conversion; --to, which names the output exactly,
+// is refused before anything is written.
+TEST_F(CliFaults, NamesAFatFolderCannotHoldAreMendedBeforeTheConversion) {
+  const fs::path disk = dir_ / "fat";
+  if (!mount_fat_disk(disk))
+    GTEST_SKIP() << "no FAT file system to be mounted here (needs root, mkfs.vfat, loop devices and vfat)";
+  const std::string input = copy_of(kShortClip, "12:30 \"news\"?.mkv");
+  const ProgramResult result = run_cli({"-o", disk.string(), input});
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(names_in(disk), std::vector<std::string>{"12_30 _news__.mp4"});
+  expect_whole((disk / "12_30 _news__.mp4").string());
+  const size_t note = result.err.find(
+      "corvane-cli: " + input +
+      ": the output folder's file system (FAT) cannot hold \\ / : * ? \" < > |, control characters, bytes that are "
+      "not UTF-8, or a dot or space at the end of a name: written as '12_30 _news__.mp4'\n");
+  EXPECT_NE(note, std::string::npos) << result.err;
+  EXPECT_LT(note, result.err.find("file 1 of 1")) << result.err;
+
+  const std::string exact = (disk / "at 12:30.mp4").string();
+  const ProgramResult to = run_cli({"--to", exact, input});
+  EXPECT_EQ(to.exit_code, 1) << to.err;
+  EXPECT_NE(to.err.find("cannot be made: the output folder's file system (FAT) cannot hold"), std::string::npos)
+      << to.err;
+  EXPECT_EQ(names_in(disk), std::vector<std::string>{"12_30 _news__.mp4"});
 }
 
 // Runs started at once on the same file into one folder: each gets a name of

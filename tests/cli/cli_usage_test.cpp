@@ -122,22 +122,30 @@ TEST(CliUsage, TakesEveryListedRateAndWholeNumbers) {
   }
 }
 
+// On the command line or on standard input: the count is checked before any
+// file is looked at (none of these exist), and the refusal names the limit.
 TEST(CliUsage, TooManyFilesAreRefusedBeforeAnything) {
   std::vector<std::string> args = {"-o", kTmp};
-  for (int i = 0; i < 10000; ++i) args.push_back("f" + std::to_string(i) + ".mp4");
-  const ProgramResult result = run_cli(args);
-  EXPECT_EQ(result.exit_code, 2);
-  EXPECT_NE(result.err.find("too many input files"), std::string::npos) << result.err;
+  for (int i = 0; i < 10000; ++i) args.push_back("/no/such/f" + std::to_string(i) + ".mp4");
+  const ProgramResult given = run_cli(args);
+  const std::string list = "i=0; while [ $i -lt 10000 ]; do echo /no/such/f$i.mp4; i=$((i+1)); done | \"$0\" -o /tmp -";
+  const ProgramResult listed = run_program("/bin/sh", {"-c", list, cli_path()});
+  for (const ProgramResult* result : {&given, &listed}) {
+    EXPECT_EQ(result->exit_code, 2);
+    EXPECT_EQ(result->err,
+              "corvane-cli: too many input files: 10000 (at most 9,999 in one run)\n"
+              "Try 'corvane-cli --help'.\n");
+  }
 }
 
 TEST(CliUsage, HelpListsEveryOption) {
   for (const char* help : {"--help", "-h"}) {
     const ProgramResult result = run_cli({help});
     EXPECT_EQ(result.exit_code, 0) << help;
-    for (const char* option : {"usage: corvane-cli", "-o FOLDER", "--size WxH|source",
-                               "--video-bitrate KBPS|source", "--fps RATE|source", "--sample-rate HZ",
-                               "--audio-bitrate KBPS", "--probe", "--jobs N", "--cores N", "--json", "--verbose",
-                               "-h, --help", "-V, --version"})
+    for (const char* option :
+         {"usage: corvane-cli", "-o FOLDER", "--size WxH|source", "--video-bitrate KBPS|source", "--fps RATE|source",
+          "--sample-rate HZ", "--audio-bitrate KBPS", "--probe", "--jobs N", "--cores N", "--json", "-0, --null",
+          "--verbose", "-h, --help", "-V, --version", "at most 9,999 files"})
       EXPECT_NE(result.out.find(option), std::string::npos) << help << " " << option;
   }
 }
@@ -168,6 +176,22 @@ TEST(CliUsage, DashReadsTheFileNamesFromStandardInput) {
   const ProgramResult none = run_program("/bin/sh", {"-c", pipe, cli_path(), "\n"});
   EXPECT_EQ(none.exit_code, 2);
   EXPECT_NE(none.err.find("no file names on standard input"), std::string::npos) << none.err;
+}
+
+// A list of names ended by NUL bytes (find -print0) is not one a line: without
+// --null it is refused whole, before any file is looked at.
+TEST(CliUsage, ANulByteInALineRefusesTheList) {
+  const ScratchFolder scratch;
+  for (const char* list : {"a.mp4\\0b.mp4\\0", "a.mp4\\n\\0\\n", "a.mp4\\nb\\0c.mp4\\n"}) {
+    const ProgramResult result =
+        run_program("/bin/sh", {"-c", "printf \"$1\" | \"$0\" -o \"$2\" -", cli_path(), list, scratch.path()});
+    EXPECT_EQ(result.exit_code, 2) << list;
+    EXPECT_EQ(result.err,
+              "corvane-cli: standard input holds a NUL byte: give the names one a line, or add --null for names "
+              "ended by NUL bytes (find -print0)\nTry 'corvane-cli --help'.\n")
+        << list;
+    EXPECT_TRUE(names_in(scratch.path()).empty()) << list;
+  }
 }
 
 // A file that is no video is refused as the file list refuses it, and nothing is written.

@@ -10,6 +10,7 @@
 #include "controls/check_head_ctrl.h"
 #include "controls/check_list_ctrl.h"
 #include "controls/grid_line_delegate.h"
+#include "controls/path_elision.h"
 
 namespace {
 
@@ -203,6 +204,55 @@ class TestCheckListCtrl : public QObject {
     QCOMPARE(tip_at(first.center()), path);
     QCOMPARE(tip_at(list_->visualRect(list_->model()->index(0, 6)).center()), QStringLiteral("No video stream"));
     QCOMPARE(tip_at(QPoint(first.center().x(), list_->viewport()->height() - 5)), QStringLiteral("Drop files here"));
+  }
+
+  // As a right click on the current row asks, whatever the pointer's place.
+  void menuKeyAndShiftF10AskForTheCurrentRowsMenu() {
+    list_->setContextMenuPolicy(Qt::CustomContextMenu);
+    QSignalSpy asks(list_.get(), &QWidget::customContextMenuRequested);
+    for (int row = 0; row < 3; ++row) list_->InsertRow(row, {QStringLiteral("row %1").arg(row)});
+    list_->setFocus();
+    list_->setCurrentItem(list_->topLevelItem(1));
+    QTest::keyClick(list_.get(), Qt::Key_Menu);
+    QTest::keyClick(list_.get(), Qt::Key_F10, Qt::ShiftModifier);
+    QCOMPARE(asks.count(), 2);
+    for (const QList<QVariant>& ask : asks) QCOMPARE(list_->itemAt(ask.at(0).toPoint()), list_->topLevelItem(1));
+    QTest::keyClick(list_.get(), Qt::Key_F10);
+    QCOMPARE(asks.count(), 2);
+  }
+
+  // The file's name stays whole; the folder gives way in its middle.
+  void longPathsKeepTheFileName_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("room");  // a text as wide as the room
+    QTest::addColumn<QString>("ends");
+    QTest::addColumn<QString>("starts");
+    const QString path = "/home/someone/videos/2024/summer holiday/trip_a.mp4";
+    QTest::newRow("fits") << path << path << path << path;
+    QTest::newRow("folder shortened") << path << "/home/som…/trip_a.mp4"
+                                      << "/trip_a.mp4"
+                                      << "/ho";
+    QTest::newRow("folder gone") << path << "…/trip_a.mp4"
+                                 << "…/trip_a.mp4"
+                                 << "…/trip_a.mp4";
+    QTest::newRow("name cut in its middle") << path << "…/tr….mp4"
+                                            << ".mp4"
+                                            << "…";
+    QTest::newRow("no folder") << "trip_of_the_summer.mp4"
+                               << "trip_o….mp4"
+                               << ".mp4"
+                               << "trip";
+  }
+  void longPathsKeepTheFileName() {
+    QFETCH(QString, path);
+    QFETCH(QString, room);
+    QFETCH(QString, ends);
+    QFETCH(QString, starts);
+    const QFontMetrics metrics(list_->font());
+    const int width = metrics.horizontalAdvance(room) + 1;
+    const QString shown = elided_path(path, metrics, width);
+    QVERIFY2(shown.endsWith(ends) && shown.startsWith(starts), qPrintable(shown));
+    QVERIFY(metrics.horizontalAdvance(shown) <= width);
   }
 
   void rowApiKeepsRowsInOrder() {

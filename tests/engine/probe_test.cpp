@@ -7,6 +7,7 @@
 #include "engine/input/probe.h"
 #include "engine/run/engine_globals.h"
 #include "support/clips.h"
+#include "support/run_program.h"
 #include "support/scratch_folder.h"
 #include "undecodable_picture.h"
 
@@ -64,6 +65,13 @@ TEST_F(ProbeTest, PictureFieldsComeFromTheFilesPicture) {
   };
   const std::string undecodable_first = scratch_.file("undecodable-first.mkv");
   ASSERT_TRUE(make_undecodable_picture_first(undecodable_first));
+  // A still picture whose demuxer (image2) opens its file itself: that is
+  // the one file an input may open.
+  const std::string still = scratch_.file("still.tga");
+  ASSERT_EQ(corvane::test::run_program("ffmpeg", {"-nostdin", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=64x48",
+                                                  "-frames:v", "1", still})
+                .exit_code,
+            0);
   const Case cases[] = {
       // Streams without a bit rate get the container's.
       {fixture("hevc.mkv"), -1, -1, 24, 219198, -1},
@@ -74,6 +82,7 @@ TEST_F(ProbeTest, PictureFieldsComeFromTheFilesPicture) {
       // The default picture has no decoder: the next one is the picture, as
       // a conversion takes it.
       {undecodable_first, 320, 200, 10, -1, -1},
+      {still, 64, 48, -1, -1, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);

@@ -51,7 +51,7 @@ TEST(ProbeReasons, DecoderErrorsAreNotTheProbesOwnResults) {
 // Every reason travels as a code of its own, which no FFmpeg or system
 // error is.
 TEST(ReasonCodes, NeverCollideWithFfmpegOrSystemErrors) {
-  for (int r = static_cast<int>(Reason::Missing); r <= static_cast<int>(Reason::StoppedEmpty); ++r) {
+  for (int r = static_cast<int>(Reason::Missing); r <= static_cast<int>(corvane::kLastReason); ++r) {
     const auto reason = static_cast<Reason>(r);
     EXPECT_EQ(corvane::own_reason(corvane::reason_code(reason)), reason) << r;
     EXPECT_NE(corvane::failure_text(corvane::reason_code(reason)), "") << r;

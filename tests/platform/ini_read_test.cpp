@@ -34,6 +34,8 @@ const ReadCase kReadCases[] = {
     {"equals_inside_value", "[A]\nk=b=c\n", "A", "k", "b=c"},
     {"empty_value_is_not_the_fallback", "[A]\nk=\n", "A", "k", ""},
     {"crlf_endings", "[A]\r\nk=v\r\n", "A", "k", "v"},
+    {"cr_only_endings", "[B]\rk=w\r[A]\rx=1\rk=v\r", "A", "k", "v"},
+    {"mixed_endings", "[A]\r\nx=1\rk=v\n", "A", "k", "v"},
     {"no_final_newline", "[A]\nk=v", "A", "k", "v"},
     {"first_of_two_keys", "[A]\nk=1\nk=2\n", "A", "k", "1"},
     {"key_in_repeated_section", "[A]\nx=1\n[B]\n[A]\nk=2\n", "A", "k", "2"},
@@ -138,14 +140,21 @@ TEST(IniRead, Utf16LittleEndianFile) {
   ScratchFolder folder;
   // "\uFEFF[JIEMIAN]\r\nywjyy=与源文件相同\r\nname=\"🎬 x\"\r\n" in UTF-16LE.
   const std::u16string text = u"\uFEFF[JIEMIAN]\r\nywjyy=与源文件相同\r\nname=\"\U0001F3AC x\"\r\n";
-  std::string bytes;
-  for (char16_t unit : text) {
-    bytes += static_cast<char>(unit & 0xFF);
-    bytes += static_cast<char>(unit >> 8);
-  }
+  const auto utf16le = [](const std::u16string& units) {
+    std::string bytes;
+    for (char16_t unit : units) {
+      bytes += static_cast<char>(unit & 0xFF);
+      bytes += static_cast<char>(unit >> 8);
+    }
+    return bytes;
+  };
+  const std::string bytes = utf16le(text);
   const std::string path = folder.write("wide.ini", bytes);
   EXPECT_EQ(ini_read_string(path, "jiemian", "YWJYY", ""), "与源文件相同");
   EXPECT_EQ(ini_read_string(path, "JIEMIAN", "name", ""), "\xF0\x9F\x8E\xAC x");
+  // Lines ended by carriage returns alone, as old Mac editors save them.
+  const std::string cr_only = folder.write("cr.ini", utf16le(u"\uFEFF[JIEMIAN]\rzb=等待\rywjyy=与源文件相同\r"));
+  EXPECT_EQ(ini_read_string(cr_only, "JIEMIAN", "ywjyy", ""), "与源文件相同");
   // An odd last byte is dropped.
   const std::string odd = folder.write("odd.ini", bytes + "\x41");
   EXPECT_EQ(ini_read_string(odd, "JIEMIAN", "ywjyy", ""), "与源文件相同");

@@ -1,4 +1,4 @@
-#include "skin_painter.h"
+#include "resources/skin_painter.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -14,8 +14,10 @@ const QColor kBlueBottom(20, 96, 188);
 const QColor kBlueEdge(14, 74, 150);
 constexpr double kHoverShade = 0.86;
 
-QImage transparent_layer(QSize size) {
-  QImage layer(size, QImage::Format_ARGB32_Premultiplied);
+// Painted in logical pixels: the painter takes the ratio from the image.
+QImage transparent_layer(QSize size, qreal ratio = 1) {
+  QImage layer((QSizeF(size) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+  layer.setDevicePixelRatio(ratio);
   layer.fill(Qt::transparent);
   return layer;
 }
@@ -27,8 +29,7 @@ void darken(QImage& layer, double shade) {
     auto* line = reinterpret_cast<QRgb*>(layer.scanLine(y));
     for (int x = 0; x < layer.width(); ++x) {
       const QRgb p = line[x];
-      line[x] = qRgba(int(qRed(p) * shade), int(qGreen(p) * shade), int(qBlue(p) * shade),
-                      qAlpha(p));
+      line[x] = qRgba(int(qRed(p) * shade), int(qGreen(p) * shade), int(qBlue(p) * shade), qAlpha(p));
     }
   }
 }
@@ -37,6 +38,7 @@ QImage on_dialog(const QImage& body, const QImage& label, bool hover) {
   QImage layer = body;
   if (hover) darken(layer, kHoverShade);
   QImage result(body.size(), QImage::Format_RGB32);
+  result.setDevicePixelRatio(body.devicePixelRatio());
   result.fill(dialog_color());
   QPainter painter(&result);
   painter.drawImage(0, 0, layer);
@@ -46,8 +48,7 @@ QImage on_dialog(const QImage& body, const QImage& label, bool hover) {
 }
 
 QPainter& smooth(QPainter& painter) {
-  painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
-                         QPainter::SmoothPixmapTransform);
+  painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
   return painter;
 }
 
@@ -83,9 +84,9 @@ void blue_body(QPainter& painter, const QPainterPath& body, const QRectF& box) {
   painter.setPen(Qt::NoPen);
   painter.setBrush(gloss);
   const qreal inset = 1.5;
-  painter.drawRoundedRect(QRectF(box.left() + inset, box.top() + inset, box.width() - 2 * inset,
-                                 box.height() / 2 - inset),
-                          box.height() / 4, box.height() / 4);
+  painter.drawRoundedRect(
+      QRectF(box.left() + inset, box.top() + inset, box.width() - 2 * inset, box.height() / 2 - inset),
+      box.height() / 4, box.height() / 4);
   painter.restore();
 
   // Thin light rim just inside the edge.
@@ -160,8 +161,8 @@ void red_cross_glyph(QPainter& painter, QPointF centre) {
 
 QColor dialog_color() { return QColor(187, 222, 251); }
 
-QImage command_button(QSize size, Glyph glyph, bool hover) {
-  QImage art = transparent_layer(size);
+QImage command_button(QSize size, Glyph glyph, bool hover, qreal ratio) {
+  QImage art = transparent_layer(size, ratio);
   QPainter painter(&art);
   smooth(painter);
   const QRectF box(1.5, 1.5, size.width() - 3.0, size.height() - 4.5);
@@ -171,7 +172,7 @@ QImage command_button(QSize size, Glyph glyph, bool hover) {
   blue_body(painter, body, box);
   painter.end();
 
-  QImage label = transparent_layer(size);
+  QImage label = transparent_layer(size, ratio);
   painter.begin(&label);
   smooth(painter);
   const QPointF glyph_centre(box.left() + 24, box.center().y());
@@ -184,8 +185,8 @@ QImage command_button(QSize size, Glyph glyph, bool hover) {
   return on_dialog(art, label, hover);
 }
 
-QImage start_button(QSize size, bool hover) {
-  QImage art = transparent_layer(size);
+QImage start_button(QSize size, bool hover, qreal ratio) {
+  QImage art = transparent_layer(size, ratio);
   QPainter painter(&art);
   smooth(painter);
   const qreal outer = std::min(size.width(), size.height() - 3) / 2.0 - 1.5;
@@ -237,11 +238,11 @@ QImage start_button(QSize size, bool hover) {
   painter.drawEllipse(shine);
   painter.restore();
   painter.end();
-  return on_dialog(art, transparent_layer(size), hover);
+  return on_dialog(art, transparent_layer(size, ratio), hover);
 }
 
-QImage pill_button(QSize size, int height_used, bool hover) {
-  QImage art = transparent_layer(size);
+QImage pill_button(QSize size, int height_used, bool hover, qreal ratio) {
+  QImage art = transparent_layer(size, ratio);
   QPainter painter(&art);
   smooth(painter);
   const QRectF box(1.5, 1.5, size.width() - 3.0, height_used - 4.0);
@@ -250,12 +251,13 @@ QImage pill_button(QSize size, int height_used, bool hover) {
   drop_shadow(painter, body, QPointF(0, 1.2), 80);
   blue_body(painter, body, box);
   painter.end();
-  return on_dialog(art, transparent_layer(size), hover);
+  return on_dialog(art, transparent_layer(size, ratio), hover);
 }
 
-QImage header_boxes() {
+QImage header_boxes(qreal ratio) {
   const QColor magenta(255, 0, 255);
-  QImage strip(48, 16, QImage::Format_RGB32);
+  QImage strip((QSizeF(48, 16) * ratio).toSize(), QImage::Format_RGB32);
+  strip.setDevicePixelRatio(ratio);
   strip.fill(magenta);
   QPainter painter(&strip);
   for (int cell = 1; cell <= 2; ++cell) {
@@ -303,8 +305,7 @@ QImage app_icon(int size) {
   painter.drawRoundedRect(tile, radius, radius);
 
   // Film frame in white with holes along both edges.
-  const QRectF film(tile.left() + s * 0.14, tile.top() + s * 0.2, tile.width() - s * 0.28,
-                    tile.height() - s * 0.4);
+  const QRectF film(tile.left() + s * 0.14, tile.top() + s * 0.2, tile.width() - s * 0.28, tile.height() - s * 0.4);
   painter.setPen(Qt::NoPen);
   painter.setBrush(QColor(250, 252, 255));
   painter.drawRoundedRect(film, s * 0.05, s * 0.05);
@@ -314,10 +315,8 @@ QImage app_icon(int size) {
     const qreal hole = film.width() / (holes * 2.0);
     for (int i = 0; i < holes; ++i) {
       const qreal x = film.left() + hole * 0.5 + i * 2 * hole;
-      painter.drawRoundedRect(QRectF(x, film.top() + hole * 0.45, hole, hole * 0.9), hole * 0.2,
-                              hole * 0.2);
-      painter.drawRoundedRect(QRectF(x, film.bottom() - hole * 1.35, hole, hole * 0.9),
-                              hole * 0.2, hole * 0.2);
+      painter.drawRoundedRect(QRectF(x, film.top() + hole * 0.45, hole, hole * 0.9), hole * 0.2, hole * 0.2);
+      painter.drawRoundedRect(QRectF(x, film.bottom() - hole * 1.35, hole, hole * 0.9), hole * 0.2, hole * 0.2);
     }
   }
   // Play mark in the middle of the frame.
