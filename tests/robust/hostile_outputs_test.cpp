@@ -230,22 +230,29 @@ const Attack kAttacks[] = {
      [](const std::string& out, const std::string& said) {
        // Not 2036-02-07: the date fields cannot hold it, the date text does.
        EXPECT_EQ(tags(out), "1900-01-01T00:00:00.000000Z");
-       EXPECT_NE(said.find("the capture date 1900-01-01T00:00:00.000000Z is outside what an MP4's date fields "
-                           "hold (1904 to 2040): kept as its date text"),
+       EXPECT_NE(said.find("the capture date 1900-01-01T00:00:00.000000Z is before 1904, which an MP4's date fields "
+                           "cannot hold: kept as its date text"),
                  std::string::npos)
            << said;
      },
      true},
-    {"ACaptureDateOf2100BesideADate",
+    {"ACaptureDateOf1900BesideADate",
      [](ScratchFolder&, std::string&, std::string&) {},
-     {"-metadata", "creation_time=2100-06-01T00:00:00Z", "-metadata", "date=2100"},
+     {"-metadata", "creation_time=1900-01-01T00:00:00Z", "-metadata", "date=1900"},
      [](const std::string& out, const std::string& said) {
-       // Not 2030-04-25: left out, as the file has a date text of its own.
-       EXPECT_EQ(tags(out), "2100");
-       EXPECT_NE(said.find("2100-06-01T00:00:00.000000Z is outside what an MP4's date fields hold (1904 to 2040): "
-                           "left out"),
-                 std::string::npos)
-           << said;
+       EXPECT_EQ(tags(out), "1900");
+       EXPECT_NE(said.find("cannot hold: left out"), std::string::npos) << said;
+     }},
+    {"ACaptureDateOf2100",
+     [](ScratchFolder&, std::string&, std::string&) {},
+     {"-metadata", "creation_time=2100-06-01T12:34:56Z", "-metadata", "location=+50.8278-000.1413/"},
+     [](const std::string& out, const std::string& said) {
+       // Not 2030-04-25: kept exactly, in the header boxes' 64-bit form, beside the place.
+       EXPECT_EQ(tags(out), "2100-06-01T12:34:56.000000Z");
+       EXPECT_EQ(probe_value({"-show_entries", "format_tags=location"}, out), "+50.8278-000.1413/");
+       EXPECT_EQ(said.find("capture date"), std::string::npos) << said;
+       EXPECT_EQ(decode_errors(out), "");
+       EXPECT_NEAR(duration_seconds(out), 2.0, 0.1);
      }},
 };
 
