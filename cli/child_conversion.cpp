@@ -106,7 +106,7 @@ std::vector<std::string> child_arguments(const BatchEntry& entry, int file, cons
 
 ChildConversion::ChildConversion(const BatchEntry& entry, int file, const CliOptions& options, int cores,
                                  const sigset_t& child_mask)
-    : report_{0, entry.output_path, {}, 0},
+    : report_{0, entry.output_path, {}, 0, {}},
       process_(conversion_start(child_mask),
                [args = child_arguments(entry, file, options, cores)]() mutable { run_child(args); }) {
   const int error = process_.start_error();

@@ -41,10 +41,11 @@ class ChildConversion {
 
   int percent() const { return report_.percent; }
   // What the child said at its end: the name its output took, why it failed,
-  // how many seconds of media it converted.
+  // how many seconds of media it converted, what its output left out or cut.
   const std::string& output() const { return report_.output; }
   const std::string& reason() const { return report_.reason; }
   double media_seconds() const { return report_.media_seconds; }
+  const std::vector<std::string>& notes() const { return report_.notes; }
   // Once ended: the file status the child's exit gives (done, failed, or
   // pending for a cancelled file).
   int status() const { return status_; }

@@ -14,6 +14,7 @@ constexpr char kProgress[] = "progress ";
 constexpr char kOutput[] = "output-hex ";
 constexpr char kFailed[] = "failed ";
 constexpr char kMedia[] = "media ";
+constexpr char kNote[] = "note-hex ";
 
 bool starts_with(const std::string& line, const char* head, std::string& rest) {
   const size_t length = std::strlen(head);
@@ -42,6 +43,8 @@ std::string child_media_line(double seconds) {
   return line;
 }
 
+std::string child_note_line(const std::string& note) { return kNote + to_hex(note); }
+
 bool take_child_line(const std::string& line, ChildReport& report) {
   std::string rest;
   if (starts_with(line, kProgress, rest)) {
@@ -52,6 +55,8 @@ bool take_child_line(const std::string& line, ChildReport& report) {
     report.reason = rest;
   } else if (starts_with(line, kMedia, rest)) {
     report.media_seconds = std::atof(rest.c_str());
+  } else if (starts_with(line, kNote, rest)) {
+    report.notes.push_back(from_hex(rest));
   } else {
     return false;
   }

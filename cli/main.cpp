@@ -103,7 +103,9 @@ int report_progress_lines(JobRecord& job) {
   int converted = 0;
   for (int i = 0; i < job.file_count; ++i) {
     if (job.file_status[i].load(std::memory_order_acquire) == kFileDone) ++converted;
-    // The name the output took in the end, why a file failed, how much it holds.
+    // What its output left out or cut, the name the output took in the end,
+    // why a file failed, how much it holds.
+    for (const std::string& note : job.entry_notes[i]) std::printf("%s\n", child_note_line(note).c_str());
     std::printf("%s\n", child_output_line(job.output_paths[i]).c_str());
     if (!job.failure_reasons[i].empty()) std::printf("%s\n", child_failure_line(job.failure_reasons[i]).c_str());
     std::printf("%s\n", child_media_line(job.media_seconds[i]).c_str());

@@ -149,7 +149,7 @@ class ParallelBatch {
         return false;
       }
       waiting_.pop_front();
-      report(entry, kFileFailed, 0, batch_[entry].output_path, memory_need_text(memory), 0);
+      report(entry, kFileFailed, 0, batch_[entry].output_path, memory_need_text(memory), 0, {});
       return true;
     }
     waiting_.pop_front();
@@ -163,7 +163,7 @@ class ParallelBatch {
         wait_for_an_end_ = true;
         return false;
       }
-      report(entry, kFileFailed, 0, batch_[entry].output_path, child->reason(), 0);
+      report(entry, kFileFailed, 0, batch_[entry].output_path, child->reason(), 0, {});
       return true;
     }
     running_alone_ = next.alone;
@@ -218,12 +218,13 @@ class ParallelBatch {
       }
     }
     report(r.entry, child.status(), std::chrono::duration<double>(Clock::now() - r.start).count(), child.output(),
-           reason, child.media_seconds());
+           reason, child.media_seconds(), child.notes());
   }
 
   void report(size_t entry, int status, double took, const std::string& output, const std::string& reason,
-              double media_seconds) {
+              double media_seconds, const std::vector<std::string>& notes) {
     ++ended_;
+    display_.report_notes(static_cast<int>(entry), notes);
     display_.report_entry(static_cast<int>(entry), static_cast<int8_t>(status), took, output, reason,
                           media_seconds);
   }
