@@ -1,13 +1,18 @@
 #include "cli/child_conversion.h"
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 extern "C" {
@@ -34,6 +39,34 @@ ChildStart conversion_start(const sigset_t& child_mask) {
   return start;
 }
 
+// A parent stopped as a whole (SIGSTOP, which it cannot catch and pass on)
+// stops its children too: each one stops itself on seeing it so, and the
+// parent lets them go on when it is continued.
+constexpr auto kParentLookPeriod = std::chrono::milliseconds(100);
+
+bool parent_stopped(pid_t parent) {
+  std::ifstream in("/proc/" + std::to_string(parent) + "/stat");
+  std::string stat;
+  std::getline(in, stat);
+  // The state follows the name, which may hold anything but ends with ')'.
+  const size_t name_end = stat.rfind(')');
+  return name_end != std::string::npos && name_end + 2 < stat.size() && stat[name_end + 2] == 'T';
+}
+
+void follow_parent_stops() {
+  const pid_t parent = getppid();
+  try {
+    std::thread([parent] {
+      for (;;) {
+        std::this_thread::sleep_for(kParentLookPeriod);
+        if (parent_stopped(parent)) kill(getpid(), SIGSTOP);
+      }
+    }).detach();
+  } catch (const std::system_error&) {
+    // No thread to be had: the conversion will say so when it asks for its own.
+  }
+}
+
 // In the new child: this program's body, run for the one file. A fork
 // without exec keeps the libraries loaded and linked, a large share of a
 // short file's time.
@@ -43,6 +76,7 @@ ChildStart conversion_start(const sigset_t& child_mask) {
   av_log_set_callback(av_log_default_callback);
   int status = EXIT_FAILURE;
   try {
+    follow_parent_stops();
     // The parent's probe results are not this file's.
     renew_job_record();
     std::vector<char*> argv;
@@ -72,9 +106,13 @@ std::vector<std::string> child_arguments(const BatchEntry& entry, int file, cons
 
 ChildConversion::ChildConversion(const BatchEntry& entry, int file, const CliOptions& options, int cores,
                                  const sigset_t& child_mask)
-    : report_{0, entry.output_path, {}, 0},
+    : report_{0, entry.output_path, {}, 0, {}},
       process_(conversion_start(child_mask),
-               [args = child_arguments(entry, file, options, cores)]() mutable { run_child(args); }) {}
+               [args = child_arguments(entry, file, options, cores)]() mutable { run_child(args); }) {
+  const int error = process_.start_error();
+  not_started_ = error == EAGAIN || error == ENOMEM;
+  if (error != 0) report_.reason = "the conversion could not be started: " + failure_text(AVERROR(error));
+}
 
 void ChildConversion::read_progress() {
   if (process_.read_lines([this](const std::string& line) { take_line(line); })) return;
@@ -94,12 +132,14 @@ void ChildConversion::reap() {
   } else if (WIFEXITED(wait_status)) {
     const int code = WEXITSTATUS(wait_status);
     status_ = code == kExitConverted ? kFileDone : code == kExitInterrupted ? kFilePending : kFileFailed;
+    not_started_ = code == kExitNotStarted;
     if (status_ == kFileFailed && report_.reason.empty()) report_.reason = "ended with status " + std::to_string(code);
   } else if (WIFSIGNALED(wait_status) && WTERMSIG(wait_status) == SIGINT) {
     status_ = kFilePending;  // stopped before it could take the stop itself
   } else {
     const int number = WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 0;
     killed_ = true;
+    end_signal_ = number;
     status_ = kFileFailed;
     report_.reason = "ended by signal " + std::to_string(number) + " (" + strsignal(number) + ")";
   }

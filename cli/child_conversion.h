@@ -5,7 +5,8 @@
 // The child runs in its own process group, reads nothing and writes only
 // into the pipe (standard output and error both), so that this program alone
 // writes to the terminal. Should this program end first, the child quits at
-// once and leaves nothing behind.
+// once and leaves nothing behind; should this program be stopped (SIGSTOP),
+// the child stops itself too, and goes on when this program lets it.
 #include <signal.h>
 
 #include <string>
@@ -17,6 +18,10 @@
 #include "cli/options.h"
 
 namespace corvane::cli {
+
+// A child's exit status when its conversion could not be started for want of
+// a thread: the file may be tried again once a running one has ended.
+inline constexpr int kExitNotStarted = 75;
 
 class ChildConversion {
  public:
@@ -36,15 +41,24 @@ class ChildConversion {
 
   int percent() const { return report_.percent; }
   // What the child said at its end: the name its output took, why it failed,
-  // how many seconds of media it converted.
+  // how many seconds of media it converted, what its output left out or cut.
   const std::string& output() const { return report_.output; }
   const std::string& reason() const { return report_.reason; }
   double media_seconds() const { return report_.media_seconds; }
+  const std::vector<std::string>& notes() const { return report_.notes; }
   // Once ended: the file status the child's exit gives (done, failed, or
   // pending for a cancelled file).
   int status() const { return status_; }
-  // True when a signal ended the child (it could not clean up after itself).
+  // True when a signal ended the child (it could not clean up after itself),
+  // and which one.
   bool killed() const { return killed_; }
+  int end_signal() const { return end_signal_; }
+  // True when the child could not be forked or could not start its
+  // conversion for want of processes or threads: not the file's fault.
+  bool not_started() const { return not_started_; }
+  // Stops the child's process group where it is, and lets it go on.
+  void pause() { process_.signal(SIGSTOP); }
+  void resume() { process_.signal(SIGCONT); }
   // Lines the child wrote besides its reports (log lines, warnings), taken.
   std::vector<std::string> take_messages() { return std::move(messages_); }
 
@@ -55,6 +69,8 @@ class ChildConversion {
   ChildReport report_;
   ChildProcess process_;
   bool killed_ = false;
+  int end_signal_ = 0;
+  bool not_started_ = false;
   int status_ = 0;
   std::vector<std::string> messages_;
 };

@@ -3,13 +3,18 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
+#include <limits>
+#include <string>
 
 #include "cli/interrupt.h"
 
@@ -50,12 +55,40 @@ void check_single_threaded() {
 void check_single_threaded() {}
 #endif
 
+// Threads of the processes whose real owner is uid, as /proc lists them.
+int64_t threads_of_user(uid_t uid) {
+  int64_t count = 0;
+  DIR* processes = opendir("/proc");
+  if (!processes) return 0;
+  while (const dirent* entry = readdir(processes)) {
+    if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
+    std::ifstream status(std::string("/proc/") + entry->d_name + "/status");
+    bool owned = false;
+    for (std::string key; status >> key;) {
+      if (key == "Uid:") {
+        uid_t real = 0;
+        status >> real;
+        owned = real == uid;
+      } else if (key == "Threads:") {
+        int64_t threads = 0;
+        if (owned && status >> threads) count += threads;
+        break;
+      }
+      status.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    }
+  }
+  closedir(processes);
+  return count;
+}
+
 // In the new child, before body.
 void set_up_child(const ChildStart& start, pid_t parent, int pipe_end) {
   if (start.own_group) setpgid(0, 0);
   prctl(PR_SET_PDEATHSIG, start.parent_gone_signal);
   if (getppid() != parent) _exit(EXIT_FAILURE);  // the parent went before the line above
   for (const int number : kStopSignals) ::signal(number, SIG_DFL);
+  for (const int number : kTerminalStopSignals) ::signal(number, SIG_DFL);
+  ::signal(SIGCONT, SIG_DFL);
   sigprocmask(SIG_SETMASK, &start.mask, nullptr);
   const int nothing = open("/dev/null", O_RDONLY);
   if (nothing < 0 || dup2(nothing, STDIN_FILENO) < 0 || dup2(pipe_end, STDOUT_FILENO) < 0 ||
@@ -67,16 +100,27 @@ void set_up_child(const ChildStart& start, pid_t parent, int pipe_end) {
 
 }  // namespace
 
+int process_room() {
+  rlimit limit{};
+  if (getuid() == 0 || getrlimit(RLIMIT_NPROC, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return -1;
+  const int64_t room = static_cast<int64_t>(limit.rlim_cur) - threads_of_user(getuid());
+  return static_cast<int>(std::clamp<int64_t>(room, 0, std::numeric_limits<int>::max()));
+}
+
 ChildProcess::ChildProcess(const ChildStart& start, const std::function<void()>& body)
     : own_group_(start.own_group) {
   int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) return;
+  if (pipe2(fds, O_CLOEXEC) != 0) {
+    start_error_ = errno;
+    return;
+  }
   const pid_t parent = getpid();
   // What this program has buffered must not be written twice.
   std::cout.flush();
   std::fflush(nullptr);
   check_single_threaded();
   pid_ = fork();
+  start_error_ = pid_ < 0 ? errno : 0;
   if (pid_ == 0) {
     set_up_child(start, parent, fds[1]);
     body();

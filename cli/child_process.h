@@ -5,8 +5,8 @@
 //
 // The child reads nothing (standard input is /dev/null), writes into the pipe
 // (standard output, and standard error when asked) and keeps nothing else of
-// this program's open. The stop signals get their default action back and
-// the mask given. When this program ends, the child gets the signal given,
+// this program's open. The stop signals, the terminal's and SIGCONT get their
+// default action back, and the mask given. When this program ends, the child gets the signal given,
 // and it quits at once when this program went before it could ask for that.
 //
 // This program must be single-threaded at each fork: the child starts with
@@ -18,6 +18,10 @@
 #include <string>
 
 namespace corvane::cli {
+
+// How many more processes and threads this user may start under its process
+// limit (RLIMIT_NPROC); -1 when it has none (or, as root, is not held to it).
+int process_room();
 
 struct ChildStart {
   // In a process group of its own: a Ctrl-C at the terminal reaches only this
@@ -40,6 +44,8 @@ class ChildProcess {
 
   // Started and not yet reaped.
   bool running() const { return pid_ > 0 && !reaped_; }
+  // Why it could not start (an errno value: EAGAIN for a refused fork); 0 once started.
+  int start_error() const { return start_error_; }
   // The pipe to wait on for its lines and for its end.
   int fd() const { return fd_; }
 
@@ -58,6 +64,7 @@ class ChildProcess {
   bool own_group_ = false;
   bool reaped_ = false;
   int fd_ = -1;
+  int start_error_ = 0;
   std::string unread_;
 };
 

@@ -14,6 +14,7 @@ constexpr char kProgress[] = "progress ";
 constexpr char kOutput[] = "output-hex ";
 constexpr char kFailed[] = "failed ";
 constexpr char kMedia[] = "media ";
+constexpr char kNote[] = "note-hex ";
 
 bool starts_with(const std::string& line, const char* head, std::string& rest) {
   const size_t length = std::strlen(head);
@@ -42,6 +43,8 @@ std::string child_media_line(double seconds) {
   return line;
 }
 
+std::string child_note_line(const std::string& note) { return kNote + to_hex(note); }
+
 bool take_child_line(const std::string& line, ChildReport& report) {
   std::string rest;
   if (starts_with(line, kProgress, rest)) {
@@ -52,17 +55,22 @@ bool take_child_line(const std::string& line, ChildReport& report) {
     report.reason = rest;
   } else if (starts_with(line, kMedia, rest)) {
     report.media_seconds = std::atof(rest.c_str());
+  } else if (starts_with(line, kNote, rest)) {
+    report.notes.push_back(from_hex(rest));
   } else {
     return false;
   }
   return true;
 }
 
-// Index, duration, picture subtitles, then the codecs, the undecodable
-// tracks and the reason as hex, separated by tabs.
+// Index, duration, picture subtitles, the picture's width, height and frame
+// count, then the codecs, the undecodable tracks and the reason as hex,
+// separated by tabs.
 std::string probe_result_line(size_t index, const ProbedInput& probed) {
-  char head[64];
-  std::snprintf(head, sizeof head, "%zu\t%.6f\t%d\t", index, probed.duration_seconds, probed.picture_subtitles);
+  char head[128];
+  std::snprintf(head, sizeof head, "%zu\t%.6f\t%d\t%d\t%d\t%lld\t", index, probed.duration_seconds,
+                probed.picture_subtitles, probed.picture.width, probed.picture.height,
+                static_cast<long long>(probed.picture.frames));
   return head + to_hex(probed.picture_subtitle_codecs) + '\t' + to_hex(probed.undecodable_main) + '\t' +
          to_hex(probed.undecodable_all) + '\t' + to_hex(probed.reason) + '\n';
 }
@@ -72,7 +80,10 @@ void take_probe_result_line(const std::string& line, std::vector<ProbedInput>& r
   size_t index = 0;
   ProbedInput result;
   std::string codecs, undecodable_main, undecodable_all, reason;
-  if (!(in >> index >> result.duration_seconds >> result.picture_subtitles) || index >= results.size()) return;
+  if (!(in >> index >> result.duration_seconds >> result.picture_subtitles >> result.picture.width >>
+        result.picture.height >> result.picture.frames) ||
+      index >= results.size())
+    return;
   in.ignore(1);
   std::getline(in, codecs, '\t');
   std::getline(in, undecodable_main, '\t');

@@ -3,9 +3,9 @@
 // reads them back: both ends of each line in one place.
 //
 // A side-by-side conversion's child writes "progress N" while it converts,
-// then for its file the name the output took, why it failed and how many
-// seconds of media it holds; any other line it writes (FFmpeg's log) is a
-// message for the terminal. The probe process writes one line per input.
+// then for its file what its output left out or cut, the name the output
+// took, why it failed and how many seconds of media it holds; any other line
+// it writes (FFmpeg's log) is a message for the terminal. The probe process writes one line per input.
 // Names and reasons may hold a line end or a tab: they go as hex digits, two
 // a byte, except a conversion's reason, whose line ends become spaces.
 #include <string>
@@ -20,6 +20,7 @@ std::string child_progress_line(int percent);
 std::string child_output_line(const std::string& output);
 std::string child_failure_line(const std::string& reason);
 std::string child_media_line(double seconds);
+std::string child_note_line(const std::string& note);
 
 // Reader: what a conversion child's lines said.
 struct ChildReport {
@@ -27,6 +28,7 @@ struct ChildReport {
   std::string output;  // the name the output took
   std::string reason;  // why it failed
   double media_seconds = 0;
+  std::vector<std::string> notes;  // what the output left out or cut, a line each
 };
 
 // Takes line into report; false when it is none of the lines above.

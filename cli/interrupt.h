@@ -10,6 +10,10 @@ namespace corvane::cli {
 
 inline constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
+// What stops a program from the terminal: Ctrl-Z, and reading or writing it
+// from the background.
+inline constexpr int kTerminalStopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
+
 // What a child of a side-by-side batch gets when its parent ends.
 inline constexpr int kParentGoneSignal = SIGUSR1;
 
@@ -23,6 +27,27 @@ bool interrupted();
 // For a child of a side-by-side batch: kParentGoneSignal ends the program at
 // once, removing the unfinished output; no file takes its final name.
 void quit_when_parent_goes();
+
+// While it lives, a terminal stop signal does not stop this program but is
+// told by take_stop_request(), and a SIGCONT by take_continued(): a parent
+// whose children run in groups of their own stops them, then itself, and
+// lets them go on with it.
+class TerminalStopsTaken {
+ public:
+  TerminalStopsTaken();
+  ~TerminalStopsTaken();
+  TerminalStopsTaken(const TerminalStopsTaken&) = delete;
+  TerminalStopsTaken& operator=(const TerminalStopsTaken&) = delete;
+
+  // Each true once for each signal (or run of them) that came.
+  bool take_stop_request();
+  bool take_continued();
+  // Stops this program as the last stop signal taken would have.
+  void stop_self();
+
+ private:
+  int stop_signal_ = 0;
+};
 
 // Holds the stop signals back while it lives, so that none comes between a
 // look at interrupted() and the wait that follows; the wait lets them in

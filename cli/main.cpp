@@ -16,10 +16,12 @@ extern "C" {
 }
 
 #include "cli/batch.h"
+#include "cli/child_conversion.h"
 #include "cli/child_protocol.h"
 #include "cli/input_check.h"
 #include "cli/interrupt.h"
 #include "cli/json_log.h"
+#include "cli/memory_plan.h"
 #include "cli/options.h"
 #include "cli/parallel_batch.h"
 #include "cli/probe_ahead.h"
@@ -30,6 +32,7 @@ extern "C" {
 #include "engine/output/output_names.h"
 #include "engine/run/batch.h"
 #include "engine/run/failure_text.h"
+#include "engine/run/memory_budget.h"
 #include "engine/run/thread_name.h"
 #include "engine/run/thread_plan.h"
 #include "engine/run/worker.h"
@@ -100,7 +103,9 @@ int report_progress_lines(JobRecord& job) {
   int converted = 0;
   for (int i = 0; i < job.file_count; ++i) {
     if (job.file_status[i].load(std::memory_order_acquire) == kFileDone) ++converted;
-    // The name the output took in the end, why a file failed, how much it holds.
+    // What its output left out or cut, the name the output took in the end,
+    // why a file failed, how much it holds.
+    for (const std::string& note : job.entry_notes[i]) std::printf("%s\n", child_note_line(note).c_str());
     std::printf("%s\n", child_output_line(job.output_paths[i]).c_str());
     if (!job.failure_reasons[i].empty()) std::printf("%s\n", child_failure_line(job.failure_reasons[i]).c_str());
     std::printf("%s\n", child_media_line(job.media_seconds[i]).c_str());
@@ -182,12 +187,14 @@ int run_cli(int argc, char** argv) {
       restricted_file_system(options.exact_output.empty() ? options.output_folder : folder_of(options.exact_output));
   int refused = 0;
   std::vector<BatchEntry> batch;
+  std::vector<PictureSize> pictures;  // each entry's, for its memory
   std::set<std::string> taken_outputs;
   // A child's one input was probed by its parent; a batch's inputs are
   // probed several at once, --probe's one after the other as it prints them.
   const bool probed = options.probed_duration >= 0 && !options.exact_output.empty();
   const std::vector<ProbedInput> batch_probes =
       probed || options.probe_only ? std::vector<ProbedInput>() : probe_inputs(options.inputs, machine_cores());
+  const int64_t memory = memory_budget();
   for (size_t i = 0; i < options.inputs.size(); ++i) {
     const std::string& path = options.inputs[i];
     if (interrupted()) return kExitInterrupted;
@@ -222,6 +229,7 @@ int run_cli(int argc, char** argv) {
       // A child's name was planned by its parent: taken meanwhile, the next free one does.
       reason = "'" + shown_name(output) + "' exists already";
     }
+    if (reason.empty() && !options.as_child) reason = memory_refusal(probe.picture, options, memory);
     if (!reason.empty()) {
       if (options.as_child)
         std::printf("%s\n", child_failure_line(reason).c_str());
@@ -239,6 +247,7 @@ int run_cli(int argc, char** argv) {
     if (!options.as_child && !undecodable.empty())
       report_note(style, path, undecodable + ": cannot be decoded, left out");
     batch.push_back({path, output, probe.duration_seconds});
+    pictures.push_back(probe.picture);
   }
   if (interrupted()) return kExitInterrupted;
   if (options.probe_only) return refused > 0 ? kExitFailed : kExitConverted;
@@ -249,7 +258,7 @@ int run_cli(int argc, char** argv) {
 
   const int jobs = options.jobs > 0 ? options.jobs : default_jobs();
   if (options.exact_output.empty() && jobs > 1 && batch.size() > 1) {
-    const int converted = run_parallel_batch(batch, options, jobs, style, refused);
+    const int converted = run_parallel_batch(batch, pictures, options, jobs, style, refused);
     if (interrupted()) return kExitInterrupted;
     return refused > 0 || converted < static_cast<int>(batch.size()) ? kExitFailed : kExitConverted;
   }
@@ -270,9 +279,9 @@ int run_cli(int argc, char** argv) {
         std::printf("%s\n%s\n", child_output_line(job.output_paths[i]).c_str(), child_failure_line(reason).c_str());
       }
       std::fflush(stdout);
-    } else {
-      print_error(reason);
+      return kExitNotStarted;
     }
+    print_error(reason);
     return kExitFailed;
   }
   const int converted =

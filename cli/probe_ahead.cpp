@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -110,6 +111,14 @@ void probe_in_own_process(const std::vector<std::string>& paths, int threads, st
   probe.reap(wait_status);
 }
 
+// The picture's size and, where the rate tells it, how many frames it has.
+PictureSize probed_picture(const JobRecord& job, double seconds) {
+  PictureSize picture{job.source_width, job.source_height, 0};
+  if (job.source_frame_rate_num > 0 && job.source_frame_rate_den > 0 && seconds > 0)
+    picture.frames = static_cast<int64_t>(std::ceil(seconds * job.source_frame_rate_num / job.source_frame_rate_den));
+  return picture;
+}
+
 }  // namespace
 
 ProbedInput probe_for_batch(const std::string& path, JobRecord& job, EngineGlobals& globals) {
@@ -117,6 +126,7 @@ ProbedInput probe_for_batch(const std::string& path, JobRecord& job, EngineGloba
   probed.reason = probe_input(path, job, globals);
   if (!probed.reason.empty()) return probed;
   probed.duration_seconds = probed_duration_seconds(job);
+  probed.picture = probed_picture(job, probed.duration_seconds);
   probed.picture_subtitles = job.probe_tracks.picture_subtitles();
   if (probed.picture_subtitles > 0) probed.picture_subtitle_codecs = job.probe_tracks.picture_subtitle_codecs();
   probed.undecodable_main = job.probe_tracks.undecodable_tracks(false);

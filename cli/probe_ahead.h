@@ -7,6 +7,7 @@
 
 #include "engine/run/engine_globals.h"
 #include "engine/run/job_record.h"
+#include "engine/run/memory_estimate.h"
 
 namespace corvane::cli {
 
@@ -20,6 +21,7 @@ struct ProbedInput {
   // those ranked before the main sound, and all of them.
   std::string undecodable_main;
   std::string undecodable_all;
+  PictureSize picture;
 };
 
 // Probes path on job and globals.

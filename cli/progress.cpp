@@ -153,9 +153,16 @@ void ProgressDisplay::report_ended_entries(int current_file, const JobRecord& jo
   while (next_to_report_ < current_file && next_to_report_ < count) {
     const int i = next_to_report_;
     const int8_t status = job.file_status[i].load(std::memory_order_acquire);
+    report_notes(i, job.entry_notes[i]);
     report_entry(i, status, job.entry_seconds[i], job.output_paths[i], job.failure_reasons[i], job.media_seconds[i]);
     ++next_to_report_;
   }
+}
+
+void ProgressDisplay::report_notes(int i, const std::vector<std::string>& notes) {
+  if (notes.empty()) return;
+  clear_line();
+  for (const std::string& note : notes) report_note(style_, batch_[i].input_path, note);
 }
 
 void ProgressDisplay::report_entry(int i, int8_t status, double took, const std::string& output,

@@ -49,6 +49,8 @@ class ProgressDisplay {
   // side by side, in any order.
   void report_entry(int index, int8_t status, double took, const std::string& output, const std::string& reason,
                     double media_seconds);
+  // What entry index's output left out or cut, a line each (before its result).
+  void report_notes(int index, const std::vector<std::string>& notes);
   // The line for the whole batch: ended files, running ones and the media
   // seconds those have done.
   void draw_batch_line(int ended, int running, double running_media_done);

@@ -29,13 +29,19 @@ int add_chapter(AVFormatContext* output, const AVChapter* source, int64_t start,
 
 }  // namespace
 
-int copy_chapters(const AVFormatContext* input, AVFormatContext* output, const Timeline& timeline) {
+int copy_chapters(const AVFormatContext* input, AVFormatContext* output, const Timeline& timeline, int64_t end) {
   for (unsigned i = 0; i < input->nb_chapters; ++i) {
     const AVChapter* chapter = input->chapters[i];
-    const int64_t start = timeline_ticks(timeline, chapter->start, chapter->time_base, chapter->time_base);
-    const int64_t end = timeline_ticks(timeline, chapter->end, chapter->time_base, chapter->time_base);
-    if (end <= 0 || end <= start) continue;
-    const int ret = add_chapter(output, chapter, std::max<int64_t>(start, 0), end);
+    int64_t start = timeline_ticks(timeline, chapter->start, chapter->time_base, chapter->time_base);
+    int64_t last = timeline_ticks(timeline, chapter->end, chapter->time_base, chapter->time_base);
+    if (end > 0) {
+      const int64_t limit = av_rescale_q_rnd(end, AV_TIME_BASE_Q, chapter->time_base, AV_ROUND_UP);
+      if (start >= limit) continue;
+      last = std::min(last, limit);
+    }
+    start = std::max<int64_t>(start, 0);
+    if (last <= start) continue;
+    const int ret = add_chapter(output, chapter, start, last);
     if (ret < 0) return ret;
   }
   return 0;

@@ -9,7 +9,9 @@
 namespace corvane {
 namespace {
 
-constexpr AVRational kSubtitleTimeBase{1, 1000};
+// As fine as the picture's and sound's: the MP4 writer ends a text sample
+// early when another track's stamp, in that track's own ticks, passes it.
+constexpr AVRational kSubtitleTimeBase{1, 90000};
 
 // The decoder's style header (ASS) goes with the text to the encoder.
 int copy_subtitle_header(const AVCodecContext* dec, AVCodecContext* enc) {

@@ -1,8 +1,10 @@
 #include "engine/output/metadata_copy.h"
 
 #include <array>
+#include <cstring>
 
 #include "corvane_version.h"
+#include "engine/output/capture_date.h"
 
 namespace corvane {
 namespace {
@@ -42,11 +44,30 @@ const char* find_tag(const AVDictionary* tags, const TagName& name) {
 
 }  // namespace
 
-void copy_file_tags(const AVFormatContext* input, AVFormatContext* output) {
+void copy_file_tags(const AVFormatContext* input, AVFormatContext* output, std::vector<std::string>& notes) {
   for (const TagName& name : kContentTags) {
     if (const char* value = find_tag(input->metadata, name)) av_dict_set(&output->metadata, name.output, value, 0);
   }
+  const AVDictionaryEntry* date = av_dict_get(output->metadata, "creation_time", nullptr, 0);
+  const bool mp4 = std::strcmp(output->oformat->name, "mp4") == 0 || std::strcmp(output->oformat->name, "mov") == 0;
+  if (!mp4 || !date) return;
+  const DateRoom room = mp4_date(date->value).room;
+  if (room == DateRoom::Short) return;
+  const std::string value = date->value;
+  // The writer would wrap it round: a later date goes into the 64-bit fields
+  // once the file is written (wide_dates.h), an earlier one fits none.
+  av_dict_set(&output->metadata, "creation_time", nullptr, 0);
+  if (room == DateRoom::Wide) return;
+  const std::string said = "the capture date " + value + " is before 1904, which an MP4's date fields cannot hold";
+  if (!av_dict_get(output->metadata, "date", nullptr, 0)) {
+    av_dict_set(&output->metadata, "date", value.c_str(), 0);
+    notes.push_back(said + ": kept as its date text");
+  } else {
+    notes.push_back(said + ": left out");
+  }
 }
+
+const char* capture_date_of(const AVFormatContext* input) { return find_tag(input->metadata, kContentTags[0]); }
 
 void copy_track_tags(const AVStream* input, AVStream* output) {
   const AVDictionaryEntry* language = av_dict_get(input->metadata, "language", nullptr, 0);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/input/decode_packet.h"
+#include "engine/output/chapters.h"
 #include "engine/output/packet_writer.h"
 #include "engine/output/subtitle_path.h"
 #include "engine/picture/picture_path.h"
@@ -13,6 +14,7 @@
 #include "engine/run/thread_name.h"
 #include "engine/sound/sound_path.h"
 #include "engine/timing/stamp_continuity.h"
+#include "engine/timing/timeline.h"
 
 namespace corvane {
 namespace {
@@ -30,6 +32,15 @@ bool converted_stream(const EngineGlobals& globals, int index) {
 
 bool subtitle_stream(const EngineGlobals& globals, int index) {
   return globals.stream_slots[index].decoder->codec_type == AVMEDIA_TYPE_SUBTITLE;
+}
+
+// Where a packet of the picture or sound ends on the output's timeline
+// (AV_TIME_BASE units), or INT64_MIN when it has no time.
+int64_t packet_end(const EngineGlobals& globals, const AVPacket* packet, const AVStream* stream) {
+  const int64_t stamp = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+  if (stamp == AV_NOPTS_VALUE) return INT64_MIN;
+  return timeline_ticks(globals.timeline, stamp + std::max<int64_t>(packet->duration, 0), stream->time_base,
+                        AV_TIME_BASE_Q);
 }
 
 // A sound track besides the main one, on a stage of its own.
@@ -166,11 +177,13 @@ int decode_into(JobRecord& job, EngineGlobals& globals, EncodeStages& stages, in
 // or something fails, then lets the decoders give up what they hold.
 int read_and_decode(JobRecord& job, EngineGlobals& globals, EncodeStages& stages, int entry) {
   av::PacketPtr input_packet = av::make_packet();
-  av::PacketPtr subtitle_packet = av::make_packet();
-  if (!input_packet || !subtitle_packet) return AVERROR(ENOMEM);
+  if (!input_packet) return AVERROR(ENOMEM);
   AVPacket* packet = input_packet.get();
   AVFormatContext* input = globals.input_context.get();
   StampContinuity continuity(input);
+  SubtitleTracks subtitles(globals);
+  // Subtitles and chapters end where the picture and sound do.
+  int64_t media_end = 0;
   int result = 0;
   while (!job.cancel_requested.load(std::memory_order_relaxed)) {
     if (av_read_frame(input, packet) < 0) break;
@@ -180,12 +193,22 @@ int read_and_decode(JobRecord& job, EngineGlobals& globals, EncodeStages& stages
     if (converted_stream(globals, index)) {
       job.packet_stream = index;
       continuity.adjust(packet, input->streams[index]);
-      result = subtitle_stream(globals, index) ? convert_subtitle(globals, index, packet, subtitle_packet.get())
-                                               : decode_into(job, globals, stages, index, packet);
+      if (subtitle_stream(globals, index)) {
+        result = subtitles.convert(index, packet);
+      } else {
+        media_end = std::max(media_end, packet_end(globals, packet, input->streams[index]));
+        result = decode_into(job, globals, stages, index, packet);
+        if (result >= 0) result = subtitles.media_reached(media_end);
+      }
     }
     av_packet_unref(packet);
     if (result < 0) return result;
   }
+  result = subtitles.finish(media_end);
+  for (std::string& note : subtitles.notes()) job.entry_notes[entry].push_back(std::move(note));
+  if (result < 0) return result;
+  result = copy_chapters(input, globals.output_context.get(), globals.timeline, media_end);
+  if (result < 0) return result;
   std::vector<int> decoded = {globals.video_stream_index, globals.audio_stream_index};
   decoded.insert(decoded.end(), globals.extra_sound_indexes.begin(), globals.extra_sound_indexes.end());
   for (const int index : decoded) {

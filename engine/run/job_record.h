@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/av_ptr.h"
 #include "engine/input/track_list.h"
@@ -57,6 +58,9 @@ struct JobRecord {
   std::array<std::string, kMaxJobFiles> failure_reasons;
   // The same as a failed step and its error code, for texts in other languages.
   std::array<EntryFailure, kMaxJobFiles> failures{};
+  // Written with the reason: what of the input the entry's output left out
+  // or cut, one line each.
+  std::array<std::vector<std::string>, kMaxJobFiles> entry_notes;
   // How far into its input each entry got, in seconds, once it has ended.
   std::array<double, kMaxJobFiles> reached_seconds{};
   std::array<double, kMaxJobFiles> entry_seconds{};

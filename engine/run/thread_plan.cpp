@@ -21,6 +21,11 @@ constexpr int kMinDecoderThreads = 6;
 // memory (some 75 MiB each).
 constexpr int kMaxBatchJobs = 16;
 
+// The program's main thread, the worker, the picture, encoder and sound
+// stages, the parent watch of a side-by-side child, and a few of FFmpeg's
+// own (the sound decoders', the lookahead's).
+constexpr int kConversionOwnThreads = 10;
+
 // n * num / den, rounded to the nearest.
 int share(int n, int num, int den) { return (n * num + den / 2) / den; }
 
@@ -42,6 +47,10 @@ ThreadPlan thread_plan(int cores) {
   plan.decoder_threads = std::max(kMinDecoderThreads, share(cores, 2, 5));
   plan.scaler_threads = cores >= kSlicedScaling ? kScalerSlices : 1;
   return plan;
+}
+
+int conversion_threads(const ThreadPlan& plan) {
+  return kConversionOwnThreads + plan.decoder_threads + plan.encoder_threads + plan.scaler_threads;
 }
 
 int machine_cores() { return std::max(1, av_cpu_count()); }

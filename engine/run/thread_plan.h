@@ -25,6 +25,10 @@ ThreadPlan conversion_thread_plan(int cores);
 // The processors this process may run on.
 int machine_cores();
 
+// The threads a conversion on plan runs at most, its program's own included:
+// each counts against the user's process limit.
+int conversion_threads(const ThreadPlan& plan);
+
 // The processors a conversion about to start in a side-by-side batch plans
 // for: an even share of those free among the files that start now (as many
 // as there are free places, slots, and files left, this one included). Once

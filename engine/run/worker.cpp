@@ -74,7 +74,7 @@ int convert_entry(JobRecord& job, EngineGlobals& globals, int entry, EntryFailur
   ret = create_output_streams(job, globals);
   if (ret >= 0) ret = create_extra_streams(job, globals);
   if (ret < 0) return failed(failure, FailureStep::SetUpEncoders, ret);
-  ret = describe_output(globals);
+  ret = describe_output(globals, job.entry_notes[entry]);
   if (ret < 0) return failed(failure, FailureStep::MakeOutput, ret);
   ret = open_output_file(job, globals, entry);
   if (ret < 0) return failed(failure, FailureStep::WriteOutput, ret);
@@ -158,6 +158,7 @@ int convert_worker(JobRecord& job) {
   for (int entry = 0; entry < count; ++entry) {
     job.failure_reasons[entry].clear();
     job.failures[entry] = {};
+    job.entry_notes[entry].clear();
     job.reached_seconds[entry] = 0;
     job.entry_seconds[entry] = 0;
     job.media_seconds[entry] = 0;

@@ -1,5 +1,7 @@
 // Chapters follow the output's timeline: moved by its start, those wholly
-// before it left out, one that straddles it cut at time 0.
+// before it left out, one that straddles it cut at time 0; and they end with
+// the picture and sound: those starting at their end or later left out, one
+// that straddles it cut there.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -53,21 +55,26 @@ TEST(Chapters, FollowTheOutputTimeline) {
   const std::vector<Chapter> source = {{0, 1000, "Opening"}, {1000, 2000, "Middle"}, {2000, 3000, "Ending"}};
   struct Case {
     int64_t start_ms;  // the input's start, which becomes time 0
+    int64_t end_ms;    // where the picture and sound end; 0: not known
     std::vector<Chapter> expected;
   };
   const Case cases[] = {
-      {0, source},
-      {-400, {{400, 1400, "Opening"}, {1400, 2400, "Middle"}, {2400, 3400, "Ending"}}},
-      {1500, {{0, 500, "Middle"}, {500, 1500, "Ending"}}},
-      {3000, {}},
+      {0, 0, source},
+      {-400, 0, {{400, 1400, "Opening"}, {1400, 2400, "Middle"}, {2400, 3400, "Ending"}}},
+      {1500, 0, {{0, 500, "Middle"}, {500, 1500, "Ending"}}},
+      {3000, 0, {}},
+      {0, 3000, source},
+      {0, 1500, {{0, 1000, "Opening"}, {1000, 1500, "Middle"}}},
+      {0, 1000, {{0, 1000, "Opening"}}},
+      {500, 1200, {{0, 500, "Opening"}, {500, 1200, "Middle"}}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.start_ms);
+    SCOPED_TRACE(std::to_string(c.start_ms) + " " + std::to_string(c.end_ms));
     const Context input = with_chapters(source);
     Context output(avformat_alloc_context());
     corvane::Timeline timeline;
     timeline.start = c.start_ms * 1000;
-    ASSERT_EQ(corvane::copy_chapters(input.get(), output.get(), timeline), 0);
+    ASSERT_EQ(corvane::copy_chapters(input.get(), output.get(), timeline, c.end_ms * 1000), 0);
     EXPECT_EQ(chapters_of(output.get()), c.expected);
   }
 }

@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include "engine/run/memory_budget.h"
+#include "engine/run/memory_estimate.h"
 #include "engine/run/thread_plan.h"
 
 namespace {
@@ -64,3 +66,56 @@ TEST(ThreadPlan, TheLastFilesTakeOverWhatTheFinishedOnesLeave) {
 }
 
 }  // namespace
+
+// What a conversion is told to need, against what such ones were measured
+// to take at their peak (a 16000x16000 picture of one frame: 2.45 GiB on one
+// processor, 2.67 GiB on 15).
+TEST(MemoryEstimate, FollowsThePictureSizeFramesAndThreads) {
+  using corvane::PictureWork;
+  constexpr double kGiB = 1024.0 * 1024 * 1024;
+  struct Case {
+    const char* what;
+    PictureWork work;
+    int cores;
+    double at_least_gib, at_most_gib;
+  };
+  const Case cases[] = {
+      {"one huge frame, one processor", {{16000, 16000, 1}, 0, 0}, 1, 2.45, 3.2},
+      {"one huge frame, 15 processors", {{16000, 16000, 1}, 0, 0}, 15, 2.67, 3.4},
+      {"a huge film cannot fit a 16 GiB machine", {{16000, 16000, 0}, 0, 0}, 15, 16, 64},
+      {"a huge film made small", {{16000, 16000, 0}, 1280, 720}, 15, 4, 8},
+      {"a short small clip", {{320, 240, 50}, 0, 0}, 15, 0.1, 0.3},
+      {"a 1080p film", {{1920, 1080, 0}, 0, 0}, 15, 0.3, 1.5},
+      {"nothing known of the picture", {{0, 0, 0}, 0, 0}, 15, 0.1, 0.2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const double gib = static_cast<double>(corvane::memory_estimate(c.work, corvane::thread_plan(c.cores))) / kGiB;
+    EXPECT_GE(gib, c.at_least_gib);
+    EXPECT_LE(gib, c.at_most_gib);
+  }
+  EXPECT_EQ(corvane::memory_need_text(static_cast<int64_t>(5.4 * kGiB)), "needs about 5.4 GiB of memory");
+}
+
+TEST(MemoryBudget, ReadsAvailableMemoryAndTheGroupsRoom) {
+  EXPECT_EQ(corvane::mem_available_from("MemTotal: 100 kB\nMemFree: 50 kB\nMemAvailable: 70 kB\n"), 70 * 1024);
+  EXPECT_EQ(corvane::mem_available_from("MemTotal: 100 kB\n"), -1);
+  EXPECT_EQ(corvane::mem_available_from(""), -1);
+  struct Case {
+    const char* limit;
+    const char* usage;
+    int64_t room;
+  };
+  const Case cases[] = {
+      {"1073741824\n", "73741824\n", 1000000000},
+      {"max\n", "5000\n", -1},                  // v2 without a limit
+      {"9223372036854771712\n", "5000\n", -1},  // v1 without a limit
+      {"1000\n", "2000\n", 0},                  // over its limit already
+      {"1000\n", "", 1000},
+      {"", "", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.limit);
+    EXPECT_EQ(corvane::cgroup_room_from(c.limit, c.usage), c.room);
+  }
+}

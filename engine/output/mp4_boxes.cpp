@@ -1,0 +1,58 @@
+#include "engine/output/mp4_boxes.h"
+
+#include <cerrno>
+
+extern "C" {
+#include <libavutil/error.h>
+}
+
+namespace corvane {
+
+uint32_t read_be32(const unsigned char* at) {
+  return (uint32_t{at[0]} << 24) | (uint32_t{at[1]} << 16) | (uint32_t{at[2]} << 8) | at[3];
+}
+
+void write_be32(unsigned char* at, uint32_t value) {
+  for (int i = 0; i < 4; ++i) at[i] = static_cast<unsigned char>(value >> (24 - 8 * i));
+}
+
+void write_be64(unsigned char* at, uint64_t value) {
+  write_be32(at, static_cast<uint32_t>(value >> 32));
+  write_be32(at + 4, static_cast<uint32_t>(value));
+}
+
+bool is_type(const unsigned char* head, const char* type) {
+  return head[4] == static_cast<unsigned char>(type[0]) && head[5] == static_cast<unsigned char>(type[1]) &&
+         head[6] == static_cast<unsigned char>(type[2]) && head[7] == static_cast<unsigned char>(type[3]);
+}
+
+bool read_last_movie_box(std::FILE* file, long& offset, std::vector<unsigned char>& moov) {
+  if (std::fseek(file, 0, SEEK_END) != 0) return false;
+  const long file_size = std::ftell(file);
+  long at = 0;
+  long size = 0;
+  unsigned char head[kBoxHead];
+  while (at < file_size) {
+    if (std::fseek(file, at, SEEK_SET) != 0 || std::fread(head, 1, kBoxHead, file) != kBoxHead) return false;
+    const uint32_t box_size = read_be32(head);
+    if (box_size < kBoxHead || box_size > static_cast<uint64_t>(file_size - at)) return false;
+    offset = at;
+    size = static_cast<long>(box_size);
+    at += box_size;
+  }
+  if (at != file_size || file_size <= 0) return false;
+  moov.resize(static_cast<size_t>(size));
+  if (std::fseek(file, offset, SEEK_SET) != 0 || std::fread(moov.data(), 1, moov.size(), file) != moov.size()) {
+    return false;
+  }
+  return is_type(moov.data(), "moov");
+}
+
+int write_movie_box(std::FILE* file, long offset, const std::vector<unsigned char>& moov) {
+  if (std::fseek(file, offset, SEEK_SET) != 0 || std::fwrite(moov.data(), 1, moov.size(), file) != moov.size()) {
+    return AVERROR(EIO);
+  }
+  return std::fflush(file) == 0 ? 0 : AVERROR(errno);
+}
+
+}  // namespace corvane
