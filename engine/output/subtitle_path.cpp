@@ -93,9 +93,11 @@ int SubtitleTracks::convert(int index, const AVPacket* packet) {
   SubtitleOwner cue;
   int got = 0;
   // The decoder does not change the packet.
-  if (avcodec_decode_subtitle2(slot.decoder.get(), &cue.subtitle, &got, const_cast<AVPacket*>(packet)) < 0 || !got) {
+  if (avcodec_decode_subtitle2(slot.decoder.get(), &cue.subtitle, &got, const_cast<AVPacket*>(packet)) < 0) {
+    ++track->unreadable;
     return 0;
   }
+  if (!got) return 0;
   const AVSubtitle& sub = cue.subtitle;
   if (sub.num_rects == 0) return 0;  // clears the screen: a line ends by its length
   // The cue's start, in AV_TIME_BASE units of the input, and its length.
@@ -151,6 +153,12 @@ std::vector<std::string> SubtitleTracks::notes() const {
           name + ": " +
           (track.cut_cues == 1 ? "a cue longer than" : std::to_string(track.cut_cues) + " cues longer than") +
           " an MP4 text sample holds (64 KB) is cut to fit");
+    }
+    if (track.unreadable > 0) {
+      notes.push_back(name + ": " +
+                      (track.unreadable == 1 ? "a cue that cannot be read is"
+                                             : std::to_string(track.unreadable) + " cues that cannot be read are") +
+                      " left out");
     }
     if (track.left_out > 0) {
       notes.push_back(name + ": " + std::to_string(track.left_out) + " lines shown at the same time as " +

@@ -37,6 +37,7 @@ class SubtitleTracks {
     CueSplitter splitter;
     int cut_cues = 0;      // longer than a sample holds
     int64_t left_out = 0;  // too many lines at once
+    int unreadable = 0;    // cues the decoder refused
   };
   // A time in AV_TIME_BASE units from time 0 in the track's ticks.
   int64_t media_ticks(const Track& track, int64_t time) const;

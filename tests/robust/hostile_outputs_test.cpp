@@ -298,4 +298,52 @@ INSTANTIATE_TEST_SUITE_P(Attacks, HostileOutputs, ::testing::ValuesIn(kAttacks),
                            return std::string(param_info.param.name);
                          });
 
+// Points the first cue of an MP4's second track (its mov_text track) at only
+// its 2-byte length field, which the decoder refuses. False when the file has
+// no such table of sample sizes.
+bool break_first_cue(const std::string& path) {
+  std::string bytes = corvane::test::read_bytes(path);
+  const size_t first = bytes.find("stsz");
+  const size_t stsz = first == std::string::npos ? first : bytes.find("stsz", first + 4);
+  if (stsz == std::string::npos || stsz + 16 > bytes.size()) return false;
+  auto word = [&](size_t at) {
+    return static_cast<uint32_t>(static_cast<unsigned char>(bytes[at]) << 24 |
+                                 static_cast<unsigned char>(bytes[at + 1]) << 16 |
+                                 static_cast<unsigned char>(bytes[at + 2]) << 8 | static_cast<unsigned char>(bytes[at + 3]));
+  };
+  if (word(stsz + 8) != 0) return false;  // one size for every sample
+  const uint32_t count = word(stsz + 12);
+  for (uint32_t i = 0; i < count && stsz + 20 + 4 * i <= bytes.size(); ++i) {
+    const size_t entry = stsz + 16 + 4 * i;
+    if (word(entry) <= 2) continue;  // an empty sample between cues
+    bytes.replace(entry, 4, std::string("\0\0\0\2", 4));
+    return corvane::test::write_bytes(path, bytes);
+  }
+  return false;
+}
+
+// A cue the decoder refuses is left out with a word; the others stay.
+TEST(HostileOutputsCues, ACueThatCannotBeReadIsLeftOutAndSaid) {
+  ScratchFolder scratch;
+  const std::string clip = scratch.file("clip.mp4");
+  ASSERT_TRUE(make_clip(clip, 2, "320x240", 25));
+  const std::string subtitles = scratch.file("two.srt");
+  write_file(subtitles, srt({{200, 700, "Broken"}, {1000, 1600, "Kept"}}));
+  const std::string input = scratch.file("input.mp4");
+  const ProgramResult made = run_program("ffmpeg", {"-v", "error", "-y", "-i", clip, "-i", subtitles, "-map", "0:v",
+                                                    "-map", "1", "-c:v", "copy", "-c:s", "mov_text", input});
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+  ASSERT_TRUE(break_first_cue(input));
+
+  const std::string folder = scratch.file("out");
+  fs::create_directory(folder);
+  const ProgramResult converted = run_cli({"--all-tracks", "-o", folder, input});
+  ASSERT_EQ(converted.exit_code, 0) << converted.err;
+  EXPECT_NE(converted.err.find("subtitle track 1: a cue that cannot be read is left out"), std::string::npos)
+      << converted.err;
+  const std::vector<Cue> cues = cues_of(folder + "/input.mp4");
+  ASSERT_EQ(cues.size(), 1u);
+  EXPECT_EQ(cues[0].text, "Kept");
+}
+
 }  // namespace
