@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cctype>
+#include <utility>
 
 #include "platform/file_system.h"
 #include "platform/ini_file.h"
@@ -15,6 +16,14 @@ using platform::ini_read_string;
 using platform::join_path;
 
 std::atomic<int> failed_writes{0};
+
+constexpr const char* kEnglishFile = "English.ini";
+
+// The language file for each language code of a locale; English for the others.
+constexpr std::pair<const char*, const char*> kLocaleLanguageFiles[] = {
+    {"zh", "Chinese.ini"}, {"ja", "Japanese.ini"}, {"ko", "Korean.ini"},  {"de", "German.ini"},
+    {"fr", "French.ini"},  {"es", "Spanish.ini"},  {"ru", "Russian.ini"}, {"pt", "BrazilianPortuguese.ini"},
+};
 
 bool ini_write_string(const std::string& path, const std::string& section, const std::string& key,
                       const std::string& value) {
@@ -34,8 +43,15 @@ std::string language_file_name(const std::string& settings_file) {
 }
 
 std::string locale_language_file(const std::string& locale) {
-  const auto lower = [&](std::size_t i) { return std::tolower(static_cast<unsigned char>(locale[i])); };
-  return locale.size() >= 2 && lower(0) == 'z' && lower(1) == 'h' ? "Chinese.ini" : "English.ini";
+  // The language part of "ll_CC.codeset@modifier" (or "ll-CC").
+  std::string language;
+  for (const char c : locale) {
+    if (c == '_' || c == '-' || c == '.' || c == '@') break;
+    language += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  for (const auto& [code, file] : kLocaleLanguageFiles)
+    if (language == code) return file;
+  return kEnglishFile;
 }
 
 std::string language_path(const std::string& settings_file) {
@@ -45,7 +61,9 @@ std::string language_path(const std::string& settings_file) {
     const std::string named = join_path(folder, name);
     if (platform::ini_file_usable(named)) return named;
   }
-  return join_path(folder, locale_language_file(platform::system_locale_name()));
+  const std::string picked = join_path(folder, locale_language_file(platform::system_locale_name()));
+  // A languages folder without the locale's file still has English.
+  return platform::ini_file_usable(picked) ? picked : join_path(folder, kEnglishFile);
 }
 
 std::string read_language_text(const TextKey& key, const std::string& language_file) {

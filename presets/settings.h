@@ -20,10 +20,14 @@ std::string language_file_name(const std::string& settings_file = settings_path(
 
 // languages folder + separator + language_file_name(). With no name set, or a
 // file that cannot be read, the file of the system locale's language
-// (locale_language_file) in that folder.
+// (locale_language_file) in that folder, or English.ini when that file is
+// not there.
 std::string language_path(const std::string& settings_file = settings_path());
 
-// "Chinese.ini" for a locale name starting with "zh" (any case), else "English.ini".
+// The language file of a locale name's language (any case, any country):
+// Chinese.ini for zh, Japanese.ini for ja, Korean.ini for ko, German.ini for
+// de, French.ini for fr, Spanish.ini for es, Russian.ini for ru,
+// BrazilianPortuguese.ini for pt; English.ini for every other.
 std::string locale_language_file(const std::string& locale);
 
 // One text read afresh from a language file, for the windows that read their

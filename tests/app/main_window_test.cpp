@@ -96,7 +96,7 @@ class MainWindowTest : public corvane::test::WindowTest {
     QTest::newRow("none named, Chinese") << QByteArray("[PATH]\nname=/some/folder\n") << QByteArray("zh_CN.UTF-8")
                                          << QString("Corvane 视频转换器 V1.0");
     QTest::newRow("none named, German") << QByteArray("[PATH]\nname=/some/folder\n") << QByteArray("de_DE.UTF-8")
-                                        << QString("Corvane Video Converter 1.0");
+                                        << QString("Corvane Videokonverter 1.0");
     QTest::newRow("missing file") << QByteArray("[LANGUAGE]\nfile=Gone.ini\n[PATH]\nname=/some/folder\n")
                                   << QByteArray("en_US") << QString("Corvane Video Converter 1.0");
   }

@@ -33,7 +33,7 @@ TEST(SettingsPaths, LanguageComesFromTheLocaleWhenNoneIsNamed) {
     const char* file;
   };
   const Case cases[] = {{"zh_CN.UTF-8", "Chinese.ini"}, {"zh_TW", "Chinese.ini"}, {"ZH", "Chinese.ini"},
-                        {"en_GB.UTF-8", "English.ini"}, {"de_DE", "English.ini"}, {"C", "English.ini"},
+                        {"en_GB.UTF-8", "English.ini"}, {"it_IT", "English.ini"}, {"C", "English.ini"},
                         {"", "English.ini"}};
   for (const Case& c : cases) EXPECT_EQ(locale_language_file(c.locale), c.file) << c.locale;
 
@@ -46,7 +46,7 @@ TEST(SettingsPaths, LanguageComesFromTheLocaleWhenNoneIsNamed) {
   for (const char* content : {"[DIR]\nopen=1\n", "[LANGUAGE]\nfile=Missing.ini\n", "[LANGUAGE]\nfile=.\n"}) {
     EXPECT_EQ(language_path(folder.write("setting.ini", content)), languages + "Chinese.ini") << content;
   }
-  ::setenv("LC_ALL", "fr_FR.UTF-8", 1);
+  ::setenv("LC_ALL", "it_IT.UTF-8", 1);
   EXPECT_EQ(language_path(folder.write("setting.ini", "")), languages + "English.ini");
   if (old_all) {
     ::setenv("LC_ALL", saved.c_str(), 1);
