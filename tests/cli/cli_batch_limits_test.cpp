@@ -227,7 +227,11 @@ TEST_F(CliBatchLimits, FilesBeginSideBySideOnlyAsFarAsTheirMemoryFits) {
     if (c.most_at_once == 0) {
       EXPECT_EQ(result.exit_code, 1);
       EXPECT_EQ(lines_of(result.err).size(), 5u) << result.err;  // four refusals and "nothing to convert"
-      EXPECT_NE(result.err.find("c0.mp4: refused: needs about 0.2 GiB of memory"), std::string::npos) << result.err;
+      // The need follows the machine's thread plan: 0.1 GiB on 2 processors, 0.2 on 15.
+      const size_t need = result.err.find("c0.mp4: refused: needs about 0.");
+      EXPECT_NE(need, std::string::npos) << result.err;
+      EXPECT_EQ(result.err.find(" GiB of memory", need), need + std::string("c0.mp4: refused: needs about 0.1").size())
+          << result.err;
       EXPECT_TRUE(fs::is_empty(out_dir()));
       continue;
     }
