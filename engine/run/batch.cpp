@@ -21,6 +21,8 @@ void load_batch(JobRecord& job, const std::vector<BatchEntry>& entries, const Ba
     job.input_paths[i] = entries[i].input_path;
     job.output_paths[i] = entries[i].output_path;
     job.duration_seconds[i] = entries[i].duration_seconds;
+    job.part_paths[i].clear();  // the program sets these after loading
+    job.continue_part[i] = false;
   }
   job.video_codec_id = targets.video_codec_id;
   job.audio_codec_id = targets.audio_codec_id;

@@ -51,6 +51,13 @@ struct JobRecord {
   std::string probe_path;
   std::array<std::string, kMaxJobFiles> input_paths;
   std::array<std::string, kMaxJobFiles> output_paths;
+  // Set by the program: where an entry's temporary output goes when it must
+  // outlive a kill so that a later run can continue it
+  // (resumable_part_path); empty: a fresh temporary name.
+  std::array<std::string, kMaxJobFiles> part_paths;
+  // Set by the program: continue the entry's part from its last whole
+  // fragment (its source was checked unchanged); false starts it afresh.
+  std::array<bool, kMaxJobFiles> continue_part{};
   // Crosses threads: the worker writes, the poll reads.
   std::array<std::atomic<int8_t>, kMaxJobFiles> file_status{};
   // Written by the worker before an entry's status, read after it: why the
