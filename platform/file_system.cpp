@@ -18,6 +18,29 @@ constexpr char kSeparator = '\\';
 constexpr char kSeparator = '/';
 #endif
 
+bool write_all(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// The folder's own entry is flushed too, so the new name survives a power loss.
+void sync_folder_of(const std::string& path) {
+  const auto slash = path.find_last_of(kSeparator);
+  const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
 }  // namespace
 
 std::string executable_folder() {
@@ -70,6 +93,23 @@ bool scratch_write_test(const std::string& folder) {
 
 std::string join_path(const std::string& folder, const std::string& name) {
   return folder + kSeparator + name;
+}
+
+bool write_file_atomically(const std::string& path, const std::string& bytes, std::optional<mode_t> mode) {
+  std::string temp = path + ".XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) return false;
+  // mkstemp makes the file private; keep the asked mode, or the usual one.
+  bool ok = ::fchmod(fd, mode.value_or(0644)) == 0 || !mode;
+  ok = ok && write_all(fd, bytes) && ::fsync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
+  if (!ok) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  sync_folder_of(path);
+  return true;
 }
 
 }  // namespace corvane::platform

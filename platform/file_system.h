@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include <sys/types.h>
+
 namespace corvane::platform {
 
 // Name of the scratch file created and deleted by scratch_write_test.
@@ -32,6 +34,12 @@ std::string system_locale_name();
 // closes it and deletes it if it was created here (a file of that name that
 // was already there is left alone). False when it cannot be opened or created.
 bool scratch_write_test(const std::string& folder);
+
+// Writes bytes to a new file beside path, flushes it to the disk and renames
+// it over path, so a reader (also after a crash or a power loss) sees either
+// the old file or the whole new one. The new file gets mode, or 0644 when
+// none is given. False when any step fails (path is then unchanged).
+bool write_file_atomically(const std::string& path, const std::string& bytes, std::optional<mode_t> mode = {});
 
 // folder + the host's separator + name; no separator is removed.
 std::string join_path(const std::string& folder, const std::string& name);

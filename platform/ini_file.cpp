@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 
+#include "platform/file_system.h"
 #include "platform/ini_document.h"
 #include "platform/integer_text.h"
 
@@ -69,34 +70,6 @@ std::optional<std::string> read_value(const std::string& path, const std::string
   return IniDocument::parse(bytes).value(section, key);
 }
 
-bool write_all(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-// Writes bytes to a new file beside path and renames it over path, so a
-// reader sees either the old file or the whole new one.
-bool replace_file(const std::string& path, const std::string& bytes, std::optional<mode_t> mode) {
-  std::string temp = path + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return false;
-  // mkstemp makes the file private; keep the old file's mode, or the usual one.
-  bool ok = ::fchmod(fd, mode.value_or(0644)) == 0 || !mode;
-  ok = ok && write_all(fd, bytes) && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) ::unlink(temp.c_str());
-  return ok;
-}
-
 // The file a write changes: the target of a link, so the link stays a link.
 std::string write_target(const std::string& path) {
   char resolved[PATH_MAX];
@@ -142,7 +115,7 @@ bool ini_write_string(const std::string& path, const std::string& section, const
   }
   IniDocument doc = IniDocument::parse(bytes);
   if (!doc.set(section, key, value)) return false;
-  return replace_file(target, doc.serialize(), mode);
+  return write_file_atomically(target, doc.serialize(), mode);
 }
 
 }  // namespace corvane::platform
