@@ -1,5 +1,6 @@
 #include "cli/child_conversion.h"
 
+#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -68,6 +69,15 @@ void follow_parent_stops() {
   }
 }
 
+// A worker keeps the memory a file's buffers took for the next file: grown
+// in large steps, never given back at the top, and large buffers too from
+// the heap, so that each file does not fault its pages in anew.
+void keep_heap_for_the_next_file() {
+  mallopt(M_TOP_PAD, 64 << 20);
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+}
+
 // One line from the parent on standard input, without its line end; false
 // at its end.
 bool read_parent_line(std::string& line) {
@@ -103,6 +113,7 @@ int convert_file(std::vector<std::string>& args) {
   int status = kExitConverted;
   bool go_on = true;
   follow_parent_stops();
+  keep_heap_for_the_next_file();
   for (std::string line; go_on && read_parent_line(line);) {
     std::vector<std::string> args;
     if (!take_worker_file_line(line, args)) break;
