@@ -1,6 +1,7 @@
 #include "engine/picture/scaler.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "engine/picture/letterbox.h"
 #include "engine/picture/rotation.h"
