@@ -114,7 +114,7 @@ int create_coded_stream(JobRecord& job, EngineGlobals& globals, unsigned index) 
   }
   if (video) {
     if (static_cast<int32_t>(index) == globals.video_stream_index) globals.video_out_index = out->index;
-    if (globals.rotation_degrees != 0) {
+    if (shown_rotation(job, globals.rotation_degrees) != 0) {
       char text[16];
       std::snprintf(text, sizeof text, "%d", globals.rotation_degrees);
       av_dict_set(&out->metadata, "rotate", text, 0);
@@ -127,7 +127,7 @@ int create_coded_stream(JobRecord& job, EngineGlobals& globals, unsigned index) 
   }
   int ret = open_encoder(globals, slot, std::move(enc), codec, out);
   if (ret < 0) return ret;
-  if (video && globals.rotation_degrees != 0) return write_rotation(out, globals.rotation_degrees);
+  if (video && shown_rotation(job, globals.rotation_degrees) != 0) return write_rotation(out, globals.rotation_degrees);
   return 0;
 }
 
