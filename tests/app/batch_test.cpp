@@ -352,6 +352,7 @@ class BatchTest : public corvane::test::BatchWindowTest {
     QVERIFY(dlg_->close());
     QVERIFY(pf::read_settings().contains("skipdone=1"));
     CVelmoraDlg again;
+    again.show();
     QVERIFY(again.Controls().skipDoneBox->isChecked());
   }
 
