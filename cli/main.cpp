@@ -30,6 +30,7 @@ extern "C" {
 #include "corvane_version.h"
 #include "engine/output/output_claim.h"
 #include "engine/output/output_names.h"
+#include "engine/output/source_record.h"
 #include "engine/run/batch.h"
 #include "engine/run/failure_text.h"
 #include "engine/run/memory_budget.h"
@@ -228,6 +229,14 @@ int run_cli(int argc, char** argv) {
           plain ? converted_output(*plain, path, probe.duration_seconds, targets, skipped_outputs) : std::nullopt;
       if (done) {
         report_skipped(style, path, *done);
+        ++skipped;
+        continue;
+      }
+    } else if (reason.empty() && options.skip_done && !options.as_child && path_exists(output)) {
+      // --to: the one place the output goes.
+      const std::optional<std::string> wanted = source_record(path, targets);
+      if (wanted && holds_conversion(output, *wanted, probe.duration_seconds)) {
+        report_skipped(style, path, output);
         ++skipped;
         continue;
       }

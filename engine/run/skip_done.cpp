@@ -14,6 +14,11 @@ bool length_matches(double output_seconds, double source_seconds) {
   return std::fabs(output_seconds - source_seconds) <= std::max(1.0, source_seconds * 0.01);
 }
 
+bool holds_conversion(const std::string& output, const std::string& wanted, double source_seconds) {
+  const Mp4Summary summary = read_mp4_summary(output, kSourceRecordTag);
+  return summary.whole && summary.tag == wanted && length_matches(summary.seconds, source_seconds);
+}
+
 std::optional<std::string> converted_output(const std::string& plain, const std::string& input_path,
                                             double source_seconds, const BatchTargets& targets,
                                             std::set<std::string>& claimed) {

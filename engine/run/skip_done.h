@@ -16,6 +16,10 @@ namespace corvane {
 // long source.
 bool length_matches(double output_seconds, double source_seconds);
 
+// True when output is whole, of about source_seconds and carries wanted, the
+// record of its input at the batch's targets (source_record.h).
+bool holds_conversion(const std::string& output, const std::string& wanted, double source_seconds);
+
 // The output that already holds input_path converted to targets: the first of
 // plain, plain with "(0)", "(1)", ... (up to the first missing numbered one)
 // that is whole, of about source_seconds (not checked when 0) and made from

@@ -103,6 +103,13 @@ TEST_F(CliSkipDone, ASecondRunConvertsOnlyWhatIsNewOrAtOtherSettings) {
   result = run_cli({"--skip-done", "--video-bitrate", "300", "-o", folder, a, b});
   EXPECT_NE(result.err.find(a + ": skipped: already converted in " + out("a(1).mp4")), std::string::npos) << result.err;
   EXPECT_NE(result.err.find(b + ": skipped: already converted in " + out("b(0).mp4")), std::string::npos) << result.err;
+
+  // --to: the one place given.
+  const std::string exact = (dir_ / "exact.mp4").string();
+  ASSERT_EQ(run_cli({"--to", exact, b}).exit_code, 0);
+  result = run_cli({"--skip-done", "--to", exact, b});
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_NE(result.err.find(b + ": skipped: already converted in " + exact), std::string::npos) << result.err;
 }
 
 // What the file's size and date cannot tell: contents changed in place, and
