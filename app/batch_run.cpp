@@ -187,8 +187,9 @@ void BatchRun::StartNow() {
   poll_state_.finished_files = 0;
   poll_state_.timed_entry = -1;
   // Files an earlier batch converted at these settings are left out before the names are chosen.
-  const std::vector<corvane::SkippedRow> skipped =
-      panel_.SkipDone() ? corvane::skip_converted_rows(rows, check, folder, targets) : std::vector<corvane::SkippedRow>();
+  const std::vector<corvane::SkippedRow> skipped = panel_.SkipDone()
+                                                       ? corvane::skip_converted_rows(rows, check, folder, targets)
+                                                       : std::vector<corvane::SkippedRow>();
   poll_state_.ticked_rows = check.ticked_rows;
   const std::optional<std::vector<corvane::BatchEntry>> entries = corvane::batch_entries(rows, check, folder);
   if (!entries) return;

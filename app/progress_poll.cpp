@@ -142,8 +142,7 @@ void follow_rows(const JobRecord& job, PollState& state, const PollTexts& texts,
 
 // The line under the list: how many entries were done, failed and stopped
 // (cut short or never begun), the failed ones named, each with why in the tip.
-void show_summary(const JobRecord& job, const PollState& state, const PollTexts& texts, ProgressView& view,
-                  int total) {
+void show_summary(const JobRecord& job, const PollState& state, const PollTexts& texts, ProgressView& view, int total) {
   int done = 0;
   std::vector<std::string> names;
   std::string tip;

@@ -19,7 +19,6 @@ namespace corvane::cli {
 // more alone, and one refused a process waits for a running one to end.
 // refused inputs are counted at the end. Returns the number of files converted.
 int run_parallel_batch(const std::vector<BatchEntry>& batch, const std::vector<PictureSize>& pictures,
-                       const CliOptions& options, int jobs, ProgressStyle style, int refused,
-                       int skipped = 0);
+                       const CliOptions& options, int jobs, ProgressStyle style, int refused, int skipped = 0);
 
 }  // namespace corvane::cli

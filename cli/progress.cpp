@@ -67,7 +67,13 @@ void report_refusal(ProgressStyle style, const std::string& input, const std::st
 
 void report_skipped(ProgressStyle style, const std::string& input, const std::string& output) {
   if (style == ProgressStyle::Json)
-    write_err(JsonObject().add("event", "skipped").add_path("input", input).add_path("output", output).add("reason", "already converted").text() + "\n");
+    write_err(JsonObject()
+                  .add("event", "skipped")
+                  .add_path("input", input)
+                  .add_path("output", output)
+                  .add("reason", "already converted")
+                  .text() +
+              "\n");
   else
     write_err("corvane-cli: " + shown_name(input) + ": skipped: already converted in " + shown_name(output) + "\n");
 }

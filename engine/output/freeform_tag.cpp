@@ -19,7 +19,7 @@ namespace corvane {
 namespace {
 
 constexpr const char* kMean = "com.corvane";
-constexpr uint32_t kUtf8Text = 1;  // the data box's type of a text
+constexpr uint32_t kUtf8Text = 1;              // the data box's type of a text
 constexpr size_t kFullBoxHead = kBoxHead + 4;  // with version and flags
 // The user data read back at most: a movie's own texts and tags.
 constexpr uint64_t kLongestUserData = 1 << 20;
@@ -125,7 +125,8 @@ std::optional<std::string> find_tag(const std::vector<unsigned char>& udta, cons
         const uint32_t part_size = read_be32(&udta[part]);
         if (part_size < kFullBoxHead || part_size > at + size - part) break;
         const auto text = [&](size_t skip) {
-          return std::string(udta.begin() + static_cast<long>(part + skip), udta.begin() + static_cast<long>(part + part_size));
+          return std::string(udta.begin() + static_cast<long>(part + skip),
+                             udta.begin() + static_cast<long>(part + part_size));
         };
         if (is_type(&udta[part], "mean")) mean = text(kFullBoxHead);
         if (is_type(&udta[part], "name")) key = text(kFullBoxHead);

@@ -18,7 +18,7 @@ int add_freeform_tag(const std::string& path, const std::string& name, const std
 struct Mp4Summary {
   // Its boxes fill the file exactly, with a movie (and its header) and media data.
   bool whole = false;
-  double seconds = 0;  // the movie's length
+  double seconds = 0;              // the movie's length
   std::optional<std::string> tag;  // the freeform tag asked for
 };
 

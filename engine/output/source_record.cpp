@@ -94,7 +94,8 @@ std::optional<std::string> source_record(const std::string& input_path, const Ba
   if (fd < 0) return std::nullopt;
   struct stat info {};
   std::optional<std::string> hash;
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) hash = head_and_tail_hash(fd, static_cast<uint64_t>(info.st_size));
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
+    hash = head_and_tail_hash(fd, static_cast<uint64_t>(info.st_size));
   ::close(fd);
   if (!hash) return std::nullopt;
   const int64_t mtime_ns = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;

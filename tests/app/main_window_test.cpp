@@ -182,10 +182,14 @@ class MainWindowTest : public corvane::test::WindowTest {
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     auto& ui = dlg.Controls();
-    const QList<QWidget*> expected{ui.fileList,       ui.fileList->HeaderCheck(), ui.howToLink,    ui.addFileButton,
-                                   ui.removeButton,   ui.removeAllButton,         ui.formatList,   ui.videoQualityList,
-                                   ui.sizeList,       ui.frameRateList,           ui.allTracksBox, ui.audioQualityList,
-                                   ui.sampleRateList, ui.skipDoneBox,             ui.outputFolderBox, ui.browseButton,
+    const QList<QWidget*> expected{ui.fileList,         ui.fileList->HeaderCheck(),
+                                   ui.howToLink,        ui.addFileButton,
+                                   ui.removeButton,     ui.removeAllButton,
+                                   ui.formatList,       ui.videoQualityList,
+                                   ui.sizeList,         ui.frameRateList,
+                                   ui.allTracksBox,     ui.audioQualityList,
+                                   ui.sampleRateList,   ui.skipDoneBox,
+                                   ui.outputFolderBox,  ui.browseButton,
                                    ui.openFolderButton, ui.startButton};
     ui.fileList->setFocus(Qt::TabFocusReason);
     QTRY_VERIFY(ui.fileList->hasFocus());
@@ -341,8 +345,9 @@ class MainWindowTest : public corvane::test::WindowTest {
     QVERIFY(!dlg.isVisible());
     const QByteArray settings = pf::read_settings();
     const QByteArray join = settings.mid(settings.indexOf("[JOIN]"));
-    QCOMPARE(join.trimmed(),
-             QByteArray("[JOIN]\nquality=0\nsize=3\nframerate=0\naudioquality=0\nsamplerate=-1\nalltracks=0\nskipdone=0"));
+    QCOMPARE(
+        join.trimmed(),
+        QByteArray("[JOIN]\nquality=0\nsize=3\nframerate=0\naudioquality=0\nsamplerate=-1\nalltracks=0\nskipdone=0"));
     QVERIFY(!settings.contains("format="));
 
     CVelmoraDlg next;  // the next start shows the same choices

@@ -119,8 +119,8 @@ TEST_F(CliSkipDone, ChangedContentsOrACutOutputConvertAgain) {
     const char* name;
     bool change_source;  // else the output loses its end
   };
-  for (const Case& c : {Case{"a byte of the source changed, same size and date", true},
-                        Case{"the output cut short", false}}) {
+  for (const Case& c :
+       {Case{"a byte of the source changed, same size and date", true}, Case{"the output cut short", false}}) {
     SCOPED_TRACE(c.name);
     fs::remove_all(out_dir());
     fs::create_directories(out_dir());
