@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 extern "C" {
@@ -26,16 +27,21 @@ constexpr uint64_t kLongestUserData = 1 << 20;
 
 uint64_t read_be64(const unsigned char* at) { return (uint64_t{read_be32(at)} << 32) | read_be32(at + 4); }
 
-void append_box(std::vector<unsigned char>& into, const char* type, uint32_t head_word, bool with_head_word,
-                const std::string& body, uint32_t second_word = 0, bool with_second_word = false) {
+// A box: its size and type, the 32-bit words that open its body (a full
+// box's version and flags; a data box's type and locale), then bytes.
+void append_box(std::vector<unsigned char>& into, const char* type, std::initializer_list<uint32_t> words,
+                const std::string& bytes) {
   const size_t start = into.size();
-  const size_t head = kBoxHead + (with_head_word ? 4 : 0) + (with_second_word ? 4 : 0);
+  const size_t head = kBoxHead + 4 * words.size();
   into.resize(start + head);
-  write_be32(&into[start], static_cast<uint32_t>(head + body.size()));
+  write_be32(&into[start], static_cast<uint32_t>(head + bytes.size()));
   std::memcpy(&into[start + 4], type, 4);
-  if (with_head_word) write_be32(&into[start + kBoxHead], head_word);
-  if (with_second_word) write_be32(&into[start + kBoxHead + 4], second_word);
-  into.insert(into.end(), body.begin(), body.end());
+  size_t at = start + kBoxHead;
+  for (const uint32_t word : words) {
+    write_be32(&into[at], word);
+    at += 4;
+  }
+  into.insert(into.end(), bytes.begin(), bytes.end());
 }
 
 // The child of type among the boxes in [begin, end) of boxes; end when none.
@@ -165,11 +171,11 @@ int add_freeform_tag(const std::string& path, const std::string& name, const std
   if (ilst == meta_end) return 0;
 
   std::vector<unsigned char> parts;
-  append_box(parts, "mean", 0, true, kMean);
-  append_box(parts, "name", 0, true, name);
-  append_box(parts, "data", kUtf8Text, true, value, 0, true);
+  append_box(parts, "mean", {0}, kMean);
+  append_box(parts, "name", {0}, name);
+  append_box(parts, "data", {kUtf8Text, 0}, value);
   std::vector<unsigned char> tag;
-  append_box(tag, "----", 0, false, std::string(parts.begin(), parts.end()));
+  append_box(tag, "----", {}, std::string(parts.begin(), parts.end()));
 
   const size_t ilst_end = ilst + read_be32(&moov[ilst]);
   moov.insert(moov.begin() + static_cast<long>(ilst_end), tag.begin(), tag.end());
