@@ -276,11 +276,13 @@ int run_cli(int argc, char** argv) {
   }
   if (interrupted()) return kExitInterrupted;
   if (options.probe_only) return refused > 0 ? kExitFailed : kExitConverted;
+  // Told at the end only when they were looked for.
+  const int skipped_told = options.skip_done ? skipped : -1;
   if (batch.empty() && skipped > 0) {
     // Every input converted before: the count said, nothing failed.
     ProgressDisplay display(batch, style);
     display.set_refused(refused);
-    display.set_skipped(skipped);
+    display.set_skipped(skipped_told);
     display.finish_batch(0);
     return refused > 0 ? kExitFailed : kExitConverted;
   }
@@ -291,7 +293,7 @@ int run_cli(int argc, char** argv) {
 
   const int jobs = options.jobs > 0 ? options.jobs : default_jobs();
   if (options.exact_output.empty() && jobs > 1 && batch.size() > 1) {
-    const int converted = run_parallel_batch(batch, pictures, options, jobs, style, refused, skipped);
+    const int converted = run_parallel_batch(batch, pictures, options, jobs, style, refused, skipped_told);
     if (interrupted()) return kExitInterrupted;
     return refused > 0 || converted < static_cast<int>(batch.size()) ? kExitFailed : kExitConverted;
   }
@@ -318,7 +320,7 @@ int run_cli(int argc, char** argv) {
     return kExitFailed;
   }
   const int converted =
-      options.progress_lines ? report_progress_lines(job) : run_batch(batch, job, style, refused, skipped);
+      options.progress_lines ? report_progress_lines(job) : run_batch(batch, job, style, refused, skipped_told);
   if (interrupted()) return kExitInterrupted;
   return refused > 0 || converted < static_cast<int>(batch.size()) ? kExitFailed : kExitConverted;
 }

@@ -135,20 +135,19 @@ void ProgressDisplay::report_end(int not_started) {
   clear_line();
   const int count = static_cast<int>(batch_.size());
   if (style_ == ProgressStyle::Json) {
-    write_err(JsonObject()
-                  .add("event", "end")
-                  .add("files", count)
-                  .add("converted", converted_)
-                  .add("failed", failed_)
-                  .add("cancelled", cancelled_)
-                  .add("not_started", not_started)
-                  .add("refused", refused_)
-                  .add("skipped", skipped_)
-                  .text() +
-              "\n");
+    JsonObject end;
+    end.add("event", "end")
+        .add("files", count)
+        .add("converted", converted_)
+        .add("failed", failed_)
+        .add("cancelled", cancelled_)
+        .add("not_started", not_started)
+        .add("refused", refused_);
+    if (skipped_ >= 0) end.add("skipped", skipped_);
+    write_err(end.text() + "\n");
     return;
   }
-  if (converted_ == count && refused_ == 0 && skipped_ == 0) return;
+  if (converted_ == count && refused_ == 0 && skipped_ <= 0) return;
   std::string line = std::to_string(converted_) + " converted";
   const std::pair<int, const char*> parts[] = {
       {failed_, "failed"}, {cancelled_, "cancelled"}, {not_started, "not started"}, {refused_, "refused"}};

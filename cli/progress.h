@@ -43,7 +43,8 @@ class ProgressDisplay {
   void message(const std::string& text);
   // Inputs left out before the batch ran, for the count at the end.
   void set_refused(int refused) { refused_ = refused; }
-  // Inputs left out as already converted, for the count at the end.
+  // Inputs left out as already converted (--skip-done), for the count at the
+  // end; negative: none were looked for, and the count is not told.
   void set_skipped(int skipped) { skipped_ = skipped; }
   // After the worker has ended: reports what is left. Returns the number of
   // entries that were converted.
@@ -80,7 +81,7 @@ class ProgressDisplay {
   int failed_ = 0;
   int cancelled_ = 0;
   int refused_ = 0;
-  int skipped_ = 0;
+  int skipped_ = -1;
   double finished_media_seconds_ = 0;
   double remaining_media_seconds_ = 0;
   Clock::time_point batch_start_;
