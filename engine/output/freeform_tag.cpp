@@ -187,7 +187,7 @@ int add_freeform_tag(const std::string& path, const std::string& name, const std
 
 Mp4Summary read_mp4_summary(const std::string& path, const std::string& tag_name) {
   Mp4Summary summary;
-  const FdCloser file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  const FdCloser file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
   struct stat info {};
   if (file.fd < 0 || ::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0) return summary;
   const uint64_t file_end = static_cast<uint64_t>(info.st_size);

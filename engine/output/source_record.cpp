@@ -90,7 +90,8 @@ std::string targets_text(const BatchTargets& targets) {
 }  // namespace
 
 std::optional<std::string> source_record(const std::string& input_path, const BatchTargets& targets) {
-  const int fd = ::open(input_path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Not held up by a special file that took its place: only a regular one is read.
+  const int fd = ::open(input_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return std::nullopt;
   struct stat info {};
   std::optional<std::string> hash;

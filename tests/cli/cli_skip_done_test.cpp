@@ -144,5 +144,17 @@ TEST_F(CliSkipDone, ChangedContentsOrACutOutputConvertAgain) {
   }
 }
 
+// Names an earlier output would have, taken by a folder and a named pipe: passed
+// over without being opened for long, and the file converted under the next one.
+TEST_F(CliSkipDone, NamesTakenByOtherKindsOfFileArePassedOver) {
+  const std::string input = copy_of(kShortClip, "clip.mp4");
+  fs::create_directories(out("clip.mp4"));
+  ASSERT_EQ(::mkfifo(out("clip(0).mp4").c_str(), 0600), 0);
+  RunningProgram run(cli_path(), {"--skip-done", "-o", out_dir().string(), input});
+  const ProgramResult result = wait_within(run, std::chrono::seconds(60));
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_NE(result.err.find(input + " -> " + out("clip(1).mp4") + ": done"), std::string::npos) << result.err;
+}
+
 }  // namespace
 }  // namespace corvane::test
