@@ -53,7 +53,7 @@ struct Waiting {
 class ParallelBatch {
  public:
   ParallelBatch(const std::vector<BatchEntry>& batch, const std::vector<PictureSize>& pictures,
-                const CliOptions& options, int jobs, ProgressStyle style, int refused)
+                const CliOptions& options, int jobs, ProgressStyle style, int refused, int skipped)
       : batch_(batch),
         pictures_(pictures),
         options_(options),
@@ -61,6 +61,7 @@ class ParallelBatch {
         display_(batch, style),
         retried_(batch.size(), 0) {
     display_.set_refused(refused);
+    display_.set_skipped(skipped);
     for (size_t i = 0; i < batch.size(); ++i) waiting_.push_back({i});
   }
 
@@ -285,8 +286,8 @@ class ParallelBatch {
 }  // namespace
 
 int run_parallel_batch(const std::vector<BatchEntry>& batch, const std::vector<PictureSize>& pictures,
-                       const CliOptions& options, int jobs, ProgressStyle style, int refused) {
-  return ParallelBatch(batch, pictures, options, jobs, style, refused).run();
+                       const CliOptions& options, int jobs, ProgressStyle style, int refused, int skipped) {
+  return ParallelBatch(batch, pictures, options, jobs, style, refused, skipped).run();
 }
 
 }  // namespace corvane::cli

@@ -11,6 +11,7 @@
 #include "engine/output/metadata_copy.h"
 #include "engine/output/output_claim.h"
 #include "engine/output/phone_tags.h"
+#include "engine/output/source_record.h"
 #include "engine/output/wide_dates.h"
 #include "engine/picture/rotation.h"
 #include "engine/picture/scaler.h"
@@ -194,6 +195,7 @@ int finish_output_file(JobRecord& job, EngineGlobals& globals, int entry) {
   // The file itself, wherever its folder has gone meanwhile.
   const std::string written = reachable_temp_path(globals.output_temp_path);
   ret = add_phone_tags(written, output);
+  if (ret >= 0) ret = add_source_record(written, output, job.cancel_requested.load());
   if (ret >= 0) ret = write_wide_dates(written, globals.input_context.get(), output, job.entry_notes[entry]);
   if (ret < 0) return ret;
   // A date that cannot be set leaves the file dated now; it is still whole.
