@@ -153,7 +153,8 @@ class BatchTest : public corvane::test::BatchWindowTest {
     QVERIFY(list.IsChecked(0));
   }
 
-  // Each refused file is named with why, in the interface language.
+  // Each refused file is named with why, in the interface language; a
+  // folder is no refusal but stands for what it holds (here nothing).
   void refusedFilesSayWhy() {
     const QString folder = work_file("a folder.mp4");
     QVERIFY(QDir().mkpath(folder));
@@ -165,7 +166,8 @@ class BatchTest : public corvane::test::BatchWindowTest {
     QCOMPARE(desktop_.messages.size(), size_t{1});
     const QString message = QString::fromStdString(desktop_.messages[0]);
     QVERIFY2(message.contains("gone.mp4: 文件不存在"), qPrintable(message));
-    QVERIFY2(message.contains("a folder.mp4: 这是一个文件夹"), qPrintable(message));
+    QVERIFY2(!message.contains("a folder.mp4"), qPrintable(message));
+    QVERIFY2(message.endsWith("\n已添加 0 个视频；跳过 0 个其他文件"), qPrintable(message));
     if (locked_unreadable) QVERIFY2(message.contains("locked.mp4: 没有读取权限"), qPrintable(message));
     QCOMPARE(list_().RowCount(), locked_unreadable ? 0 : 1);
   }
