@@ -26,6 +26,8 @@ AddProgress::AddProgress(QWidget& window) : window_(window) {
 
 AddProgress::~AddProgress() = default;
 
+void AddProgress::Close() { dialog_.reset(); }
+
 bool AddProgress::Due() const { return first_ || since_events_.elapsed() >= kEventsEveryMs; }
 
 bool AddProgress::Stopped() const { return (dialog_ && dialog_->wasCanceled()) || !window_.isVisible(); }

@@ -23,6 +23,9 @@ class AddProgress {
     return Show(label(), value, maximum);
   }
 
+  // The add has ended: the progress goes.
+  void Close();
+
  private:
   bool Due() const;
   bool Stopped() const;

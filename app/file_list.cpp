@@ -267,6 +267,7 @@ void FileList::AddNow() {
       case Added::Refused: refused.push_back({corvane::file_name_of(candidate.path.toStdString()), refusal}); break;
     }
   }
+  progress.Close();
   adding_ = false;
   if (window_.isVisible()) {
     std::string message;
