@@ -36,8 +36,8 @@ bool AddProgress::Show(const QString& label, int value, int maximum) {
   first_ = false;
   if (!dialog_ && clock_.elapsed() > kShowAfterMs) {
     // Modal: while it shows, the window is drawn but takes no commands.
-    dialog_ = std::make_unique<QProgressDialog>(QString(), corvane::window::qtext(keys::kCancelButton), 0, maximum,
-                                                &window_);
+    dialog_ =
+        std::make_unique<QProgressDialog>(QString(), corvane::window::qtext(keys::kCancelButton), 0, maximum, &window_);
     dialog_->setWindowTitle(window_.windowTitle());
     corvane::window::fit_caption(*dialog_);
     dialog_->setWindowModality(Qt::ApplicationModal);

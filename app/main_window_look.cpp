@@ -260,6 +260,7 @@ void MainWindowLook::SetTabOrder() {
   if (CCheckHeadCtrl* head = ui.fileList->HeaderCheck()) order << head;
   order << ui.howToLink << ui.addFileButton << ui.addFolderButton << ui.removeButton << ui.removeAllButton
         << ui.formatList << ui.videoQualityList << ui.sizeList << ui.frameRateList << ui.allTracksBox
-        << ui.audioQualityList << ui.sampleRateList << ui.keepTreeBox << ui.outputFolderBox << ui.browseButton << ui.openFolderButton << ui.startButton;
+        << ui.audioQualityList << ui.sampleRateList << ui.keepTreeBox << ui.outputFolderBox << ui.browseButton
+        << ui.openFolderButton << ui.startButton;
   for (qsizetype i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
 }

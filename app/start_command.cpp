@@ -41,8 +41,8 @@ FolderFault folder_fault(const std::string& folder, FolderAccess& access, bool w
   return FolderFault::None;
 }
 
-StartCheck check_start(const std::vector<ListRow>& rows, const std::string& folder,
-                       const StartTexts& texts, FolderAccess& access, bool keep_tree) {
+StartCheck check_start(const std::vector<ListRow>& rows, const std::string& folder, const StartTexts& texts,
+                       FolderAccess& access, bool keep_tree) {
   StartCheck check;
   check.ticked_rows.fill(-1);
   if (rows.empty()) {

@@ -94,8 +94,8 @@ struct StartCheck {
 // count as well: the nearest existing folder above each takes the write
 // test, and the free space of each volume is held against the files that go
 // to it.
-StartCheck check_start(const std::vector<ListRow>& rows, const std::string& folder,
-                       const StartTexts& texts, FolderAccess& access, bool keep_tree = false);
+StartCheck check_start(const std::vector<ListRow>& rows, const std::string& folder, const StartTexts& texts,
+                       FolderAccess& access, bool keep_tree = false);
 
 // A ticked row whose output's subfolder could not be made: it is left out of
 // the batch.

@@ -31,12 +31,12 @@ extern "C" {
 #include "cli/progress.h"
 #include "cli/run_cli.h"
 #include "corvane_version.h"
+#include "engine/input/found_video.h"
 #include "engine/output/output_claim.h"
 #include "engine/output/output_folders.h"
 #include "engine/output/output_names.h"
 #include "engine/run/batch.h"
 #include "engine/run/failure_text.h"
-#include "engine/input/found_video.h"
 #include "engine/run/memory_budget.h"
 #include "engine/run/thread_name.h"
 #include "engine/run/thread_plan.h"
@@ -231,9 +231,8 @@ int run_cli(int argc, char** argv) {
   const std::vector<std::string>& inputs = found.paths;
   std::vector<char> in_folder(inputs.size());
   for (size_t i = 0; i < inputs.size(); ++i) in_folder[i] = !found.tree_roots[i].empty();
-  const std::vector<ProbedInput> batch_probes = probed || options.probe_only
-                                                    ? std::vector<ProbedInput>()
-                                                    : probe_inputs(inputs, machine_cores(), in_folder);
+  const std::vector<ProbedInput> batch_probes =
+      probed || options.probe_only ? std::vector<ProbedInput>() : probe_inputs(inputs, machine_cores(), in_folder);
   int found_videos = 0;
   int skipped = 0;
   if (!batch_probes.empty()) {
@@ -254,9 +253,9 @@ int run_cli(int argc, char** argv) {
       const std::string reason = probe_input(path, job);
       if (in_folder[i]) {
         const double seconds = probed_duration_seconds(job);
-        const bool video = reason.empty() && moving_picture(job.source_width, picture_frames(seconds,
-                                                                             job.source_frame_rate_num,
-                                                                             job.source_frame_rate_den));
+        const bool video =
+            reason.empty() && moving_picture(job.source_width, picture_frames(seconds, job.source_frame_rate_num,
+                                                                              job.source_frame_rate_den));
         ++(video ? found_videos : skipped);
         if (!video) continue;
       }

@@ -55,7 +55,8 @@ bool cancelled(const WalkControl& control) { return control.cancel && control.ca
 void walk(const std::string& path, bool follow, const WalkControl& control, std::vector<std::string>& files) {
   std::vector<Entry> entries;
   if (cancelled(control) || !read_entries(path, follow, entries)) return;
-  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return natural_less(a.name, b.name); });
+  std::sort(entries.begin(), entries.end(),
+            [](const Entry& a, const Entry& b) { return natural_less(a.name, b.name); });
   const std::string prefix = path.empty() || path.back() == '/' ? path : path + '/';
   for (const Entry& entry : entries) {
     if (cancelled(control)) return;

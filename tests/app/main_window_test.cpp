@@ -183,12 +183,15 @@ class MainWindowTest : public corvane::test::WindowTest {
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     auto& ui = dlg.Controls();
-    const QList<QWidget*> expected{ui.fileList,        ui.fileList->HeaderCheck(), ui.howToLink,
-                                   ui.addFileButton,   ui.addFolderButton,         ui.removeButton,
-                                   ui.removeAllButton, ui.formatList,              ui.videoQualityList,
-                                   ui.sizeList,        ui.frameRateList,           ui.allTracksBox,
-                                   ui.audioQualityList, ui.sampleRateList,         ui.keepTreeBox,
-                                   ui.outputFolderBox, ui.browseButton,            ui.openFolderButton,
+    const QList<QWidget*> expected{ui.fileList,         ui.fileList->HeaderCheck(),
+                                   ui.howToLink,        ui.addFileButton,
+                                   ui.addFolderButton,  ui.removeButton,
+                                   ui.removeAllButton,  ui.formatList,
+                                   ui.videoQualityList, ui.sizeList,
+                                   ui.frameRateList,    ui.allTracksBox,
+                                   ui.audioQualityList, ui.sampleRateList,
+                                   ui.keepTreeBox,      ui.outputFolderBox,
+                                   ui.browseButton,     ui.openFolderButton,
                                    ui.startButton};
     ui.fileList->setFocus(Qt::TabFocusReason);
     QTRY_VERIFY(ui.fileList->hasFocus());
@@ -344,8 +347,9 @@ class MainWindowTest : public corvane::test::WindowTest {
     QVERIFY(!dlg.isVisible());
     const QByteArray settings = pf::read_settings();
     const QByteArray join = settings.mid(settings.indexOf("[JOIN]"));
-    QCOMPARE(join.trimmed(), QByteArray("[JOIN]\nquality=0\nsize=3\nframerate=0\naudioquality=0\nsamplerate=-1\nalltracks=0"
-                                        "\nkeeptree=1"));
+    QCOMPARE(join.trimmed(),
+             QByteArray("[JOIN]\nquality=0\nsize=3\nframerate=0\naudioquality=0\nsamplerate=-1\nalltracks=0"
+                        "\nkeeptree=1"));
     QVERIFY(!settings.contains("format="));
 
     CVelmoraDlg next;  // the next start shows the same choices

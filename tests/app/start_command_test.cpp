@@ -135,9 +135,7 @@ class TreeAccess : public FolderAccess {
   std::set<std::string> unwritable;
   std::vector<std::string> tested;
 
-  PathKind kind(const std::string& path) override {
-    return folders.count(path) ? PathKind::Folder : PathKind::Nothing;
-  }
+  PathKind kind(const std::string& path) override { return folders.count(path) ? PathKind::Folder : PathKind::Nothing; }
   bool write_test(const std::string& folder) override {
     tested.push_back(folder);
     return unwritable.count(folder) == 0;

@@ -47,7 +47,8 @@ class CliFolders : public CliTest {
   std::set<std::string> outputs() const {
     std::set<std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(out_dir()))
-      if (entry.is_regular_file() && entry.path().extension() == ".mp4") files.insert(fs::relative(entry.path(), out_dir()).string());
+      if (entry.is_regular_file() && entry.path().extension() == ".mp4")
+        files.insert(fs::relative(entry.path(), out_dir()).string());
     return files;
   }
 };
@@ -57,7 +58,7 @@ TEST_F(CliFolders, ATreeIsConvertedInNaturalOrderToItsPlaces) {
     const char* name;
     std::vector<std::string> options;
     std::set<std::string> outputs;
-    std::string counts;  // the line or record that counts what the tree held
+    std::string counts;              // the line or record that counts what the tree held
     std::vector<std::string> order;  // the files in the order of conversion, --jobs 1
   };
   const std::vector<std::string> order = {"2019/June/clip.mp4", "2019/May/clip.mp4", "clip2.mp4", "clip10.mp4",
@@ -73,9 +74,11 @@ TEST_F(CliFolders, ATreeIsConvertedInNaturalOrderToItsPlaces) {
        {"clip.mp4", "clip(0).mp4", "clip2.mp4", "clip10.mp4", "linked.mp4"},
        "corvane-cli: 5 videos added; 4 other files skipped\n",
        order},
-      {"side by side", {"--jobs", "3"}, {"2019/June/clip.mp4", "2019/May/clip.mp4", "clip2.mp4", "clip10.mp4",
-                                         "linked.mp4"},
-       "corvane-cli: 5 videos added; 4 other files skipped\n", {}},
+      {"side by side",
+       {"--jobs", "3"},
+       {"2019/June/clip.mp4", "2019/May/clip.mp4", "clip2.mp4", "clip10.mp4", "linked.mp4"},
+       "corvane-cli: 5 videos added; 4 other files skipped\n",
+       {}},
       {"json",
        {"--jobs", "1", "--json"},
        {"2019/June/clip.mp4", "2019/May/clip.mp4", "clip2.mp4", "clip10.mp4", "linked.mp4"},

@@ -13,8 +13,18 @@ namespace corvane::platform {
 namespace {
 
 TEST(FolderWalk, NamesAreInTheOrderPeopleCountThem) {
-  const char* const ordered[] = {"a", "B", "clip", "clip1", "clip02", "clip2", "clip10", "clip10a", "clip10b",
-                                 "clip9999999999999999999999", "clip10000000000000000000000", "d"};
+  const char* const ordered[] = {"a",
+                                 "B",
+                                 "clip",
+                                 "clip1",
+                                 "clip02",
+                                 "clip2",
+                                 "clip10",
+                                 "clip10a",
+                                 "clip10b",
+                                 "clip9999999999999999999999",
+                                 "clip10000000000000000000000",
+                                 "d"};
   for (size_t i = 0; i + 1 < std::size(ordered); ++i) {
     EXPECT_TRUE(natural_less(ordered[i], ordered[i + 1])) << ordered[i] << " < " << ordered[i + 1];
     EXPECT_FALSE(natural_less(ordered[i + 1], ordered[i])) << ordered[i + 1] << " < " << ordered[i];
