@@ -225,8 +225,9 @@ class BatchTest : public corvane::test::BatchWindowTest {
 
   // Add folder, from the keyboard: the videos of the tree become rows in
   // natural order, the other files are counted once, and Start writes each
-  // to its place under the output folder. Dropped while the box is unticked,
-  // the same folder converts flat.
+  // to its place under the output folder (a file in the way of a subfolder
+  // fails its row). Dropped while the box is unticked, the same folder
+  // converts flat.
   void aFolderAddsItsVideosInNaturalOrderAndKeepsItsTree() {
     const QString tree = work_file("tree");
     const QString videos[] = {"a/clip.mp4", "b/clip.mp4", "clip2.mp4", "clip10.mp4"};
@@ -245,8 +246,12 @@ class BatchTest : public corvane::test::BatchWindowTest {
     for (int row = 0; row < 4; ++row) QCOMPARE(list_().Text(row, 0), tree + "/" + videos[row]);
     QCOMPARE(desktop_.messages, std::vector<std::string>{"已添加 4 个视频；跳过 2 个其他文件"});
 
+    // A file where the subfolder b must go fails that row alone, saying why.
+    QVERIFY(write_bytes((out() + "/b").toStdString(), "in the way"));
     run_batch();
-    for (int row = 0; row < 4; ++row) {
+    QCOMPARE(list_().Text(1, 6), kFailed);
+    QCOMPARE(list_().topLevelItem(1)->toolTip(6), "无法创建文件夹 " + out() + "/b：已有同名文件");
+    for (int row : {0, 2, 3}) {
       QCOMPARE(list_().Text(row, 6), kDone);
       const QString output = out() + "/" + videos[row];
       QCOMPARE(stream_codecs(output.toStdString()), (std::vector<std::string>{"h264", "aac"}));
