@@ -177,6 +177,12 @@ inline constexpr TextKey kErrorNameTooLong{"TISHI", "mcgc", "名称太长"};
 // A file refused because it names other files (a playlist).
 inline constexpr TextKey kRefusedPlaylist{"TISHI", "bflb", "这是播放列表，不是视频"};
 
+// A batch a crashed or killed window left: %1 files of %2 converted.
+inline constexpr TextKey kRestoreQuestion{
+    "TISHI", "hflb",
+    "The last batch did not end: %1 of its %2 files were converted. Restore the list? The other files are "
+    "converted when you press Start, the interrupted one from where it stopped."};
+
 // Every key a language file holds.
 inline constexpr TextKey kAll[] = {
     kApplicationName,     kApplicationVersion,   kHowToUrl,
@@ -222,6 +228,7 @@ inline constexpr TextKey kAll[] = {
     kStatusConverting,    kBatchSummary,         kBatchSummaryFailed,
     kChooseOutputFolder,  kFolderIsFile,         kFolderPathTooLong,
     kAlreadyListed,       kErrorNameTooLong,     kRefusedPlaylist,
+    kRestoreQuestion,
 };
 
 }  // namespace text_keys
