@@ -105,10 +105,12 @@ void BatchStateKeeper::OfferRestore() {
                        corvane::window::filled(keys::kRestoreQuestion, QString::number(done), QString::number(total)),
                        QMessageBox::Yes | QMessageBox::No, &window_);
   question.setDefaultButton(QMessageBox::Yes);
-  const bool restore = question.exec() == QMessageBox::Yes;
+  const int answer = question.exec();
+  // Neither yes nor no (the box closed by a stop signal): asked again next time.
+  if (answer != QMessageBox::Yes && answer != QMessageBox::No) return;
   const SavedBatch batch = found->batch();
   file_.Adopt(std::move(*found));
-  if (restore) {
+  if (answer == QMessageBox::Yes) {
     Restore(batch);
     return;
   }

@@ -92,15 +92,21 @@ std::optional<SavedBatch> read_state(const QString& path) {
   return corvane::parse_batch_state(file.readAll());
 }
 
+enum class Answer { Yes, No, Closed };
+
 // Answers the restore question (or any box) when it shows; what it asked is kept.
 class QuestionAnswerer {
  public:
-  explicit QuestionAnswerer(bool yes) {
-    QObject::connect(&timer_, &QTimer::timeout, [this, yes] {
+  explicit QuestionAnswerer(Answer answer) {
+    QObject::connect(&timer_, &QTimer::timeout, [this, answer] {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
       if (!box) return;
       asked_ << box->text();
-      box->button(yes ? QMessageBox::Yes : QMessageBox::No)->click();
+      // Closed as a stop signal closes every box.
+      if (answer == Answer::Closed)
+        box->reject();
+      else
+        box->button(answer == Answer::Yes ? QMessageBox::Yes : QMessageBox::No)->click();
     });
     timer_.start(20);
   }
@@ -162,6 +168,8 @@ bool write_file(const QString& path, const QByteArray& bytes) {
 
 }  // namespace
 
+Q_DECLARE_METATYPE(Answer)
+
 class BatchStateTest : public corvane::test::BatchWindowTest {
   Q_OBJECT
 
@@ -208,7 +216,7 @@ class BatchStateTest : public corvane::test::BatchWindowTest {
         QString::fromStdString(corvane::resumable_part_path(second_out.toStdString(), sources[1].toStdString()));
     part_left_by_kill_ = QFile::exists(part);
 
-    QuestionAnswerer yes(true);
+    QuestionAnswerer yes(Answer::Yes);
     CVelmoraDlg dlg;
     dlg.show();
     QTRY_COMPARE(yes.asked().size(), 1);
@@ -279,14 +287,16 @@ class BatchStateTest : public corvane::test::BatchWindowTest {
 
   // A state a window that is gone left (its lock not held): yes brings the
   // rows back as they stood, a missing file as failed; no removes the state
-  // and the parts it planned.
+  // and the parts it planned; a box closed unanswered leaves both for the
+  // next start.
   void aLeftStateIsRestoredOrDiscarded_data() {
-    QTest::addColumn<bool>("yes");
-    QTest::newRow("yes") << true;
-    QTest::newRow("no") << false;
+    QTest::addColumn<Answer>("answer");
+    QTest::newRow("yes") << Answer::Yes;
+    QTest::newRow("no") << Answer::No;
+    QTest::newRow("closed") << Answer::Closed;
   }
   void aLeftStateIsRestoredOrDiscarded() {
-    QFETCH(bool, yes);
+    QFETCH(Answer, answer);
     const QString done = fixture_path("h264_aac.mp4");
     const QString stopped = work_file("stopped.mp4");
     const QString missing = work_file("gone.mp4");
@@ -307,17 +317,18 @@ class BatchStateTest : public corvane::test::BatchWindowTest {
     const QString state = state_folder() + "/window-1-left.state";
     QVERIFY(write_file(state, corvane::batch_state_bytes(batch)));
 
-    QuestionAnswerer answerer(yes);
+    QuestionAnswerer answerer(answer);
     CVelmoraDlg dlg;
     dlg.show();
     QTRY_COMPARE(answerer.asked().size(), 1);
     QVERIFY2(answerer.asked()[0].contains("3 个文件中已转换 1 个"), qPrintable(answerer.asked()[0]));
     CCheckListCtrl& list = *dlg.Controls().fileList;
-    if (!yes) {
+    if (answer != Answer::Yes) {
       QCOMPARE(list.RowCount(), 0);
-      QVERIFY(!QFile::exists(state));
-      QVERIFY(!QFile::exists(part));
-      QVERIFY(QDir(state_folder()).entryList(QDir::Files).isEmpty());
+      const bool kept = answer == Answer::Closed;
+      QCOMPARE(QFile::exists(state), kept);
+      QCOMPARE(QFile::exists(part), kept);
+      if (!kept) QVERIFY(QDir(state_folder()).entryList(QDir::Files).isEmpty());
       return;
     }
     QCOMPARE(list.RowCount(), 4);
@@ -347,7 +358,7 @@ class BatchStateTest : public corvane::test::BatchWindowTest {
   // of it left without its writer is. A Stop leaves no state.
   void onlyStatesWhoseWriterIsGoneAreOffered() {
     QVERIFY(make_long_clip(work_file("long.mp4"), "640x360"));
-    QuestionAnswerer no(false);
+    QuestionAnswerer no(Answer::No);
     CVelmoraDlg running;
     running.show();
     running.Controls().outputFolderBox->setEditText(out());
@@ -410,7 +421,7 @@ class BatchStateTest : public corvane::test::BatchWindowTest {
     const QString state = state_folder() + "/window-3-bad.state";
     QVERIFY(write_file(state, bytes));
     QVERIFY(QDir().mkpath(state_folder() + "/window-4-folder.state"));
-    QuestionAnswerer answerer(true);
+    QuestionAnswerer answerer(Answer::Yes);
     CVelmoraDlg dlg;
     dlg.show();
     QTest::qWait(300);
