@@ -191,7 +191,7 @@ void BatchRun::StartNow() {
   state_->PlanEntries(*entries);
   corvane::begin_batch_rows(poll_state_, check.count, MakePollTexts(), *view_);
   corvane::load_batch(job, *entries, targets);
-  state_->BatchLoaded(job, check.ticked_rows, check.count);
+  state_->BatchLoaded(job, poll_state_.ticked_rows);
   if (!corvane::start_worker(job)) return;
   poll_timer_.start();
   if (!progress_.isVisible()) progress_.exec();

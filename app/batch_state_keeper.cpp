@@ -170,7 +170,8 @@ void BatchStateKeeper::PlanEntries(std::vector<corvane::BatchEntry>& entries) co
   }
 }
 
-void BatchStateKeeper::BatchLoaded(corvane::JobRecord& job, const corvane::TickedRowTable& ticked_rows, int count) {
+void BatchStateKeeper::BatchLoaded(corvane::JobRecord& job, const corvane::TickedRowTable& ticked_rows) {
+  const int count = job.file_count;
   entry_rows_.assign(ticked_rows.begin(), ticked_rows.begin() + count);
   inputs_.assign(job.input_paths.begin(), job.input_paths.begin() + count);
   outputs_.assign(job.output_paths.begin(), job.output_paths.begin() + count);

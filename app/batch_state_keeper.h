@@ -35,7 +35,8 @@ class BatchStateKeeper {
   void PlanEntries(std::vector<corvane::BatchEntry>& entries) const;
   // After load_batch: every entry's part, whether the restored interrupted
   // one continues (its source unchanged), and the state's first write.
-  void BatchLoaded(corvane::JobRecord& job, const corvane::TickedRowTable& ticked_rows, int count);
+  // ticked_rows: the list row of each entry, as the poll reads it.
+  void BatchLoaded(corvane::JobRecord& job, const corvane::TickedRowTable& ticked_rows);
   // A poll tick: the state is written when a file began or ended.
   void Follow(const corvane::JobRecord& job);
   // Once the worker has ended: the state as the batch was left, kept for the

@@ -395,8 +395,8 @@ class BatchStateTest : public corvane::test::BatchWindowTest {
     QTRY_VERIFY(!corvane::worker_running());
     QCOMPARE(offered_while_running, 0);
     QCOMPARE(offered_copy, 1);
-    QCoreApplication::processEvents();
-    QVERIFY(state_files(state_folder()).isEmpty());
+    // Once the stopped file is closed, the state goes.
+    QTRY_VERIFY(state_files(state_folder()).isEmpty());
   }
 
   // The window starts as always, asking nothing, and leaves such files alone.
