@@ -21,7 +21,6 @@
 #include <cstring>
 #include <memory>
 #include <optional>
-#include <thread>
 
 #include "app/batch_state_store.h"
 #include "app/velmora_dlg.h"
@@ -199,7 +198,13 @@ class BatchStateTest : public corvane::test::BatchWindowTest {
           },
           std::chrono::seconds(120));
       if (!second_under_way) QFAIL(window.wait().err.c_str());
-      std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+      // Its temporary output holds some 40% of what the first one became.
+      const qint64 whole = QFileInfo(first_out).size();
+      window.wait_until([&] {
+        for (const QFileInfo& file : QDir(out()).entryInfoList({".corvane-*"}, QDir::Files | QDir::Hidden))
+          if (file.size() * 5 >= whole * 2) return true;
+        return false;
+      });
       ::kill(window.pid(), SIGKILL);
       const corvane::test::ProgramResult killed = window.wait();
       QVERIFY2(killed.signal == SIGKILL, (std::to_string(killed.exit_code) + " " + killed.err.substr(0, 3000)).c_str());
