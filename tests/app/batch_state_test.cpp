@@ -363,7 +363,8 @@ class BatchStateTest : public corvane::test::BatchWindowTest {
   // of it left without its writer is. A Stop leaves no state.
   void onlyStatesWhoseWriterIsGoneAreOffered() {
     QVERIFY(make_long_clip(work_file("long.mp4"), "640x360"));
-    QuestionAnswerer no(Answer::No);
+    // Unanswered: a no would discard the running batch's part with the copy.
+    QuestionAnswerer closer(Answer::Closed);
     CVelmoraDlg running;
     running.show();
     running.Controls().outputFolderBox->setEditText(out());
@@ -380,7 +381,7 @@ class BatchStateTest : public corvane::test::BatchWindowTest {
         CVelmoraDlg second;
         second.show();
         QTest::qWait(300);
-        offered_while_running = static_cast<int>(no.asked().size());
+        offered_while_running = static_cast<int>(closer.asked().size());
         second.close();
       }
       // As if the window had been killed: the state without its live lock.
@@ -389,7 +390,7 @@ class BatchStateTest : public corvane::test::BatchWindowTest {
         CVelmoraDlg third;
         third.show();
         QTest::qWait(300);
-        offered_copy = static_cast<int>(no.asked().size());
+        offered_copy = static_cast<int>(closer.asked().size());
         third.close();
       }
       running.ProgressDialog().OnStop();
@@ -400,6 +401,7 @@ class BatchStateTest : public corvane::test::BatchWindowTest {
     QTRY_VERIFY(!corvane::worker_running());
     QCOMPARE(offered_while_running, 0);
     QCOMPARE(offered_copy, 1);
+    QVERIFY(QFile::remove(state_folder() + "/window-2-killed.state"));
     // Once the stopped file is closed, the state goes.
     QTRY_VERIFY(state_files(state_folder()).isEmpty());
   }
