@@ -11,6 +11,7 @@
 
 #include "app/av_convert_dlg.h"
 #include "app/batch_notice.h"
+#include "app/batch_state_keeper.h"
 #include "app/desktop_opens.h"
 #include "app/file_list.h"
 #include "app/interface_reasons.h"
@@ -156,7 +157,8 @@ BatchRun::BatchRun(QWidget& window, CAVConvertDlg& progress, CCheckListCtrl& lis
       panel_(panel),
       watch_(watch),
       view_(std::make_unique<PollView>(*this, list, opens)),
-      summary_(std::make_unique<SummaryLine>(window, list)) {
+      summary_(std::make_unique<SummaryLine>(window, list)),
+      state_(std::make_unique<BatchStateKeeper>(window, list)) {
   poll_state_.ticked_rows.fill(-1);
   poll_timer_.setInterval(kPollPeriodMs);
   QObject::connect(&poll_timer_, &QTimer::timeout, &window_, [this] { Poll(); });
@@ -204,9 +206,10 @@ void BatchRun::StartNow() {
       panel_.SkipDone() ? corvane::skip_converted_rows(rows, check, folder, keep_tree, targets)
                         : std::vector<corvane::SkippedRow>();
   std::vector<corvane::BlockedRow> blocked;
-  const std::optional<std::vector<corvane::BatchEntry>> entries =
+  std::optional<std::vector<corvane::BatchEntry>> entries =
       corvane::batch_entries(rows, check, folder, keep_tree, &blocked);
   if (!entries) return;
+  state_->PlanEntries(*entries);
   MarkSkippedRows(skipped);
   // Rows whose subfolder cannot be made fail at once, each saying why.
   corvane::drop_blocked_rows(check, blocked);
@@ -227,6 +230,7 @@ void BatchRun::StartNow() {
   }
   corvane::begin_batch_rows(poll_state_, check.count, MakePollTexts(), *view_);
   corvane::load_batch(job, *entries, targets);
+  state_->BatchLoaded(job, poll_state_.ticked_rows);
   if (!corvane::start_worker(job)) return;
   poll_timer_.start();
   if (!progress_.isVisible()) progress_.exec();
@@ -265,9 +269,15 @@ corvane::PollTexts BatchRun::MakePollTexts() const {
 }
 
 void BatchRun::Poll() {
-  corvane::poll_progress(corvane::job_record(), poll_state_, MakePollTexts(), *view_,
-                         static_cast<double>(clock_.elapsed()) / 1000.0);
+  const corvane::JobRecord& job = corvane::job_record();
+  corvane::poll_progress(job, poll_state_, MakePollTexts(), *view_, static_cast<double>(clock_.elapsed()) / 1000.0);
+  // The batch's state follows every file that begins or ends.
+  state_->Follow(job);
 }
+
+void BatchRun::OfferRestore() { state_->OfferRestore(); }
+
+void BatchRun::WindowClosing() { state_->WindowClosing(exit_code_ != 0); }
 
 void BatchRun::RequestCancel() { corvane::job_record().cancel_requested = true; }
 
@@ -275,8 +285,15 @@ void BatchRun::OnProgressStop() {
   RequestCancel();
   poll_timer_.stop();
   // The file being converted is closed in a moment; its row then says how far it got.
-  watch_.WhenEnded(
-      [this] { corvane::mark_stopped_batch(corvane::job_record(), poll_state_, MakePollTexts(), *view_); });
+  watch_.WhenEnded([this] {
+    corvane::mark_stopped_batch(corvane::job_record(), poll_state_, MakePollTexts(), *view_);
+    // A stop is the user's choice: nothing to offer later. A stop signal
+    // (the session ending) keeps the batch for the next start.
+    if (exit_code_ != 0)
+      state_->Keep(corvane::job_record());
+    else
+      state_->Forget(corvane::job_record());
+  });
 }
 
 void BatchRun::EndOnSignal(int number) {

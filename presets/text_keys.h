@@ -194,6 +194,11 @@ inline constexpr TextKey kFolderFoundCount{"TISHI", "tjspsl", "已添加 %1 个�
 inline constexpr TextKey kKeepTreeBox{"JIEMIAN", "blwjjg", "保留文件夹结构"};
 inline constexpr TextKey kFileInTheWay{"TISHI", "wjzd", "无法创建文件夹 %1：已有同名文件"};
 inline constexpr TextKey kLinkInTheWay{"TISHI", "ljzd", "无法创建文件夹 %1：已有同名链接（链接不会被跟随）"};
+// A batch a crashed or killed window left: %1 files of %2 converted.
+inline constexpr TextKey kRestoreQuestion{
+    "TISHI", "hflb",
+    "The last batch did not end: %1 of its %2 files were converted. Restore the list? The other files are "
+    "converted when you press Start, the interrupted one from where it stopped."};
 
 // Every key a language file holds.
 inline constexpr TextKey kAll[] = {
@@ -245,6 +250,7 @@ inline constexpr TextKey kAll[] = {
     kAddFolderName,       kAddFolderTooltip,
     kAddFolderPickerTitle, kLookingInFolders,    kFolderFoundCount,
     kKeepTreeBox,         kFileInTheWay,         kLinkInTheWay,
+    kRestoreQuestion,
 };
 
 }  // namespace text_keys
