@@ -56,7 +56,7 @@ void describe_picture(AVCodecContext* enc, const AVCodecContext* dec, const AVSt
   if (source.format == AV_PIX_FMT_NONE) source.format = AV_PIX_FMT_YUV420P;
   enc->sample_aspect_ratio = job.keep_source_size ? dec->sample_aspect_ratio : AVRational{1, 1};
   const bool converted = needs_scaling(job, source, enc->pix_fmt) || high_dynamic_range(source.colour);
-  tag_encoder(enc, output_colour(source.colour, source.format, enc->height, converted));
+  tag_codec(enc, output_colour(source.colour, source.format, enc->height, converted));
 }
 
 }  // namespace
