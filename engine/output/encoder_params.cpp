@@ -144,6 +144,16 @@ void set_video_encoder_params(AVCodecContext* enc, const AVCodecContext* dec, co
   }
 }
 
+std::string x264_thread_params(const ThreadPlan& plan) {
+  std::string params;
+  const auto add = [&params](const std::string& option) { params += (params.empty() ? "" : ":") + option; };
+  if (plan.sync_lookahead > 0) add("sync-lookahead=" + std::to_string(plan.sync_lookahead));
+  if (plan.sliced_encoder) add("sliced-threads=1");
+  if (plan.lookahead >= 0) add("rc-lookahead=" + std::to_string(plan.lookahead));
+  if (plan.full_pel_search) add("subme=0");
+  return params;
+}
+
 void set_audio_encoder_params(AVCodecContext* enc, const AVCodec* codec, const JobRecord& job) {
   enc->sample_rate = job.audio_sample_rate;
   enc->sample_fmt = first_sample_format(codec);
