@@ -107,8 +107,8 @@ namespace {
 using PlanFields = std::tuple<int, int, int, int, int, bool, bool>;
 
 PlanFields fields(const corvane::ThreadPlan& p) {
-  return {p.decoder_threads, p.encoder_threads, p.sync_lookahead, p.lookahead, p.frames_in_flight, p.sliced_encoder,
-          p.full_pel_search};
+  return {p.decoder_threads,  p.encoder_threads, p.sync_lookahead, p.lookahead,
+          p.frames_in_flight, p.sliced_encoder,  p.full_pel_search};
 }
 
 }  // namespace
@@ -121,8 +121,9 @@ TEST(PicturePlan, HugePicturesKeepFewerPicturesInFlight) {
   for (const int cores : {1, 2, 4, 8, 15, 32}) {
     SCOPED_TRACE(cores);
     const corvane::ThreadPlan plan = corvane::thread_plan(cores);
-    for (const PictureWork& work : {PictureWork{{1920, 1080, 0}, 0, 0}, PictureWork{{1920, 1080, 0}, 1280, 720},
-                                    PictureWork{{3840, 2160, 0}, 1920, 1080}, PictureWork{{7680, 4320, 0}, 1280, 720}}) {
+    for (const PictureWork& work :
+         {PictureWork{{1920, 1080, 0}, 0, 0}, PictureWork{{1920, 1080, 0}, 1280, 720},
+          PictureWork{{3840, 2160, 0}, 1920, 1080}, PictureWork{{7680, 4320, 0}, 1280, 720}}) {
       EXPECT_EQ(fields(corvane::picture_plan(plan, work)), fields(plan)) << work.source.width;
     }
   }
