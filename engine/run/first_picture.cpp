@@ -10,6 +10,7 @@ namespace {
 // Enough for the first key picture of an 8K stream and the sound before it;
 // a file whose first pictures do not decode is not read to its end.
 constexpr int64_t kMostBytesRead = 64 * 1024 * 1024;
+constexpr int kMostPackets = 4096;
 
 // The stream's own decoder, on one thread: one picture is all it decodes.
 av::CodecContextPtr open_own_decoder(const AVStream* stream) {
@@ -34,7 +35,8 @@ bool first_colour(AVFormatContext* input, int index, AVCodecID codec_id, AVCodec
     found = true;
     return 0;
   };
-  for (int64_t read = 0; !found && read < kMostBytesRead;) {
+  int64_t read = 0;
+  for (int packets = 0; !found && read < kMostBytesRead && packets < kMostPackets; ++packets) {
     if (av_read_frame(input, packet.get()) < 0) {
       decode_packet(dec, nullptr, frame.get(), take);
       break;
