@@ -58,10 +58,15 @@ void take_first_picture_colour(const std::string& path, EngineGlobals& globals) 
   AVCodecContext* stream_decoder = globals.stream_slots[index].decoder.get();
   const AVStream* stream = globals.input_context->streams[index];
   if (!stream_decoder) return;
+  PictureColour colour = decoder_colour(stream_decoder);
+  // A stream that tells all four has nothing left for its pictures to tell.
+  if (colour.primaries != AVCOL_PRI_UNSPECIFIED && colour.transfer != AVCOL_TRC_UNSPECIFIED &&
+      colour.matrix != AVCOL_SPC_UNSPECIFIED && colour.range != AVCOL_RANGE_UNSPECIFIED) {
+    return;
+  }
   av::CodecContextPtr own = open_own_decoder(stream);
   av::InputContextPtr input;
   if (!own || open_local_input(path, input) < 0) return;
-  PictureColour colour = decoder_colour(stream_decoder);
   if (first_colour(input.get(), index, stream->codecpar->codec_id, own.get(), colour)) {
     tag_codec(stream_decoder, colour);
   }
