@@ -120,7 +120,8 @@ void MainWindowLook::SetUpLayout() {
   layout_ = std::make_unique<WindowLayout>(drawn);
   layout_->Add(ui.fileList, Anchor::GrowWidth | Anchor::GrowHeight);
   for (QWidget* right : {static_cast<QWidget*>(ui.howToLink), static_cast<QWidget*>(ui.addFileButton),
-                         static_cast<QWidget*>(ui.removeButton), static_cast<QWidget*>(ui.removeAllButton)})
+                         static_cast<QWidget*>(ui.addFolderButton), static_cast<QWidget*>(ui.removeButton),
+                         static_cast<QWidget*>(ui.removeAllButton)})
     layout_->Add(right, Anchor::MoveRight);
   layout_->Add(ui.startButton, Anchor::MoveRight | Anchor::MoveDown);
 
@@ -140,7 +141,8 @@ void MainWindowLook::SetUpLayout() {
   const int middle_room = std::max(0, column_gap - kColumnGap);
   const int right_end =
       std::max({ui.sizeList->geometry().right(), ui.sampleRateList->geometry().right(),
-                ui.formatList->geometry().right(), ui.allTracksBox->x() + ui.allTracksBox->sizeHint().width()});
+                ui.formatList->geometry().right(), ui.allTracksBox->x() + ui.allTracksBox->sizeHint().width(),
+                ui.skipDoneBox->x() + ui.skipDoneBox->sizeHint().width()});
   const int right_room = std::max(0, group.right() - kPanelMargin - right_end);
   const int panel_room = left_room + middle_room + right_room;
   const double left = panel_room > 0 ? double(left_room) / panel_room : 0;
@@ -150,11 +152,14 @@ void MainWindowLook::SetUpLayout() {
   layout_->Add(ui.formatList, Anchor::MoveDown, {left, middle});
   for (QWidget* widget : right_column) layout_->Add(widget, Anchor::MoveDown, {left + middle, 0});
   layout_->Add(ui.allTracksBox, Anchor::MoveDown, {left + middle, 1 - left - middle});
+  layout_->Add(ui.keepTreeBox, Anchor::MoveDown, {left, middle});
 
   layout_->Add(ui.outputFolderLabel, Anchor::MoveDown);
   layout_->Add(ui.outputFolderBox, Anchor::MoveDown | Anchor::GrowWidth);
   layout_->Add(ui.browseButton, Anchor::MoveDown | Anchor::MoveRight);
   layout_->Add(ui.openFolderButton, Anchor::MoveDown | Anchor::MoveRight);
+  // The options' last row, in the right column.
+  layout_->Add(ui.skipDoneBox, Anchor::MoveDown, {left + middle, 1 - left - middle});
 
   const int list_room = std::max(0, ui.fileList->height() - kSmallestListHeight);
   const int start_room = std::max(0, ui.startButton->y() - ui.removeAllButton->geometry().bottom() - kColumnGap);
@@ -216,6 +221,8 @@ void MainWindowLook::SkinButtons() {
 
 void MainWindowLook::SetUpTooltips() {
   ui_.addFileButton->setToolTip(qtext(keys::kAddFileTooltip));
+  ui_.addFolderButton->setToolTip(qtext(keys::kAddFolderTooltip));
+  ui_.addFolderButton->setText(qtext(keys::kAddFolderName));
   ui_.removeButton->setToolTip(qtext(keys::kRemoveTooltip));
   ui_.startButton->setToolTip(qtext(keys::kStartTooltip));
   ui_.fileList->setToolTip(qtext(keys::kFileListTooltip));
@@ -224,6 +231,7 @@ void MainWindowLook::SetUpTooltips() {
 
 void MainWindowLook::SetUpAccessibleNames() {
   ui_.addFileButton->setAccessibleName(qtext(keys::kAddFileName));
+  ui_.addFolderButton->setAccessibleName(qtext(keys::kAddFolderName));
   ui_.removeButton->setAccessibleName(qtext(keys::kRemoveName));
   ui_.removeAllButton->setAccessibleName(qtext(keys::kRemoveAllName));
   ui_.startButton->setAccessibleName(qtext(keys::kStartName));
@@ -253,8 +261,9 @@ void MainWindowLook::SetTabOrder() {
   auto& ui = ui_;
   QList<QWidget*> order{ui.fileList};
   if (CCheckHeadCtrl* head = ui.fileList->HeaderCheck()) order << head;
-  order << ui.howToLink << ui.addFileButton << ui.removeButton << ui.removeAllButton << ui.formatList
-        << ui.videoQualityList << ui.sizeList << ui.frameRateList << ui.allTracksBox << ui.audioQualityList
-        << ui.sampleRateList << ui.outputFolderBox << ui.browseButton << ui.openFolderButton << ui.startButton;
+  order << ui.howToLink << ui.addFileButton << ui.addFolderButton << ui.removeButton << ui.removeAllButton
+        << ui.formatList << ui.videoQualityList << ui.sizeList << ui.frameRateList << ui.allTracksBox
+        << ui.audioQualityList << ui.sampleRateList << ui.keepTreeBox << ui.skipDoneBox << ui.outputFolderBox
+        << ui.browseButton << ui.openFolderButton << ui.startButton;
   for (qsizetype i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
 }

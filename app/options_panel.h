@@ -1,6 +1,6 @@
 #pragma once
 // The output options panel: the preset lists with their saved choices, the
-// all-tracks box, and the output folder row with Browse. It reacts to no
+// all-tracks and keep-tree boxes, and the output folder row with Browse. It reacts to no
 // change by itself: Start reads it, closing the window saves it.
 #include <QString>
 
@@ -30,6 +30,10 @@ class OptionsPanel {
   void SetOutputFolder(const QString& folder) { output_folder_ = folder; }
   // The batch-wide targets of the chosen entries.
   corvane::BatchTargets Targets();
+  // "Skip files already converted" is ticked.
+  bool SkipDone() const;
+  // Whether files added with a folder go to their places under the output folder.
+  bool KeepTree() const;
 
  private:
   corvane::presets::PresetChoice Choice(corvane::presets::PresetList list) const;

@@ -53,6 +53,7 @@ CVelmoraDlg::CVelmoraDlg(QWidget* parent)
   failed_writes_at_start_ = corvane::presets::failed_settings_writes();
 
   connect(ui_->addFileButton, &QAbstractButton::clicked, this, &CVelmoraDlg::OnAddFile);
+  connect(ui_->addFolderButton, &QAbstractButton::clicked, this, [this] { files_->AddFolderFromDialog(); });
   connect(ui_->removeButton, &QAbstractButton::clicked, this, &CVelmoraDlg::OnRemove);
   connect(ui_->removeAllButton, &QAbstractButton::clicked, this, &CVelmoraDlg::OnRemoveAll);
   connect(ui_->startButton, &QAbstractButton::clicked, this, &CVelmoraDlg::OnStart);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <set>
@@ -18,9 +19,11 @@ extern "C" {
 #include "cli/batch.h"
 #include "cli/child_conversion.h"
 #include "cli/child_protocol.h"
+#include "cli/folder_inputs.h"
 #include "cli/input_check.h"
 #include "cli/interrupt.h"
 #include "cli/json_log.h"
+#include "cli/json_object.h"
 #include "cli/memory_plan.h"
 #include "cli/options.h"
 #include "cli/parallel_batch.h"
@@ -28,11 +31,15 @@ extern "C" {
 #include "cli/progress.h"
 #include "cli/run_cli.h"
 #include "corvane_version.h"
+#include "engine/input/found_video.h"
 #include "engine/output/output_claim.h"
+#include "engine/output/output_folders.h"
 #include "engine/output/output_names.h"
+#include "engine/output/source_record.h"
 #include "engine/run/batch.h"
 #include "engine/run/failure_text.h"
 #include "engine/run/memory_budget.h"
+#include "engine/run/skip_done.h"
 #include "engine/run/thread_name.h"
 #include "engine/run/thread_plan.h"
 #include "engine/run/worker.h"
@@ -90,6 +97,28 @@ void note_mended_name(ProgressStyle style, const std::string& input, const std::
   report_note(style, input, unheld_text(file_system) + ": written as '" + shown_name(file_name_of(output)) + "'");
 }
 
+// Why an output's subfolder could not be made.
+std::string folder_block_text(const FolderMade& made) {
+  const std::string folder = "cannot make the folder '" + shown_name(made.blocked) + "': ";
+  switch (made.block) {
+    case FolderBlock::None: return {};
+    case FolderBlock::File: return folder + "a file of that name is in the way";
+    case FolderBlock::Link: return folder + "a link of that name is in the way (links are not followed)";
+    case FolderBlock::System: break;
+  }
+  return folder + std::strerror(made.error);
+}
+
+// The one line that counts what the added folders held.
+void report_found(ProgressStyle style, int videos, int skipped) {
+  if (style == ProgressStyle::Json)
+    std::fprintf(stderr, "%s\n",
+                 JsonObject().add("event", "folders").add("videos", videos).add("skipped", skipped).text().c_str());
+  else
+    std::fprintf(stderr, "corvane-cli: %s\n", found_count_line(videos, skipped).c_str());
+  std::fflush(stderr);
+}
+
 // For a parent converting several files at once: the current file's percent
 // on every period, at the end each file's output name and failure reason; the
 // exit status tells how it ended.
@@ -115,9 +144,10 @@ int report_progress_lines(JobRecord& job) {
 }
 
 // Runs the filled batch to its end and reports it; returns how many converted.
-int run_batch(const std::vector<BatchEntry>& batch, JobRecord& job, ProgressStyle style, int refused) {
+int run_batch(const std::vector<BatchEntry>& batch, JobRecord& job, ProgressStyle style, int refused, int skipped) {
   ProgressDisplay display(batch, style);
   display.set_refused(refused);
+  display.set_skipped(skipped);
   bool announced = false;
   // The display is redrawn every period; the wait ends as soon as the worker does.
   do {
@@ -186,20 +216,56 @@ int run_cli(int argc, char** argv) {
   const std::string restricted =
       restricted_file_system(options.exact_output.empty() ? options.output_folder : folder_of(options.exact_output));
   int refused = 0;
+  // --skip-done: inputs an earlier run's output holds already, and those outputs.
+  int skipped = 0;
+  std::set<std::string> skipped_outputs;
+  const BatchTargets targets = batch_targets(options);
   std::vector<BatchEntry> batch;
   std::vector<PictureSize> pictures;  // each entry's, for its memory
   std::set<std::string> taken_outputs;
   // A child's one input was probed by its parent; a batch's inputs are
   // probed several at once, --probe's one after the other as it prints them.
   const bool probed = options.probed_duration >= 0 && !options.exact_output.empty();
+  // A folder stands for the files in it and its subfolders (not for --to's one output).
+  FoundInputs found;
+  if (options.exact_output.empty()) {
+    found = expand_folder_inputs(options.inputs, &job.cancel_requested);
+  } else {
+    found.paths = options.inputs;
+    found.tree_roots.resize(found.paths.size());
+  }
+  if (interrupted()) return kExitInterrupted;
+  const std::vector<std::string>& inputs = found.paths;
+  std::vector<char> in_folder(inputs.size());
+  for (size_t i = 0; i < inputs.size(); ++i) in_folder[i] = !found.tree_roots[i].empty();
   const std::vector<ProbedInput> batch_probes =
-      probed || options.probe_only ? std::vector<ProbedInput>() : probe_inputs(options.inputs, machine_cores());
+      probed || options.probe_only ? std::vector<ProbedInput>() : probe_inputs(inputs, machine_cores(), in_folder);
+  int found_videos = 0;
+  int other_files = 0;
+  if (!batch_probes.empty()) {
+    // The run's limit counts the videos the folders hold, not their other files.
+    size_t entries = 0;
+    for (size_t i = 0; i < inputs.size(); ++i) entries += !in_folder[i] || found_video(batch_probes[i]);
+    if (entries > static_cast<size_t>(kMaxJobFiles)) {
+      print_error("too many videos: " + std::to_string(entries) + " (at most " + std::to_string(kMaxJobFiles) +
+                  " in one run)");
+      return kExitUsage;
+    }
+  }
   const int64_t memory = memory_budget();
-  for (size_t i = 0; i < options.inputs.size(); ++i) {
-    const std::string& path = options.inputs[i];
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    const std::string& path = inputs[i];
     if (interrupted()) return kExitInterrupted;
     if (options.probe_only) {
       const std::string reason = probe_input(path, job);
+      if (in_folder[i]) {
+        const double seconds = probed_duration_seconds(job);
+        const bool video =
+            reason.empty() && moving_picture(job.source_width, picture_frames(seconds, job.source_frame_rate_num,
+                                                                              job.source_frame_rate_den));
+        ++(video ? found_videos : other_files);
+        if (!video) continue;
+      }
       if (reason.empty()) {
         std::printf("%s\n", (options.json ? probe_json(path, job) : probe_line(path, job)).c_str());
         std::fflush(stdout);
@@ -214,14 +280,47 @@ int run_cli(int argc, char** argv) {
       probe.duration_seconds = options.probed_duration;
     else
       probe = batch_probes[i];
+    if (in_folder[i]) {
+      // What a folder holds besides its videos is counted, not named.
+      if (!found_video(probe)) {
+        ++other_files;
+        continue;
+      }
+      ++found_videos;
+    }
     std::string& reason = probe.reason;
     std::string output = options.exact_output;
+    // With the tree kept, a file found in a folder goes to its place under the output folder.
+    const std::string sub = options.keep_tree ? entry_subfolder(found.tree_roots[i], path, !restricted.empty()) : "";
+    const std::string output_folder = subfolder_path(options.output_folder, sub);
+    if (reason.empty() && output.empty() && !sub.empty()) {
+      const FolderMade made = make_subfolders(options.output_folder, sub);
+      if (!made.made()) reason = folder_block_text(made);
+    }
+    if (reason.empty() && output.empty() && options.skip_done) {
+      const std::optional<std::string> plain = plain_output_path(output_folder, path);
+      const std::optional<std::string> done =
+          plain ? converted_output(*plain, path, probe.duration_seconds, targets, skipped_outputs) : std::nullopt;
+      if (done) {
+        report_skipped(style, path, *done);
+        ++skipped;
+        continue;
+      }
+    } else if (reason.empty() && options.skip_done && !options.as_child && path_exists(output)) {
+      // --to: the one place the output goes.
+      const std::optional<std::string> wanted = source_record(path, targets);
+      if (wanted && holds_conversion(output, *wanted, probe.duration_seconds)) {
+        report_skipped(style, path, output);
+        ++skipped;
+        continue;
+      }
+    }
     if (reason.empty() && output.empty()) {
-      output = choose_output_path(options.output_folder, path, taken_outputs);
+      output = choose_output_path(output_folder, path, taken_outputs);
       if (output.empty())
         reason = "its file name has no extension";
       else if (!restricted.empty())
-        note_mended_name(style, path, options.output_folder, output, restricted);
+        note_mended_name(style, path, output_folder, output, restricted);
     } else if (reason.empty() && !restricted.empty() &&
                windows_safe_name(file_name_of(output)) != file_name_of(output)) {
       reason = "'" + shown_name(output) + "' cannot be made: " + unheld_text(restricted);
@@ -250,7 +349,18 @@ int run_cli(int argc, char** argv) {
     pictures.push_back(probe.picture);
   }
   if (interrupted()) return kExitInterrupted;
+  if (found.any_folder) report_found(style, found_videos, other_files);
   if (options.probe_only) return refused > 0 ? kExitFailed : kExitConverted;
+  // Told at the end only when they were looked for.
+  const int skipped_told = options.skip_done ? skipped : -1;
+  if (batch.empty() && skipped > 0) {
+    // Every input converted before: the count said, nothing failed.
+    ProgressDisplay display(batch, style);
+    display.set_refused(refused);
+    display.set_skipped(skipped_told);
+    display.finish_batch(0);
+    return refused > 0 ? kExitFailed : kExitConverted;
+  }
   if (batch.empty()) {
     if (!options.as_child) print_error("nothing to convert");
     return kExitFailed;
@@ -258,12 +368,12 @@ int run_cli(int argc, char** argv) {
 
   const int jobs = options.jobs > 0 ? options.jobs : default_jobs();
   if (options.exact_output.empty() && jobs > 1 && batch.size() > 1) {
-    const int converted = run_parallel_batch(batch, pictures, options, jobs, style, refused);
+    const int converted = run_parallel_batch(batch, pictures, options, jobs, style, refused, skipped_told);
     if (interrupted()) return kExitInterrupted;
     return refused > 0 || converted < static_cast<int>(batch.size()) ? kExitFailed : kExitConverted;
   }
 
-  load_batch(job, batch, batch_targets(options));
+  load_batch(job, batch, targets);
   // The processors the conversion plans its threads for: those given (a
   // parent gives each child its share), else all of them.
   job.plan_cores = cores;
@@ -285,7 +395,7 @@ int run_cli(int argc, char** argv) {
     return kExitFailed;
   }
   const int converted =
-      options.progress_lines ? report_progress_lines(job) : run_batch(batch, job, style, refused);
+      options.progress_lines ? report_progress_lines(job) : run_batch(batch, job, style, refused, skipped_told);
   if (interrupted()) return kExitInterrupted;
   return refused > 0 || converted < static_cast<int>(batch.size()) ? kExitFailed : kExitConverted;
 }

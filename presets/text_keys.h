@@ -177,6 +177,24 @@ inline constexpr TextKey kErrorNameTooLong{"TISHI", "mcgc", "名称太长"};
 // A file refused because it names other files (a playlist).
 inline constexpr TextKey kRefusedPlaylist{"TISHI", "bflb", "这是播放列表，不是视频"};
 
+// "Skip files already converted": the options' tick box, a skipped row's
+// status and its tip (%1 the output that holds it), and the end's count (%1).
+inline constexpr TextKey kSkipDoneBox{"JIEMIAN", "tgyzh", "跳过已转换的文件"};
+inline constexpr TextKey kStatusSkipped{"TISHI", "yzhtg", "已转换过"};
+inline constexpr TextKey kSkippedTooltip{"TISHI", "yzhwj", "之前已转换为 %1"};
+inline constexpr TextKey kSkippedCount{"TISHI", "tgsl", "%1 个已转换过，跳过。"};
+// Adding a folder: its button, the picker's title, the walk's progress, the
+// count at its end (%1 videos, %2 other files), the tree box, and why an
+// output's subfolder (%1) could not be made.
+inline constexpr TextKey kAddFolderName{"JIEMIAN", "tjwjj", "添加文件夹"};
+inline constexpr TextKey kAddFolderTooltip{"HINT", "tjwjjts", "添加文件夹及其子文件夹中的所有视频"};
+inline constexpr TextKey kAddFolderPickerTitle{"JIEMIAN", "xzwjj", "请选择要添加的文件夹:"};
+inline constexpr TextKey kLookingInFolders{"JIEMIAN", "zzcz", "正在查找文件：已找到 %1 个"};
+inline constexpr TextKey kFolderFoundCount{"TISHI", "tjspsl", "已添加 %1 个视频；跳过 %2 个其他文件"};
+inline constexpr TextKey kKeepTreeBox{"JIEMIAN", "blwjjg", "保留文件夹结构"};
+inline constexpr TextKey kFileInTheWay{"TISHI", "wjzd", "无法创建文件夹 %1：已有同名文件"};
+inline constexpr TextKey kLinkInTheWay{"TISHI", "ljzd", "无法创建文件夹 %1：已有同名链接（链接不会被跟随）"};
+
 // Every key a language file holds.
 inline constexpr TextKey kAll[] = {
     kApplicationName,     kApplicationVersion,   kHowToUrl,
@@ -222,6 +240,11 @@ inline constexpr TextKey kAll[] = {
     kStatusConverting,    kBatchSummary,         kBatchSummaryFailed,
     kChooseOutputFolder,  kFolderIsFile,         kFolderPathTooLong,
     kAlreadyListed,       kErrorNameTooLong,     kRefusedPlaylist,
+    kSkipDoneBox,         kStatusSkipped,        kSkippedTooltip,
+    kSkippedCount,
+    kAddFolderName,       kAddFolderTooltip,
+    kAddFolderPickerTitle, kLookingInFolders,    kFolderFoundCount,
+    kKeepTreeBox,         kFileInTheWay,         kLinkInTheWay,
 };
 
 }  // namespace text_keys

@@ -1,10 +1,12 @@
 // The main window with the real engine: adding probed files, converting a
 // batch to its end, stopping one mid-file, and a batch whose last file fails.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -153,7 +155,8 @@ class BatchTest : public corvane::test::BatchWindowTest {
     QVERIFY(list.IsChecked(0));
   }
 
-  // Each refused file is named with why, in the interface language.
+  // Each refused file is named with why, in the interface language; a
+  // folder is no refusal but stands for what it holds (here nothing).
   void refusedFilesSayWhy() {
     const QString folder = work_file("a folder.mp4");
     QVERIFY(QDir().mkpath(folder));
@@ -165,7 +168,8 @@ class BatchTest : public corvane::test::BatchWindowTest {
     QCOMPARE(desktop_.messages.size(), size_t{1});
     const QString message = QString::fromStdString(desktop_.messages[0]);
     QVERIFY2(message.contains("gone.mp4: 文件不存在"), qPrintable(message));
-    QVERIFY2(message.contains("a folder.mp4: 这是一个文件夹"), qPrintable(message));
+    QVERIFY2(!message.contains("a folder.mp4"), qPrintable(message));
+    QVERIFY2(message.endsWith("\n已添加 0 个视频；跳过 0 个其他文件"), qPrintable(message));
     if (locked_unreadable) QVERIFY2(message.contains("locked.mp4: 没有读取权限"), qPrintable(message));
     QCOMPARE(list_().RowCount(), locked_unreadable ? 0 : 1);
   }
@@ -218,6 +222,55 @@ class BatchTest : public corvane::test::BatchWindowTest {
       QCOMPARE(ui.outputFolderBox->currentText(), out());
     }
     QVERIFY(desktop_.messages.empty());
+  }
+
+  // Add folder, from the keyboard: the videos of the tree become rows in
+  // natural order, the other files are counted once, and Start writes each
+  // to its place under the output folder (a file in the way of a subfolder
+  // fails its row). Dropped while the box is unticked, the same folder
+  // converts flat.
+  void aFolderAddsItsVideosInNaturalOrderAndKeepsItsTree() {
+    const QString tree = work_file("tree");
+    const QString videos[] = {"a/clip.mp4", "b/clip.mp4", "clip2.mp4", "clip10.mp4"};
+    for (const QString name : {"clip10.mp4", "b/clip.mp4", "clip2.mp4", "a/clip.mp4", ".hidden/secret.mp4"}) {
+      QVERIFY(QDir().mkpath(QFileInfo(tree + "/" + name).path()));
+      QVERIFY(QFile::copy(fixture_path("h264_aac.mp4"), tree + "/" + name));
+    }
+    QVERIFY(QFile::copy(fixture_path("cover.jpg"), tree + "/a/photo.jpg"));
+    QVERIFY(write_bytes((tree + "/notes.txt").toStdString(), "not a video"));
+    auto& ui = dlg_->Controls();
+    QVERIFY(ui.keepTreeBox->isChecked());
+    desktop_.folder_answers.push_back(tree.toStdString());
+    ui.addFolderButton->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(ui.addFolderButton, Qt::Key_Space);
+    QTRY_COMPARE(list_().RowCount(), 4);
+    for (int row = 0; row < 4; ++row) QCOMPARE(list_().Text(row, 0), tree + "/" + videos[row]);
+    QCOMPARE(desktop_.messages, std::vector<std::string>{"已添加 4 个视频；跳过 2 个其他文件"});
+
+    // A file where the subfolder b must go fails that row alone, saying why.
+    QVERIFY(write_bytes((out() + "/b").toStdString(), "in the way"));
+    run_batch();
+    QCOMPARE(list_().Text(1, 6), kFailed);
+    QCOMPARE(list_().topLevelItem(1)->toolTip(6), "无法创建文件夹 " + out() + "/b：已有同名文件");
+    for (int row : {0, 2, 3}) {
+      QCOMPARE(list_().Text(row, 6), kDone);
+      const QString output = out() + "/" + videos[row];
+      QCOMPARE(stream_codecs(output.toStdString()), (std::vector<std::string>{"h264", "aac"}));
+      QVERIFY2(qAbs(duration_of(output) - duration_of(fixture_path("h264_aac.mp4"))) < 0.2, qPrintable(output));
+    }
+
+    const QString flat = work_file("flat");
+    QVERIFY(QDir().mkpath(flat));
+    ui.outputFolderBox->setEditText(flat);
+    ui.keepTreeBox->setChecked(false);
+    dlg_->OnRemoveAll();
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(tree)});
+    QVERIFY(drop_as_qt_does(*dlg_, ui.fileList->mapTo(dlg_.get(), ui.fileList->rect().center()), mime));
+    QTRY_COMPARE(list_().RowCount(), 4);
+    run_batch();
+    QCOMPARE(QDir(flat).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name),
+             (QStringList{"clip(0).mp4", "clip.mp4", "clip10.mp4", "clip2.mp4"}));
   }
 
   // A file the list holds already is not added again, under whatever name it
@@ -293,6 +346,65 @@ class BatchTest : public corvane::test::BatchWindowTest {
              (std::vector<std::string>{"h264", "aac", "aac", "mov_text", "bin_data"}));
     QVERIFY(dlg_->close());
     QVERIFY(pf::read_settings().contains("alltracks=1"));
+  }
+
+  // "Skip files already converted", kept on closing: a second Start converts
+  // only the file touched since; the other row reads already done with its
+  // output in the tip, unticked, its output left alone, and the line under the
+  // list counts it. With nothing new nothing starts.
+  void skipDoneBoxConvertsOnlyWhatIsNew() {
+    QCheckBox& box = *dlg_->Controls().skipDoneBox;
+    QVERIFY(!box.isChecked());
+    const QString a = work_file("a.mp4");
+    const QString b = work_file("b.avi");
+    QVERIFY(QFile::copy(fixture_path("h264_aac.mp4"), a));
+    QVERIFY(QFile::copy(fixture_path("mpeg4.avi"), b));
+    dlg_->AddDroppedFiles({a, b});
+    run_batch();
+    QCOMPARE(list_().Text(1, 6), kDone);
+    const auto mark = [](const QString& path) {
+      struct stat info {};
+      return ::stat(path.toLocal8Bit().constData(), &info) == 0
+                 ? std::make_pair(info.st_ino, info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec)
+                 : std::make_pair(ino_t{0}, 0LL);
+    };
+    const auto b_mark = mark(out() + "/b.mp4");
+
+    box.setFocus();
+    QTest::keyClick(&box, Qt::Key_Space);
+    QVERIFY(box.isChecked());
+    QFile touched(a);
+    QVERIFY(touched.open(QIODevice::ReadWrite));
+    QVERIFY(touched.setFileTime(QFileInfo(a).lastModified().addSecs(10), QFileDevice::FileModificationTime));
+    touched.close();
+    list_().SetChecked(0, true);
+    list_().SetChecked(1, true);
+    run_batch();
+    const QString already = "已转换过";
+    QCOMPARE(list_().Text(0, 6), kDone);
+    QCOMPARE(list_().Text(1, 6), already);
+    QVERIFY(!list_().IsChecked(1));
+    QCOMPARE(list_().topLevelItem(1)->toolTip(6), "之前已转换为 " + out() + "/b.mp4");
+    QCOMPARE(stream_codecs((out() + "/a(0).mp4").toStdString()), (std::vector<std::string>{"h264", "aac"}));
+    QVERIFY(mark(out() + "/b.mp4") == b_mark);
+    const QLabel* summary = dlg_->findChild<QLabel*>("batchSummary");
+    QVERIFY(summary && summary->isVisible());
+    QCOMPARE(summary->accessibleName(), QString("转换结束：1 个完成，0 个失败，0 个已停止。 1 个已转换过，跳过。"));
+
+    list_().SetChecked(0, true);
+    list_().SetChecked(1, true);
+    const int shown = shows_->count();
+    dlg_->OnStart();
+    QTRY_COMPARE(list_().Text(0, 6), already);
+    QCOMPARE(list_().Text(1, 6), already);
+    QCOMPARE(shows_->count(), shown);
+    QCOMPARE(summary->accessibleName(), QString("2 个已转换过，跳过。"));
+    QCOMPARE(QDir(out()).entryList(QDir::Files), (QStringList{"a(0).mp4", "a.mp4", "b.mp4"}));
+    QVERIFY(dlg_->close());
+    QVERIFY(pf::read_settings().contains("skipdone=1"));
+    CVelmoraDlg again;
+    again.show();
+    QVERIFY(again.Controls().skipDoneBox->isChecked());
   }
 
   // Four short files end between two polls, then a long one runs: each row
