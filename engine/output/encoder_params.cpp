@@ -61,7 +61,7 @@ void describe_picture(AVCodecContext* enc, const AVCodecContext* dec, const AVSt
   if (source.format == AV_PIX_FMT_NONE) source.format = AV_PIX_FMT_YUV420P;
   enc->sample_aspect_ratio = output_sample_aspect(job, source, enc->width, enc->height);
   const bool converted = needs_scaling(job, source, enc->pix_fmt) || high_dynamic_range(source.colour);
-  tag_encoder(enc, output_colour(source.colour, source.format, enc->height, converted));
+  tag_codec(enc, output_colour(source.colour, source.format, enc->height, converted));
 }
 
 }  // namespace
@@ -152,6 +152,16 @@ void set_video_encoder_params(AVCodecContext* enc, const AVCodecContext* dec, co
     if (table_time_base(job.frame_rate, listed_base)) enc->time_base = listed_base;
     enc->framerate = av_inv_q(enc->time_base);
   }
+}
+
+std::string x264_thread_params(const ThreadPlan& plan) {
+  std::string params;
+  const auto add = [&params](const std::string& option) { params += (params.empty() ? "" : ":") + option; };
+  if (plan.sync_lookahead > 0) add("sync-lookahead=" + std::to_string(plan.sync_lookahead));
+  if (plan.sliced_encoder) add("sliced-threads=1");
+  if (plan.lookahead >= 0) add("rc-lookahead=" + std::to_string(plan.lookahead));
+  if (plan.full_pel_search) add("subme=0");
+  return params;
 }
 
 void set_audio_encoder_params(AVCodecContext* enc, const AVCodec* codec, const JobRecord& job) {

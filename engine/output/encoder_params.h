@@ -1,7 +1,10 @@
 #pragma once
 // How a new encoder context is filled from the job's target parameters.
+#include <string>
+
 #include "engine/av_ptr.h"
 #include "engine/run/job_record.h"
+#include "engine/run/thread_plan.h"
 
 namespace corvane {
 
@@ -19,6 +22,10 @@ void set_video_encoder_params(AVCodecContext* enc, const AVCodecContext* dec, co
 
 // Fills an audio encoder context.
 void set_audio_encoder_params(AVCodecContext* enc, const AVCodec* codec, const JobRecord& job);
+
+// libx264's options ("x264-params") for the plan's lookahead and threads;
+// empty where the preset's own choices hold.
+std::string x264_thread_params(const ThreadPlan& plan);
 
 // First entries of an encoder's format lists; NONE when it has no list.
 AVPixelFormat first_pixel_format(const AVCodec* codec);

@@ -75,6 +75,15 @@ PictureColour decoder_colour(const AVCodecContext* dec) {
   return PictureColour{dec->color_primaries, dec->color_trc, dec->colorspace, dec->color_range};
 }
 
+PictureColour frame_colour(const AVFrame* frame, const PictureColour& stream) {
+  PictureColour colour = stream;
+  if (frame->color_primaries != AVCOL_PRI_UNSPECIFIED) colour.primaries = frame->color_primaries;
+  if (frame->color_trc != AVCOL_TRC_UNSPECIFIED) colour.transfer = frame->color_trc;
+  if (frame->colorspace != AVCOL_SPC_UNSPECIFIED) colour.matrix = frame->colorspace;
+  if (frame->color_range != AVCOL_RANGE_UNSPECIFIED) colour.range = frame->color_range;
+  return colour;
+}
+
 PictureColour output_colour(const PictureColour& source, AVPixelFormat source_format, int output_height,
                             bool converted) {
   PictureColour out = source;
@@ -99,11 +108,11 @@ bool high_dynamic_range(const PictureColour& colour) {
   return colour.transfer == AVCOL_TRC_SMPTE2084 || colour.transfer == AVCOL_TRC_ARIB_STD_B67;
 }
 
-void tag_encoder(AVCodecContext* enc, const PictureColour& colour) {
-  enc->color_primaries = colour.primaries;
-  enc->color_trc = colour.transfer;
-  enc->colorspace = colour.matrix;
-  enc->color_range = colour.range;
+void tag_codec(AVCodecContext* codec, const PictureColour& colour) {
+  codec->color_primaries = colour.primaries;
+  codec->color_trc = colour.transfer;
+  codec->colorspace = colour.matrix;
+  codec->color_range = colour.range;
 }
 
 PictureColour encoder_colour(const AVCodecContext* enc) {

@@ -21,6 +21,10 @@ PictureColour tagged_or_assumed(const PictureColour& tagged, AVPixelFormat forma
 // The decoder's tags.
 PictureColour decoder_colour(const AVCodecContext* dec);
 
+// A picture's own tags, the stream's where it has none. Some codecs (VP8)
+// give their matrix with each picture and none for the stream.
+PictureColour frame_colour(const AVFrame* frame, const PictureColour& stream);
+
 // What the output is tagged with: the source's colour, converted to the
 // matrix players assume for the output's lines where the picture is scaled
 // anyway and the source has one of the two usual matrices, and in limited
@@ -31,8 +35,9 @@ PictureColour output_colour(const PictureColour& source, AVPixelFormat source_fo
 // The high dynamic range transfers (PQ, HLG).
 bool high_dynamic_range(const PictureColour& colour);
 
-// Writes the colour into the encoder's fields.
-void tag_encoder(AVCodecContext* enc, const PictureColour& colour);
+// Writes the colour into the codec context's fields: an encoder's tags, or
+// the stream colour of a decoder.
+void tag_codec(AVCodecContext* codec, const PictureColour& colour);
 
 // What the encoder is tagged with.
 PictureColour encoder_colour(const AVCodecContext* enc);

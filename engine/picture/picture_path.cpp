@@ -70,16 +70,6 @@ int scale_into_target(SwsContext* scaler, const MatrixChange& change, const Lett
   return 0;
 }
 
-// The frame's own colour tags, the stream's where it has none.
-PictureColour frame_colour(const AVFrame* frame, const PictureColour& stream) {
-  PictureColour colour = stream;
-  if (frame->color_primaries != AVCOL_PRI_UNSPECIFIED) colour.primaries = frame->color_primaries;
-  if (frame->color_trc != AVCOL_TRC_UNSPECIFIED) colour.transfer = frame->color_trc;
-  if (frame->colorspace != AVCOL_SPC_UNSPECIFIED) colour.matrix = frame->colorspace;
-  if (frame->color_range != AVCOL_RANGE_UNSPECIFIED) colour.range = frame->color_range;
-  return colour;
-}
-
 // A picture of another size or format than the scaler was made for.
 int follow_source_change(JobRecord& job, PictureState& state, const AVFrame* decoded) {
   state.source_width = decoded->width;

@@ -20,7 +20,8 @@ namespace corvane {
 namespace {
 
 // Few frames in flight between two stages: enough to keep both busy (four
-// gained no speed over three), little memory.
+// gained no speed over three), little memory. The picture stages' follow the
+// thread plan, which holds fewer of huge pictures.
 constexpr size_t kFramesInFlight = 3;
 
 // Only the chosen streams have a decoder, and only those with an encoder are converted.
@@ -80,10 +81,10 @@ class EncodeStages {
  public:
   EncodeStages(JobRecord& job, EngineGlobals& globals, bool own_threads)
       : job_(job), globals_(globals), pictures_(start_pictures(job, globals)),
-        video_(own_threads, kFramesInFlight, kVideoEncoderThread,
+        video_(own_threads, static_cast<size_t>(globals.threads.frames_in_flight), kVideoEncoderThread,
                [this](AVFrame* frame) { return encode_timed(frame); }, [this] { return finish_video(); }),
-        scaling_(own_threads, kFramesInFlight, kPictureThread, [this](AVFrame* frame) { return time_and_scale(frame); },
-                 [this] { return finish_scaling(); }),
+        scaling_(own_threads, static_cast<size_t>(globals.threads.frames_in_flight), kPictureThread,
+                 [this](AVFrame* frame) { return time_and_scale(frame); }, [this] { return finish_scaling(); }),
         sound_(own_threads, kFramesInFlight, kSoundThread, [this](AVFrame* frame) { return encode_sound(frame); },
                [this] { return finish_sound(); }) {
     for (const int index : globals.extra_sound_indexes) {
@@ -236,7 +237,7 @@ int run_packet_loop(JobRecord& job, EngineGlobals& globals, int entry) {
   {
     // Decoding, scaling, video encoding and sound overlap, each stage on its
     // own thread (or, for tests, all on this one).
-    EncodeStages stages(job, globals, !job.stages_on_one_thread);
+    EncodeStages stages(job, globals, !job.stages_on_one_thread && globals.threads.frames_in_flight > 0);
     if (!stages.ready()) return AVERROR(ENOMEM);
     const int read = read_and_decode(job, globals, stages, entry);
     const int encoded = stages.close();

@@ -25,12 +25,23 @@ struct PictureWork {
   int32_t target_height = 0;
 };
 
-// Bytes a conversion of work on plan needs at most: the program itself, the
-// input's opening, the decoder's pictures (one per frame thread and its references), the
-// pictures between the stages and the encoder's (each with its half-pel and
-// low-resolution planes, one per frame thread and per frame of lookahead),
-// and every thread's tables. A file of few frames holds no more pictures
-// than it has, nor keeps more threads busy.
+// The plan for work's pictures: plan itself where the pictures it keeps in
+// flight fit in 1.5 GiB (every ordinary size), else the first of ever leaner
+// ones that fits, or the leanest: for an output of 4K and more, the
+// encoder's threads each take a slice of every picture, with a shorter
+// lookahead; one picture queued between the stages and at most three
+// decoder threads; a shorter lookahead, then none; one decoder thread and
+// the stages one after the other on the reading thread; last, for a large
+// output, motion searched by whole pixels.
+ThreadPlan picture_plan(const ThreadPlan& plan, const PictureWork& work);
+
+// Bytes a conversion of work needs at most on picture_plan(plan, work): the
+// program itself, the input's opening, the decoder's pictures (one per frame
+// thread and its references), the pictures between the stages and the
+// encoder's (each with its half-pel and low-resolution planes, one per frame
+// thread and per frame of lookahead; those of a sliced encoder shared by its
+// threads), and every thread's tables. A file of few frames holds no more
+// pictures than it has, nor keeps more threads busy.
 int64_t memory_estimate(const PictureWork& work, const ThreadPlan& plan);
 
 // "needs about N GiB of memory", N with one decimal.

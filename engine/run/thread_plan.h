@@ -10,6 +10,13 @@ struct ThreadPlan {
   int decoder_threads = 1;
   int scaler_threads = 1;   // libswscale slice threads
   int batch_jobs = 1;       // conversions side by side for a batch of files
+  // Pictures in flight, fewer for huge pictures (picture_plan in memory_estimate.h):
+  bool sliced_encoder = false;   // libx264 threads share each picture (slices), none of their own
+  int lookahead = -1;            // libx264 frames of rate-control lookahead; -1 keeps the preset's
+  bool full_pel_search = false;  // libx264 moves by whole pixels only: no half-pel planes
+  // Pictures queued between two picture stages: three keep both busy (four
+  // gained no speed). 0: the stages run on the reading thread, one picture at a time.
+  int frames_in_flight = 3;
 };
 
 // The plan for one conversion that may use this many processors. On small

@@ -13,6 +13,7 @@
 #include "engine/run/engine_globals.h"
 #include "engine/run/entry_loop.h"
 #include "engine/run/failure_text.h"
+#include "engine/run/first_picture.h"
 #include "engine/run/thread_name.h"
 #include "engine/run/worker_setup.h"
 
@@ -67,6 +68,7 @@ int convert_entry(JobRecord& job, EngineGlobals& globals, int entry, EntryFailur
   if (ret < 0) return failed(failure, FailureStep::OpenInput, ret);
   ret = open_entry_decoders(globals);
   if (ret < 0) return failed(failure, FailureStep::OpenDecoders, ret);
+  take_first_picture_colour(job.input_paths[entry], globals);
   ret = open_extra_decoders(job, globals);
   if (ret < 0) return failed(failure, FailureStep::OpenInput, ret);
   av_dump_format(globals.input_context.get(), 0, job.input_paths[entry].c_str(), 0);

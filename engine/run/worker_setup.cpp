@@ -1,5 +1,6 @@
 #include "engine/run/worker_setup.h"
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -16,6 +17,7 @@
 #include "engine/picture/rotation.h"
 #include "engine/picture/scaler.h"
 #include "engine/run/failure_text.h"
+#include "engine/run/memory_estimate.h"
 #include "engine/run/thread_name.h"
 #include "engine/timing/timeline.h"
 
@@ -53,6 +55,26 @@ int choose_video_stream(EngineGlobals& globals) {
   return 0;
 }
 
+// The picture the entry decodes and encodes, as the batch's memory plan
+// sees it: the file's first picture candidate, at the job's size or its own.
+PictureWork entry_picture(const JobRecord& job, const AVFormatContext* input, int entry) {
+  PictureWork work;
+  const std::vector<unsigned> candidates = picture_candidates(input);
+  if (candidates.empty()) return work;
+  const AVStream* stream = input->streams[candidates.front()];
+  work.source.width = stream->codecpar->width;
+  work.source.height = stream->codecpar->height;
+  const AVRational rate = stream->avg_frame_rate;
+  if (rate.num > 0 && rate.den > 0 && job.duration_seconds[entry] > 0) {
+    work.source.frames = static_cast<int64_t>(std::ceil(job.duration_seconds[entry] * rate.num / rate.den));
+  }
+  if (!job.keep_source_size) {
+    work.target_width = job.video_width;
+    work.target_height = job.video_height;
+  }
+  return work;
+}
+
 // The best main-track candidate that can be decoded; others are left out.
 int choose_audio_stream(EngineGlobals& globals) {
   const StreamChoice sound = first_decodable(sound_candidates(globals.input_context.get()),
@@ -70,9 +92,9 @@ int open_encoder(EngineGlobals& globals, StreamSlot& slot, av::CodecContextPtr e
   AVDictionary* raw_options = nullptr;
   av_dict_set(&raw_options, "preset", "veryfast", 0);
   // Only libx264 knows this; other encoders leave it in the dictionary.
-  if (enc->codec_type == AVMEDIA_TYPE_VIDEO && globals.threads.sync_lookahead > 0) {
-    const std::string lookahead = "sync-lookahead=" + std::to_string(globals.threads.sync_lookahead);
-    av_dict_set(&raw_options, "x264-params", lookahead.c_str(), 0);
+  const std::string x264_params = x264_thread_params(globals.threads);
+  if (enc->codec_type == AVMEDIA_TYPE_VIDEO && !x264_params.empty()) {
+    av_dict_set(&raw_options, "x264-params", x264_params.c_str(), 0);
   }
   const ThreadNameScope threads_name(enc->codec_type == AVMEDIA_TYPE_VIDEO ? kVideoEncoderThread : kSoundThread);
   int ret = avcodec_open2(enc.get(), codec, &raw_options);
@@ -151,6 +173,8 @@ int open_entry_input(JobRecord& job, EngineGlobals& globals, int entry) {
   ret = avformat_find_stream_info(globals.input_context.get(), nullptr);
   if (ret < 0) return ret;
   allocate_stream_slots(globals);
+  // Before any decoder opens: a huge picture keeps fewer of them in flight.
+  globals.threads = picture_plan(globals.threads, entry_picture(job, globals.input_context.get(), entry));
   return 0;
 }
 

@@ -244,14 +244,15 @@ TEST_F(CliBatchLimits, FilesBeginSideBySideOnlyAsFarAsTheirMemoryFits) {
 }
 
 // A 16000x16000 picture (a header of 58 bytes) needs more than the batch may
-// use: each such file fails before any child begins, however many there are.
+// use, even on the leanest plan (about 6 GiB): each such file fails before
+// any child begins, however many there are.
 TEST_F(CliBatchLimits, AHugePictureFailsBeforeItStarts) {
   std::vector<std::string> inputs;
   for (int i = 0; i < 3; ++i) {
     inputs.push_back(in("huge" + std::to_string(i) + ".y4m"));
     ASSERT_TRUE(write_bytes(inputs.back(), "YUV4MPEG2 W16000 H16000 F25:1 Ip A1:1 C420jpeg\nFRAME\n"));
   }
-  const MemoryBudget budget(16 * 1024);
+  const MemoryBudget budget(4 * 1024);
   RunningProgram cli(cli_path(), batch_args(3, inputs));
   size_t most = 0;
   while (!cli.has_ended()) {

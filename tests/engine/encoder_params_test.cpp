@@ -153,6 +153,40 @@ TEST(VideoEncoderParams, BitRateIsTheJobsOrElseTheSources) {
   }
 }
 
+// The plan's lookahead and threads reach libx264 as options it takes.
+TEST(VideoEncoderParams, X264TakesThePlansThreadsAndLookahead) {
+  corvane::ThreadPlan lean = corvane::thread_plan(15);
+  lean.sliced_encoder = true;
+  lean.sync_lookahead = 0;
+  lean.lookahead = 0;
+  lean.full_pel_search = true;
+  struct Case {
+    corvane::ThreadPlan plan;
+    const char* params;
+  };
+  const Case cases[] = {
+      {corvane::thread_plan(1), ""},
+      {corvane::thread_plan(15), "sync-lookahead=5"},
+      {lean, "sliced-threads=1:rc-lookahead=0:subme=0"},
+  };
+  const AVCodec* x264 = avcodec_find_encoder_by_name("libx264");
+  ASSERT_NE(x264, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.params);
+    EXPECT_EQ(corvane::x264_thread_params(c.plan), c.params);
+    corvane::av::CodecContextPtr enc(avcodec_alloc_context3(x264));
+    enc->width = 64;
+    enc->height = 64;
+    enc->pix_fmt = AV_PIX_FMT_YUV420P;
+    enc->time_base = AVRational{1, 25};
+    enc->thread_count = c.plan.encoder_threads;
+    AVDictionary* options = nullptr;
+    if (*c.params) av_dict_set(&options, "x264-params", c.params, 0);
+    EXPECT_EQ(avcodec_open2(enc.get(), x264, &options), 0);
+    av_dict_free(&options);
+  }
+}
+
 TEST(AudioEncoderParams, AacGetsPlanarFloatStereoAtTheTargetRate) {
   const auto owned = std::make_unique<JobRecord>();
   JobRecord& job = *owned;

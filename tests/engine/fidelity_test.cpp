@@ -469,6 +469,16 @@ const std::vector<Row>& rows() {
          // Tone mapping leaves what SDR can show nearly as it was.
          expect_patch_colour(out, 15);
        }},
+      {"Vp8MatrixGivenPerPicture", "bars.webm",
+       {{"-f", "lavfi", "-i", "smptebars=size=1280x720:rate=25:duration=1", "-c:v", "libvpx", "-b:v", "4M", "@bars.webm"}},
+       0, 0, 4000,
+       [](const std::string&, const std::string& out) {
+         // VP8 is BT.601 at every size: the green bar in the middle, read by the output's tags.
+         const std::array<int, 3> rgb = patch_rgb(out);
+         EXPECT_NEAR(rgb[0], 0, 4);
+         EXPECT_NEAR(rgb[1], 191, 4);
+         EXPECT_NEAR(rgb[2], 0, 4);
+       }},
       {"HlgGreysAsTheReference", "hlg.mp4",
        {{"-f", "lavfi", "-i", hlg_bands(), "-c:v", "libx264", "-preset", "ultrafast", "-qp", "0", "-color_primaries", "bt2020",
          "-color_trc", "arib-std-b67", "-colorspace", "bt2020nc", "@hlg.mp4"}},

@@ -1,6 +1,7 @@
 // Thread counts of the conversion stages from the processor count.
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include <vector>
 
 #include "engine/run/memory_budget.h"
@@ -68,8 +69,9 @@ TEST(ThreadPlan, TheLastFilesTakeOverWhatTheFinishedOnesLeave) {
 }  // namespace
 
 // What a conversion is told to need, against what such ones were measured
-// to take at their peak (a 16000x16000 picture of one frame: 2.45 GiB on one
-// processor, 2.67 GiB on 15).
+// to take at their peak: a 16000x16000 picture of one frame 1.69 GiB on one
+// processor, 1.81 GiB on 15; a 3-second 7680x4320 H.264 film at its size
+// 1.29 GiB; five 8192x8192 PNG pictures 1.33 GiB.
 TEST(MemoryEstimate, FollowsThePictureSizeFramesAndThreads) {
   using corvane::PictureWork;
   constexpr double kGiB = 1024.0 * 1024 * 1024;
@@ -80,10 +82,12 @@ TEST(MemoryEstimate, FollowsThePictureSizeFramesAndThreads) {
     double at_least_gib, at_most_gib;
   };
   const Case cases[] = {
-      {"one huge frame, one processor", {{16000, 16000, 1}, 0, 0}, 1, 2.45, 3.2},
-      {"one huge frame, 15 processors", {{16000, 16000, 1}, 0, 0}, 15, 2.67, 3.4},
-      {"a huge film cannot fit a 16 GiB machine", {{16000, 16000, 0}, 0, 0}, 15, 16, 64},
-      {"a huge film made small", {{16000, 16000, 0}, 1280, 720}, 15, 4, 8},
+      {"one huge frame, one processor", {{16000, 16000, 1}, 0, 0}, 1, 1.69, 3.0},
+      {"one huge frame, 15 processors", {{16000, 16000, 1}, 0, 0}, 15, 1.81, 3.0},
+      {"a huge film, on the leanest plan", {{16000, 16000, 0}, 0, 0}, 15, 4, 8},
+      {"a huge film made small: its decoded pictures", {{16000, 16000, 0}, 1280, 720}, 15, 2, 4},
+      {"an 8K film at its size", {{7680, 4320, 90}, 0, 0}, 15, 1.29, 2.0},
+      {"five 8192x8192 pictures", {{8192, 8192, 5}, 0, 0}, 15, 1.33, 2.0},
       {"a short small clip", {{320, 240, 50}, 0, 0}, 15, 0.1, 0.3},
       {"a 1080p film", {{1920, 1080, 0}, 0, 0}, 15, 0.3, 1.5},
       {"nothing known of the picture", {{0, 0, 0}, 0, 0}, 15, 0.1, 0.2},
@@ -95,6 +99,53 @@ TEST(MemoryEstimate, FollowsThePictureSizeFramesAndThreads) {
     EXPECT_LE(gib, c.at_most_gib);
   }
   EXPECT_EQ(corvane::memory_need_text(static_cast<int64_t>(5.4 * kGiB)), "needs about 5.4 GiB of memory");
+}
+
+namespace {
+
+// decoder, encoder, sync lookahead, lookahead, frames in flight, sliced, full pel
+using PlanFields = std::tuple<int, int, int, int, int, bool, bool>;
+
+PlanFields fields(const corvane::ThreadPlan& p) {
+  return {p.decoder_threads,  p.encoder_threads, p.sync_lookahead, p.lookahead,
+          p.frames_in_flight, p.sliced_encoder,  p.full_pel_search};
+}
+
+}  // namespace
+
+// Ordinary sizes keep the machine's plan; huge pictures keep fewer in
+// flight, as few as their size needs. The estimate the batch plans with is
+// that of the plan the conversion then runs on.
+TEST(PicturePlan, HugePicturesKeepFewerPicturesInFlight) {
+  using corvane::PictureWork;
+  for (const int cores : {1, 2, 4, 8, 15, 32}) {
+    SCOPED_TRACE(cores);
+    const corvane::ThreadPlan plan = corvane::thread_plan(cores);
+    for (const PictureWork& work :
+         {PictureWork{{1920, 1080, 0}, 0, 0}, PictureWork{{1920, 1080, 0}, 1280, 720},
+          PictureWork{{3840, 2160, 0}, 1920, 1080}, PictureWork{{7680, 4320, 0}, 1280, 720}}) {
+      EXPECT_EQ(fields(corvane::picture_plan(plan, work)), fields(plan)) << work.source.width;
+    }
+  }
+  struct Case {
+    const char* what;
+    PictureWork work;
+    PlanFields plan;
+  };
+  const Case cases[] = {
+      {"an 8K film", {{7680, 4320, 90}, 0, 0}, PlanFields{3, 10, 0, 2, 1, true, false}},
+      {"five 8192x8192 pictures", {{8192, 8192, 5}, 0, 0}, PlanFields{1, 10, 0, 0, 0, true, true}},
+      // The encoder's small pictures stay as many.
+      {"a 16000x16000 film made small", {{16000, 16000, 0}, 1280, 720}, PlanFields{1, 10, 5, -1, 0, false, false}},
+  };
+  const corvane::ThreadPlan machine = corvane::thread_plan(15);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const corvane::ThreadPlan fitted = corvane::picture_plan(machine, c.work);
+    EXPECT_EQ(fields(fitted), c.plan);
+    EXPECT_EQ(fields(corvane::picture_plan(fitted, c.work)), c.plan);
+    EXPECT_EQ(corvane::memory_estimate(c.work, machine), corvane::memory_estimate(c.work, fitted));
+  }
 }
 
 TEST(MemoryBudget, ReadsAvailableMemoryAndTheGroupsRoom) {
