@@ -58,6 +58,14 @@ void take_first_picture_colour(const std::string& path, EngineGlobals& globals) 
   AVCodecContext* stream_decoder = globals.stream_slots[index].decoder.get();
   const AVStream* stream = globals.input_context->streams[index];
   if (!stream_decoder) return;
+  // Their stream headers, which the probe read, are what each picture is
+  // tagged with: a second opening would find nothing new.
+  switch (stream->codecpar->codec_id) {
+    case AV_CODEC_ID_H264:
+    case AV_CODEC_ID_HEVC:
+    case AV_CODEC_ID_MPEG2VIDEO: return;
+    default: break;
+  }
   PictureColour colour = decoder_colour(stream_decoder);
   // A stream that tells all four has nothing left for its pictures to tell.
   if (colour.primaries != AVCOL_PRI_UNSPECIFIED && colour.transfer != AVCOL_TRC_UNSPECIFIED &&
