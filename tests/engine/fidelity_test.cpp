@@ -46,10 +46,21 @@ std::string beep(double seconds, double at) {
          "),0.5*sin(2*PI*1000*t),0)':s=44100:d=" + std::to_string(seconds);
 }
 // Every channel a sine of 0.7 in phase: mixed into two they pass full scale.
+// No layout given: a bare count of channels.
 std::string loud(int channels, const std::string& layout) {
   std::string expr;
   for (int i = 0; i < channels; ++i) expr += std::string(i ? "|" : "") + "0.7*sin(2*PI*300*t)";
-  return "aevalsrc=" + expr + ":s=48000:d=4:c=" + layout;
+  return "aevalsrc=" + expr + ":s=48000:d=4" + (layout.empty() ? "" : ":c=" + layout);
+}
+// Nine channels of no layout, each a tone of its own pitch at -20 dBFS (or
+// silent), from `sounding` channels.
+std::string unplaced_nine(int sounding) {
+  std::string expr;
+  for (int i = 0; i < 9; ++i) {
+    expr += std::string(i ? "|" : "") +
+            (i < sounding ? "0.1414*sin(2*PI*" + std::to_string(300 + 100 * i) + "*t)" : std::string("0"));
+  }
+  return "aevalsrc=" + expr + ":s=48000:d=4";
 }
 const Args kH264 = {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"};
 
@@ -149,6 +160,21 @@ Level sound_level(const std::string& path) {
   if (!samples.empty() && energy > 0)
     level.rms_db = 20 * std::log10(std::sqrt(energy / static_cast<double>(samples.size())) / 32768);
   return level;
+}
+
+// The RMS level of each channel of the first sound track, in dBFS, as the
+// astats filter measures it.
+std::vector<double> channel_rms_db(const std::string& path) {
+  const std::string err = run_program("ffmpeg", {"-nostdin", "-i", path, "-vn", "-af",
+                                                 "astats=measure_overall=none:measure_perchannel=RMS_level", "-f",
+                                                 "null", "-"})
+                              .err;
+  std::vector<double> levels;
+  const std::string label = "RMS level dB: ";
+  for (size_t at = err.find(label); at != std::string::npos; at = err.find(label, at + 1)) {
+    levels.push_back(std::atof(err.c_str() + at + label.size()));
+  }
+  return levels;
 }
 
 // The main track's pitch, from its zero crossings.
@@ -337,6 +363,37 @@ const std::vector<Row>& rows() {
        {concat({{"-f", "lavfi", "-i", "color=c=gray:size=160x120:rate=25:duration=4", "-f", "lavfi", "-i", "aevalsrc=0|0|0.5*sin(2*PI*300*t)|0|0|0:s=48000:d=4:c=5.1"}, kH264, {"-c:a", "flac", "@centre51.mkv"}})},
        160, 120, 400,
        [](const std::string&, const std::string& out) { EXPECT_NEAR(sound_level(out).rms_db, -12, 0.5); }},
+      // Nine channels of no layout: unrelated channels of one level mix to
+      // that level on each side, so one sounding alone comes through at
+      // -20 - 10*log10(9) = -29.5 dBFS on each side (-26.5 dBFS from both sides
+      // together), never averaged down to -39 dBFS.
+      {"NineUnplacedChannelsOneSounding", "nine_one.mkv",
+       {concat({{"-f", "lavfi", "-i", "color=c=gray:size=160x120:rate=25:duration=4", "-f", "lavfi", "-i", unplaced_nine(1)}, kH264, {"-c:a", "pcm_s16le", "@nine_one.mkv"}})},
+       160, 120, 400,
+       [](const std::string&, const std::string& out) {
+         const std::vector<double> sides = channel_rms_db(out);
+         ASSERT_EQ(sides.size(), 2u);
+         EXPECT_NEAR(sides[0], -29.5, 0.5);
+         EXPECT_NEAR(sides[1], -29.5, 0.5);
+       }},
+      {"NineUnplacedChannelsTogether", "nine_all.mkv",
+       {concat({{"-f", "lavfi", "-i", "color=c=gray:size=160x120:rate=25:duration=4", "-f", "lavfi", "-i", unplaced_nine(9)}, kH264, {"-c:a", "pcm_s16le", "@nine_all.mkv"}})},
+       160, 120, 400,
+       [](const std::string&, const std::string& out) {
+         const std::vector<double> sides = channel_rms_db(out);
+         ASSERT_EQ(sides.size(), 2u);
+         EXPECT_NEAR(sides[0], -20, 0.5);
+         EXPECT_NEAR(sides[1], -20, 0.5);
+       }},
+      {"LoudNineUnplacedChannels", "nine_loud.mkv",
+       {concat({{"-f", "lavfi", "-i", "color=c=gray:size=160x120:rate=25:duration=4", "-f", "lavfi", "-i", loud(9, "")}, kH264, {"-c:a", "pcm_s16le", "@nine_loud.mkv"}})},
+       160, 120, 400,
+       [](const std::string&, const std::string& out) {
+         // Nine in phase add up to three times full scale: held at the
+         // guard's ceiling (a tone peaking at -2 dBFS is -5 dBFS RMS; the
+         // encoder's ripple on so pure a tone may still touch full scale).
+         EXPECT_NEAR(sound_level(out).rms_db, -5, 0.5);
+       }},
       {"MonoNarrowbandSoundLength", "mono8k.mp4",
        {concat({{"-f", "lavfi", "-i", "color=c=black:size=160x120:rate=25:duration=4", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=8000:duration=4"}, kH264, {"-c:a", "aac", "-ac", "1", "@mono8k.mp4"}})},
        160, 120, 400,
