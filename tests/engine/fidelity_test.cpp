@@ -265,6 +265,7 @@ struct Row {
   int height = 240;
   int video_kbps = 400;           // 0: the same as the source
   std::function<void(const std::string& source, const std::string& output)> check;
+  bool all_tracks = false;  // every sound track and the text subtitles
 };
 
 void PrintTo(const Row& row, std::ostream* out) { *out << row.kind; }
@@ -430,6 +431,31 @@ const std::vector<Row>& rows() {
          expect_together(out, 2, 0);
          EXPECT_NEAR(start_seconds(out, "v:0"), 0, 0.001);
        }},
+      // Players show an MP4 track's handler name as its title.
+      {"Mp4TrackTitlesWithAllTracks", "titles.mp4",
+       {{"cue", "@cue.srt"},
+        concat({{"-f", "lavfi", "-i", "color=c=gray:size=160x120:rate=25:duration=2", "-f", "lavfi", "-i", "sine=frequency=440:duration=2",
+                 "-f", "lavfi", "-i", "sine=frequency=660:duration=2", "-f", "lavfi", "-i", "sine=frequency=880:duration=2", "-i", "@cue.srt",
+                 "-map", "0", "-map", "1", "-map", "2", "-map", "3", "-map", "4"}, kH264,
+                {"-c:a", "aac", "-c:s", "mov_text", "-metadata:s:a:0", "title=English", "-metadata:s:a:0", "language=eng",
+                 "-metadata:s:a:1", "title=Japanese", "-metadata:s:a:1", "language=jpn", "-metadata:s:a:2", "title=Commentary",
+                 "-metadata:s:a:2", "language=eng", "-disposition:a:2", "comment", "-metadata:s:s:0", "title=English",
+                 "-metadata:s:s:0", "language=eng", "@titles.mp4"}})},
+       160, 120, 400,
+       [](const std::string&, const std::string& out) {
+         const Args titles = {"-show_entries", "stream_tags=language,handler_name"};
+         EXPECT_EQ(probe_value(concat({{"-select_streams", "a"}, titles}), out), "eng,English\njpn,Japanese\neng,Commentary");
+         EXPECT_EQ(probe_value(concat({{"-select_streams", "s"}, titles}), out), "eng,English");
+       },
+       true},
+      {"QuickTimeTimecode", "timecode.mov",
+       {concat({{"-f", "lavfi", "-i", "color=c=gray:size=160x120:rate=25:duration=2"}, kH264, {"-timecode", "01:02:03:04", "@timecode.mov"}})},
+       160, 120, 400,
+       [](const std::string&, const std::string& out) {
+         EXPECT_EQ(probe_value({"-select_streams", "v:0", "-show_entries", "stream_tags=timecode"}, out), "01:02:03:04");
+         EXPECT_EQ(probe_value({"-select_streams", "d", "-show_entries", "stream=codec_tag_string:stream_tags=timecode"}, out),
+                   "tmcd,01:02:03:04");
+       }},
       {"PngCodedMovie", "png.mov", {{"-f", "lavfi", "-i", "testsrc=size=160x120:rate=10:duration=1", "-c:v", "png", "@png.mov"}},
        160, 120, 400,
        [](const std::string&, const std::string& out) { EXPECT_EQ(video_frame_count(out), 10); }},
@@ -443,12 +469,16 @@ const std::vector<Row>& rows() {
   return table;
 }
 
-// Runs one make step: ffmpeg, or joining files.
+// Runs one make step: ffmpeg, joining files, or writing a subtitle cue.
 bool make_step(Args args, const std::string& folder) {
   for (std::string& arg : args) {
     if (!arg.empty() && arg[0] == '@') arg = folder + "/" + arg.substr(1);
   }
   if (args[0] == "join") return join_clusters(args[1], args[2], args[3]);
+  if (args[0] == "cue") {
+    std::ofstream(args[1]) << "1\n00:00:00,500 --> 00:00:01,500\nHello\n";
+    return true;
+  }
   if (args[0] == "cat") {
     std::ofstream out(args[3], std::ios::binary);
     for (int i = 1; i <= 2; ++i) out << std::ifstream(args[i], std::ios::binary).rdbuf();
@@ -475,6 +505,7 @@ TEST_P(Fidelity, OutputLooksAndSoundsLikeTheSource) {
   targets.video_width = row.width;
   targets.video_height = row.height;
   targets.video_bit_rate = row.video_kbps * 1000;
+  targets.all_tracks = row.all_tracks;
   const auto outputs = fill_job({source}, folder_, targets);
   corvane::convert_worker(corvane::job_record());
   ASSERT_EQ(corvane::job_record().file_status[0].load(), corvane::kFileDone) << corvane::job_record().failure_reasons[0];
