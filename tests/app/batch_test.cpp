@@ -142,7 +142,8 @@ class BatchTest : public corvane::test::BatchWindowTest {
     CCheckListCtrl& list = list_();
     QCOMPARE(list.RowCount(), 4);
     QCOMPARE(desktop_.messages,
-             std::vector<std::string>{"以下文件无法添加：\nnotes.avi: 无法打开：文件已损坏或不是媒体文件\n\n已添加 4 个文件，共 5 个。"});
+             std::vector<std::string>{
+                 "以下文件无法添加：\nnotes.avi: 无法打开：文件已损坏或不是媒体文件\n\n已添加 4 个文件，共 5 个。"});
     const QStringList order = {"h264_aac.mp4", "mpeg4.avi", "hevc.mkv", "ten_seconds.mp4"};
     for (int row = 0; row < 4; ++row) QCOMPARE(list.Text(row, 0), fixture_path(order[row]));
     QCOMPARE(list.Text(0, 1), QString("mp4"));

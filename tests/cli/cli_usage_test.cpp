@@ -205,8 +205,7 @@ TEST(CliUsage, RefusesAFileThatIsNoVideo) {
 
   const ProgramResult converted = run_cli({"-o", (dir / "out").string(), input});
   EXPECT_EQ(converted.exit_code, 1);
-  EXPECT_NE(converted.err.find(input + ": refused: cannot be opened as a media file"),
-            std::string::npos)
+  EXPECT_NE(converted.err.find(input + ": refused: cannot be opened as a media file"), std::string::npos)
       << converted.err;
   EXPECT_TRUE(fs::is_empty(dir / "out"));
 

@@ -165,10 +165,10 @@ Level sound_level(const std::string& path) {
 // The RMS level of each channel of the first sound track, in dBFS, as the
 // astats filter measures it.
 std::vector<double> channel_rms_db(const std::string& path) {
-  const std::string err = run_program("ffmpeg", {"-nostdin", "-i", path, "-vn", "-af",
-                                                 "astats=measure_overall=none:measure_perchannel=RMS_level", "-f",
-                                                 "null", "-"})
-                              .err;
+  const std::string err =
+      run_program("ffmpeg", {"-nostdin", "-i", path, "-vn", "-af",
+                             "astats=measure_overall=none:measure_perchannel=RMS_level", "-f", "null", "-"})
+          .err;
   std::vector<double> levels;
   const std::string label = "RMS level dB: ";
   for (size_t at = err.find(label); at != std::string::npos; at = err.find(label, at + 1)) {

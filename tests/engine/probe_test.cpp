@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "engine/input/probe.h"
-#include "engine/run/failure_text.h"
 #include "engine/run/engine_globals.h"
+#include "engine/run/failure_text.h"
 #include "support/clips.h"
 #include "support/run_program.h"
 #include "support/scratch_folder.h"
@@ -156,10 +156,10 @@ TEST_F(ProbeTest, RefusalsSayWhy) {
     args.insert(args.end(), make.begin(), make.end());
     ASSERT_EQ(corvane::test::run_program("ffmpeg", args).exit_code, 0) << make.back();
   }
-  ASSERT_EQ(corvane::test::run_program("/bin/sh", {"-c", "head -c 20000 \"$0\" >\"$1\"", fixture("h264_aac.mp4"),
-                                                   truncated})
-                .exit_code,
-            0);
+  ASSERT_EQ(
+      corvane::test::run_program("/bin/sh", {"-c", "head -c 20000 \"$0\" >\"$1\"", fixture("h264_aac.mp4"), truncated})
+          .exit_code,
+      0);
   struct Case {
     std::string path;
     Reason reason;

@@ -137,7 +137,8 @@ TEST_F(RealFileTiming, OggWithDamagedSoundStamps) {
   ASSERT_EQ(corvane::job_record().file_status[0].load(), corvane::kFileDone);
   const std::string& output = outputs[0];
   EXPECT_NEAR(video_seconds(output), 8.21, 0.05);
-  const double sound = std::atof(probe_value({"-select_streams", "a:0", "-show_entries", "stream=duration"}, output).c_str());
+  const double sound =
+      std::atof(probe_value({"-select_streams", "a:0", "-show_entries", "stream=duration"}, output).c_str());
   EXPECT_NEAR(sound, video_seconds(output), 0.1);
   EXPECT_LT(largest_picture_gap(picture_times(output)), 0.1);
   EXPECT_EQ(decode_errors(output), "");
