@@ -30,15 +30,12 @@ TEST(ProbeReasons, DecoderErrorsAreNotTheProbesOwnResults) {
     const char* text;
   } cases[] = {
       {{Reason::DecoderFailed, AVERROR(EPERM)}, AVERROR(EPERM), "a decoder cannot be opened (Operation not permitted)"},
-      {{Reason::DecoderFailed, AVERROR(ENOENT)},
-       AVERROR(ENOENT),
+      {{Reason::DecoderFailed, AVERROR(ENOENT)}, AVERROR(ENOENT),
        "a decoder cannot be opened (No such file or directory)"},
       {{Reason::DecoderFailed, AVERROR(EINVAL)}, AVERROR(EINVAL), "a decoder cannot be opened (Invalid argument)"},
-      {{Reason::NoPictureDecoder, AVERROR_DECODER_NOT_FOUND},
-       AVERROR_DECODER_NOT_FOUND,
+      {{Reason::NoPictureDecoder, AVERROR_DECODER_NOT_FOUND}, AVERROR_DECODER_NOT_FOUND,
        "its picture cannot be decoded (no decoder for it)"},
-      {{Reason::NotOpened, AVERROR_INVALIDDATA},
-       corvane::kProbeNoVideo,
+      {{Reason::NotOpened, AVERROR_INVALIDDATA}, corvane::kProbeNoVideo,
        "cannot be opened as a media file (Invalid data found when processing input)"},
       {{Reason::NoVideo, 0}, corvane::kProbeNoVideo, "has no video stream"},
       {{Reason::SoundOnly, 0}, corvane::kProbeNoVideo, "has sound but no video"},
