@@ -144,4 +144,22 @@ TEST_F(RealFileTiming, OggWithDamagedSoundStamps) {
   EXPECT_EQ(decode_errors(output), "");
 }
 
+// H.264 whose first two pictures do not decode (the decoder then shuffles
+// its presentation stamps) beside MP3 sound from 0.067 s: the first picture
+// at its own time, 0.067 s, as the sound is, and a clean decode.
+TEST_F(RealFileTiming, H264WhoseFirstPicturesDoNotDecode) {
+  const std::string packed = debian_file("opencv-doc", "/usr/share/doc/opencv-doc/opencv4/html/box.mp4.gz");
+  if (packed.empty()) GTEST_SKIP() << "opencv-doc cannot be had (no network?)";
+  const std::string input = (folder_ / "box.mp4").string();
+  ASSERT_EQ(run_program("/bin/sh", {"-c", "gzip -dc \"$0\" >\"$1\"", packed, input}).exit_code, 0);
+  const auto outputs = fill_job({input}, folder_);
+  corvane::convert_worker(corvane::job_record());
+  ASSERT_EQ(corvane::job_record().file_status[0].load(), corvane::kFileDone);
+  const std::string& output = outputs[0];
+  EXPECT_NEAR(start_seconds(output, "v:0") - start_seconds(output), 0.067, 0.002);
+  EXPECT_NEAR(start_seconds(input, "a:0"), 0.067, 0.001);
+  EXPECT_NEAR(beep_seconds(output) - start_seconds(output), beep_seconds(input) - start_seconds(input), 0.03);
+  EXPECT_EQ(decode_errors(output), "");
+}
+
 }  // namespace
