@@ -36,8 +36,9 @@ const presets::TextKey* reason_key(Reason reason) {
     case Reason::Socket:
     case Reason::SpecialFile:
     case Reason::NotRegularFile: return &keys::kRefusedSpecial;
-    case Reason::NotOpened:
+    case Reason::NotOpened: return &keys::kRefusedNotOpened;
     case Reason::NoVideo: return &keys::kRefusedNoVideo;
+    case Reason::SoundOnly: return &keys::kRefusedSoundOnly;
     case Reason::NoStreamInfo: return &keys::kRefusedNoStreamInfo;
     case Reason::NoMemory: return &keys::kErrorNoMemory;
     case Reason::NoPictureDecoder:

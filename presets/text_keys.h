@@ -118,7 +118,7 @@ inline constexpr TextKey kRefusedMissing{"TISHI", "wjbcz", "文件不存在"};
 inline constexpr TextKey kRefusedNoAccess{"TISHI", "wqx", "没有读取权限"};
 inline constexpr TextKey kRefusedFolder{"TISHI", "swjj", "这是一个文件夹"};
 inline constexpr TextKey kRefusedSpecial{"TISHI", "bsptwj", "不是普通文件"};
-inline constexpr TextKey kRefusedNoVideo{"TISHI", "wsp", "文件无法打开或不含视频"};
+inline constexpr TextKey kRefusedNoVideo{"TISHI", "wsp", "文件不含视频"};
 inline constexpr TextKey kRefusedNoStreamInfo{"TISHI", "wlxx", "无法读取流信息"};
 inline constexpr TextKey kRefusedNoDecoder{"TISHI", "wjmq", "无法打开解码器"};
 inline constexpr TextKey kErrorNoMemory{"TISHI", "ncbz", "内存不足"};
@@ -176,6 +176,10 @@ inline constexpr TextKey kErrorNameTooLong{"TISHI", "mcgc", "名称太长"};
 
 // A file refused because it names other files (a playlist).
 inline constexpr TextKey kRefusedPlaylist{"TISHI", "bflb", "这是播放列表，不是视频"};
+// A file refused because it has sound but no video (a cover is none), or
+// because it cannot be opened as media at all (damaged, or no media file).
+inline constexpr TextKey kRefusedSoundOnly{"TISHI", "zysy", "it has sound but no video"};
+inline constexpr TextKey kRefusedNotOpened{"TISHI", "wfdk", "it cannot be opened: damaged, or not a media file"};
 
 // "Skip files already converted": the options' tick box, a skipped row's
 // status and its tip (%1 the output that holds it), and the end's count (%1).
@@ -251,6 +255,7 @@ inline constexpr TextKey kAll[] = {
     kAddFolderPickerTitle, kLookingInFolders,    kFolderFoundCount,
     kKeepTreeBox,         kFileInTheWay,         kLinkInTheWay,
     kRestoreQuestion,
+    kRefusedSoundOnly,    kRefusedNotOpened,
 };
 
 }  // namespace text_keys

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "engine/input/track_titles.h"
+
 namespace corvane {
 namespace {
 
@@ -108,6 +110,7 @@ int open_local_input(const std::string& path, av::InputContextPtr& input) {
   av::DictionaryPtr options(raw_options);
   if (ret < 0) return ret;
   input.reset(opened);
+  read_track_titles(opened, path);
   return 0;
 }
 

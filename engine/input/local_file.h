@@ -18,7 +18,8 @@ Refusal check_local_file(const std::string& path);
 // reachable from inside it and no other file: kErrorNotRegularFile for
 // anything but a regular file, kErrorPlaylist for a file whose demuxer reads
 // the files it names (a playlist, an edit list), and any later attempt of a
-// demuxer to open a file besides its input fails with kErrorPlaylist.
+// demuxer to open a file besides its input fails with kErrorPlaylist. Track
+// titles the demuxer leaves unread are added (track_titles.h).
 int open_local_input(const std::string& path, av::InputContextPtr& input);
 
 // avio_open for writing a local file.

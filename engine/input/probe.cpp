@@ -135,7 +135,7 @@ Refusal probe_file(JobRecord& job, EngineGlobals& globals) {
     record_duration(job, input);
   }
   // Every other stream that can be decoded. The profile is the last video
-  // stream's, and a file whose only picture is a cover still has one.
+  // stream's, a cover's too.
   int video_index = -1;
   for (unsigned i = 0; i < input->nb_streams; ++i) {
     AVStream* stream = input->streams[i];
@@ -180,7 +180,8 @@ Refusal probe_file(JobRecord& job, EngineGlobals& globals) {
     job.video_bit_rate =
         saturated(source_video_rate(input, stream, globals.stream_slots[picture.index].decoder.get(), job.duration_us));
   }
-  if (video_index < 0) return {Reason::NoVideo, 0};
+  // A cover is no video: a file of sound with or without one is refused alike.
+  if (picture.index < 0) return {sound_candidates(input).empty() ? Reason::NoVideo : Reason::SoundOnly, 0};
   if (job.range_start_us < 0) return {Reason::BadStart, 0};
   return {};
 }

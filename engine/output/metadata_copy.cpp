@@ -81,6 +81,21 @@ void copy_track_tags(const AVStream* input, AVStream* output) {
   output->disposition = (output->disposition & ~kTrackMarks) | (input->disposition & kTrackMarks);
 }
 
+void copy_timecode(const AVFormatContext* input, int video_index, AVStream* output, AVRational rate) {
+  const auto timecode = [](const AVDictionary* tags) {
+    const AVDictionaryEntry* entry = av_dict_get(tags, "timecode", nullptr, 0);
+    return entry && entry->value[0] != '\0' ? entry->value : nullptr;
+  };
+  const char* found = video_index >= 0 ? timecode(input->streams[video_index]->metadata) : nullptr;
+  for (unsigned i = 0; !found && i < input->nb_streams; ++i) {
+    if (input->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_DATA) found = timecode(input->streams[i]->metadata);
+  }
+  if (!found) found = timecode(input->metadata);
+  if (!found || rate.num <= 0 || rate.den <= 0) return;
+  av_dict_set(&output->metadata, "timecode", found, 0);
+  if (output->avg_frame_rate.num == 0) output->avg_frame_rate = rate;
+}
+
 void mark_output_maker(AVFormatContext* output) {
   av_dict_set(&output->metadata, "encoding_tool", "Corvane " CORVANE_VERSION, 0);
 }

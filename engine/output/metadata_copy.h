@@ -23,6 +23,12 @@ const char* capture_date_of(const AVFormatContext* input);
 // forced ...). The default mark is the caller's to give.
 void copy_track_tags(const AVStream* input, AVStream* output);
 
+// The picture's timecode ("01:00:00:00"): the video stream's own, else a
+// timecode track's, else the file's; the MP4 and QuickTime writers make a
+// timecode track of it, counted at `rate` (the output picture's frame rate).
+// Nothing when the input has none.
+void copy_timecode(const AVFormatContext* input, int video_index, AVStream* output, AVRational rate);
+
 // Names this program with its version as the output's maker (the MP4
 // writer's encoding tool; its "encoder" is the library's own).
 void mark_output_maker(AVFormatContext* output);

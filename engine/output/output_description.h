@@ -1,6 +1,6 @@
 #pragma once
 // What the output says about itself besides its tracks: the content tags of
-// its input and this program as its maker. (Its chapters follow once the
+// its input, the picture's timecode and this program as its maker. (Its chapters follow once the
 // picture and sound are written, up to their end: output/chapters.h.)
 #include <string>
 #include <vector>

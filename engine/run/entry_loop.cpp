@@ -169,9 +169,16 @@ int64_t input_size(AVFormatContext* input) { return input->pb ? avio_size(input-
 
 // Hands every frame the packet yields (null: what the decoder still holds) to
 // the encoding side.
-int decode_into(JobRecord& job, EngineGlobals& globals, EncodeStages& stages, int index, const AVPacket* packet) {
+int decode_into(JobRecord& job, EngineGlobals& globals, EncodeStages& stages, int index, const AVPacket* packet,
+                bool in_order = false) {
   return decode_packet(globals.stream_slots[index].decoder.get(), packet, job.decoded_frame.get(),
-                       [&](AVFrame* frame) { return stages.put(index, frame); });
+                       [&](AVFrame* frame) {
+                         // Pictures stored in the order they are shown are timed by their own
+                         // packets: a decoder that lost its first pictures can shuffle its
+                         // presentation stamps.
+                         if (in_order) frame->best_effort_timestamp = frame->pkt_dts;
+                         return stages.put(index, frame);
+                       });
 }
 
 // The reading side: reads and decodes until the input ends, a cancel arrives
@@ -182,6 +189,11 @@ int read_and_decode(JobRecord& job, EngineGlobals& globals, EncodeStages& stages
   AVPacket* packet = input_packet.get();
   AVFormatContext* input = globals.input_context.get();
   StampContinuity continuity(input);
+  // Picture streams each of whose packets so far is shown when it is decoded.
+  std::vector<char> in_order(input->nb_streams);
+  for (unsigned i = 0; i < input->nb_streams; ++i) {
+    in_order[i] = input->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
+  }
   SubtitleTracks subtitles(globals);
   // Subtitles and chapters end where the picture and sound do.
   int64_t media_end = 0;
@@ -193,12 +205,13 @@ int read_and_decode(JobRecord& job, EngineGlobals& globals, EncodeStages& stages
     const int index = packet->stream_index;
     if (converted_stream(globals, index)) {
       job.packet_stream = index;
+      if (packet->pts == AV_NOPTS_VALUE || packet->pts != packet->dts) in_order[index] = 0;
       continuity.adjust(packet, input->streams[index]);
       if (subtitle_stream(globals, index)) {
         result = subtitles.convert(index, packet);
       } else {
         media_end = std::max(media_end, packet_end(globals, packet, input->streams[index]));
-        result = decode_into(job, globals, stages, index, packet);
+        result = decode_into(job, globals, stages, index, packet, in_order[index] != 0);
         if (result >= 0) result = subtitles.media_reached(media_end);
       }
     }
@@ -214,7 +227,7 @@ int read_and_decode(JobRecord& job, EngineGlobals& globals, EncodeStages& stages
   decoded.insert(decoded.end(), globals.extra_sound_indexes.begin(), globals.extra_sound_indexes.end());
   for (const int index : decoded) {
     if (!converted_stream(globals, index)) continue;
-    const int ret = decode_into(job, globals, stages, index, nullptr);
+    const int ret = decode_into(job, globals, stages, index, nullptr, in_order[index] != 0);
     if (ret < 0) return ret;
   }
   return 0;

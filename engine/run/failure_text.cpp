@@ -21,6 +21,13 @@ bool memory_short() {
 
 std::string special_file(const char* kind) { return std::string("it is ") + kind + ", not a regular file"; }
 
+// "what (FFmpeg's words for error)"; what alone for no error.
+std::string with_error(const char* what, int error) {
+  char text[AV_ERROR_MAX_STRING_SIZE] = {};
+  if (error == 0 || av_strerror(error, text, sizeof text) < 0) return what;
+  return std::string(what) + " (" + text + ")";
+}
+
 }  // namespace
 
 int memory_cause(int error) {
@@ -47,16 +54,13 @@ std::string reason_text(const Refusal& refusal) {
     case Reason::BlockDevice: return special_file("a block device");
     case Reason::Socket: return special_file("a socket");
     case Reason::SpecialFile: return special_file("a special file");
-    case Reason::NotOpened:
-    case Reason::NoVideo: return "cannot be opened or has no video stream";
+    case Reason::NotOpened: return with_error("cannot be opened as a media file", refusal.error);
+    case Reason::NoVideo: return "has no video stream";
+    case Reason::SoundOnly: return "has sound but no video";
     case Reason::NoStreamInfo: return "its stream information cannot be read";
     case Reason::NoMemory: return "out of memory";
     case Reason::NoPictureDecoder: return "its picture cannot be decoded (no decoder for it)";
-    case Reason::DecoderFailed: {
-      char text[AV_ERROR_MAX_STRING_SIZE] = {};
-      av_strerror(refusal.error, text, sizeof text);
-      return std::string("a decoder cannot be opened (") + text + ")";
-    }
+    case Reason::DecoderFailed: return with_error("a decoder cannot be opened", refusal.error);
     case Reason::BadStart: return "its start time is unusable";
     case Reason::NotRegularFile: return "not a regular file";
     case Reason::NoPicture: return "no decodable picture";

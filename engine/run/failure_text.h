@@ -29,8 +29,8 @@ struct EntryFailure {
 std::string failure_text(int error);
 
 // Why a file is refused or failed, as corvane-cli says it: "Is a directory",
-// "it is a FIFO, not a regular file", "cannot be opened or has no video
-// stream", "a decoder cannot be opened (Invalid argument)", ...
+// "it is a FIFO, not a regular file", "has sound but no video", "cannot be
+// opened as a media file (Invalid data found when processing input)", ...
 std::string reason_text(const Refusal& refusal);
 
 // AVERROR(ENOMEM) for an error that a library or a thread start gives in

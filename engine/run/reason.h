@@ -40,9 +40,10 @@ enum class Reason : uint8_t {
   // Added later; kept after the others so that their codes stay as they were.
   Playlist,     // it names other files (a playlist), which are never opened
   InputShrank,  // the input became shorter while it was converted
+  SoundOnly,    // sound and no video (a cover picture is no video)
 };
 
-inline constexpr Reason kLastReason = Reason::InputShrank;
+inline constexpr Reason kLastReason = Reason::SoundOnly;
 
 // A reason and the FFmpeg or system error behind it (0 for none).
 struct Refusal {

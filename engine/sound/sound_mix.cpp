@@ -1,5 +1,7 @@
 #include "engine/sound/sound_mix.h"
 
+#include <cmath>
+
 extern "C" {
 #include <libavutil/samplefmt.h>
 }
@@ -62,13 +64,16 @@ int mix_to_stereo(const AVFrame* in, AVFrame* out) {
   const AVSampleFormat packed = av_get_packed_sample_fmt(format);
   auto* left = reinterpret_cast<float*>(out->extended_data[0]);
   auto* right = reinterpret_cast<float*>(out->extended_data[1]);
+  // Unrelated channels of one level add up to that level: the mix is as loud
+  // as each channel heard alone.
+  const float gain = 1 / std::sqrt(static_cast<float>(channels));
   for (int i = 0; i < in->nb_samples; ++i) {
     float sum = 0;
     for (int c = 0; c < channels; ++c) {
       sum += planar ? sample_at(in->extended_data[c], packed, i)
                     : sample_at(in->extended_data[0], packed, static_cast<size_t>(i) * channels + c);
     }
-    left[i] = right[i] = sum / static_cast<float>(channels);
+    left[i] = right[i] = sum * gain;
   }
   return 0;
 }

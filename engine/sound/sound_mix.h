@@ -9,8 +9,10 @@ namespace corvane {
 // than the resampler takes.
 bool needs_even_mix(const AVChannelLayout& layout);
 
-// Every channel of in, in equal parts, in both channels of out: stereo
-// planar float at in's rate, with in's time stamps. out is (re)filled.
+// Every channel of in, each at 1/sqrt(channels), in both channels of out:
+// stereo planar float at in's rate, with in's time stamps. Channels that
+// sound together can pass full scale: the caller guards the peaks. out is
+// (re)filled.
 int mix_to_stereo(const AVFrame* in, AVFrame* out);
 
 }  // namespace corvane

@@ -236,7 +236,10 @@ int convert_sound(JobRecord& job, EngineGlobals& globals, SoundState& state, con
     if (!state.mixed) return AVERROR(ENOMEM);
     const int ret = mix_to_stereo(decoded, state.mixed.get());
     if (ret < 0) return ret;
-    decoded = state.mixed.get();
+    AVFrame* mixed = state.mixed.get();
+    state.guard.apply(mixed->extended_data, mixed->nb_samples, mixed->ch_layout.nb_channels,
+                      static_cast<AVSampleFormat>(mixed->format), mixed->sample_rate);
+    decoded = mixed;
   }
   const bool fits = state.resampler ? matches_resampler(decoded, state.resampler.get())
                                   : matches_encoder(decoded, slot.encoder.get());

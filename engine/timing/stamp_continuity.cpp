@@ -10,6 +10,20 @@ namespace {
 constexpr int64_t kLargestBackStep = AV_TIME_BASE / 10;
 constexpr int64_t kLargestReorderStep = AV_TIME_BASE / 2;
 constexpr int64_t kLargestLeap = 10 * static_cast<int64_t>(AV_TIME_BASE);
+// Sound whose first stamp is this far before its stream's own start was
+// stamped by a demuxer that could not read it (a damaged Ogg page).
+constexpr int64_t kLargestEarlyStart = AV_TIME_BASE;
+
+// The first stamp of a sound stream is far before the start its demuxer
+// gives it.
+bool stamped_before_start(const AVPacket* packet, const AVStream* stream) {
+  const int64_t stamp = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+  if (stream->codecpar->codec_type != AVMEDIA_TYPE_AUDIO || stamp == AV_NOPTS_VALUE ||
+      stream->start_time == AV_NOPTS_VALUE) {
+    return false;
+  }
+  return av_rescale_q(stream->start_time - stamp, stream->time_base, AV_TIME_BASE_Q) > kLargestEarlyStart;
+}
 
 }  // namespace
 
@@ -29,6 +43,15 @@ void StampContinuity::adjust(AVPacket* packet, const AVStream* stream) {
   if (!track.started) {
     track.started = true;
     track.restart = shifts_.size() - 1;
+    track.unstamped = stamped_before_start(packet, stream);
+    if (track.unstamped) {
+      packet->pts = packet->dts = stream->start_time;
+      return;
+    }
+  }
+  if (track.unstamped) {
+    packet->pts = packet->dts = AV_NOPTS_VALUE;
+    return;
   }
   const bool decoding_stamp = packet->dts != AV_NOPTS_VALUE;
   const int64_t stamp = decoding_stamp ? packet->dts : packet->pts;

@@ -10,7 +10,10 @@
 // stamps are numbered like the packets around it (an Ogg whose sound starts
 // before its picture, with a first page the demuxer could not stamp); when
 // such a stream goes back to before time 0 after the others have begun, they
-// take its shift at once, as the ffmpeg program does.
+// take its shift at once, as the ffmpeg program does. Sound whose first
+// stamp lies far before its stream's declared start (damaged pages stamped by
+// guess, going back page after page) keeps no stamps but that start: it is
+// laid end to end from there.
 #include <cstdint>
 #include <vector>
 
@@ -37,6 +40,7 @@ class StampContinuity {
     int64_t latest_dts = AV_NOPTS_VALUE;
     int64_t latest_pts = AV_NOPTS_VALUE;
     int64_t next = AV_NOPTS_VALUE;  // where the next stamp is expected
+    bool unstamped = false;         // its stamps are dropped after the first
   };
   bool leaps_ = false;
   std::vector<int64_t> shifts_{0};  // per restart, in AV_TIME_BASE units

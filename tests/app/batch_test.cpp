@@ -144,7 +144,8 @@ class BatchTest : public corvane::test::BatchWindowTest {
     CCheckListCtrl& list = list_();
     QCOMPARE(list.RowCount(), 4);
     QCOMPARE(desktop_.messages,
-             std::vector<std::string>{"以下文件无法添加：\nnotes.avi: 文件无法打开或不含视频\n\n已添加 4 个文件，共 5 个。"});
+             std::vector<std::string>{
+                 "以下文件无法添加：\nnotes.avi: 无法打开：文件已损坏或不是媒体文件\n\n已添加 4 个文件，共 5 个。"});
     const QStringList order = {"h264_aac.mp4", "mpeg4.avi", "hevc.mkv", "ten_seconds.mp4"};
     for (int row = 0; row < 4; ++row) QCOMPARE(list.Text(row, 0), fixture_path(order[row]));
     QCOMPARE(list.Text(0, 1), QString("mp4"));
@@ -164,12 +165,13 @@ class BatchTest : public corvane::test::BatchWindowTest {
     QVERIFY(QFile::copy(fixture_path("h264_aac.mp4"), locked));
     QFile::setPermissions(locked, QFileDevice::WriteOwner);
     const bool locked_unreadable = !QFileInfo(locked).isReadable();  // root reads everything
-    dlg_->AddDroppedFiles({work_file("gone.mp4"), folder, locked});
+    dlg_->AddDroppedFiles({work_file("gone.mp4"), folder, locked, fixture_path("audio_only.m4a")});
     QCOMPARE(desktop_.messages.size(), size_t{1});
     const QString message = QString::fromStdString(desktop_.messages[0]);
     QVERIFY2(message.contains("gone.mp4: 文件不存在"), qPrintable(message));
     QVERIFY2(!message.contains("a folder.mp4"), qPrintable(message));
     QVERIFY2(message.endsWith("\n已添加 0 个视频；跳过 0 个其他文件"), qPrintable(message));
+    QVERIFY2(message.contains("audio_only.m4a: 只有声音，没有视频"), qPrintable(message));
     if (locked_unreadable) QVERIFY2(message.contains("locked.mp4: 没有读取权限"), qPrintable(message));
     QCOMPARE(list_().RowCount(), locked_unreadable ? 0 : 1);
   }

@@ -86,7 +86,8 @@ class StartUpTest : public corvane::test::WindowTest {
     // its end says what was refused.
     QTRY_VERIFY_WITH_TIMEOUT(!desktop_.messages.empty(), 30000);
     QCOMPARE(desktop_.messages,
-             std::vector<std::string>{"以下文件无法添加：\nnotes.mkv: 文件无法打开或不含视频\n\n已添加 3 个文件，共 4 个。"});
+             std::vector<std::string>{
+                 "以下文件无法添加：\nnotes.mkv: 无法打开：文件已损坏或不是媒体文件\n\n已添加 3 个文件，共 4 个。"});
     QCOMPARE(list.RowCount(), 3);
     QCOMPARE(list.Text(0, 0), fixture_path("h264_aac.mp4"));
     QCOMPARE(list.Text(1, 0), fixture_path("mpeg4.avi"));

@@ -128,8 +128,7 @@ TEST_F(CliConversion, RefusedFilesAreReportedAndTheOthersConverted) {
 
   const ProgramResult result = run_cli({"-o", out_dir().string(), one, notes, missing, no_extension, two});
   EXPECT_EQ(result.exit_code, 1);
-  EXPECT_NE(result.err.find(notes + ": refused: cannot be opened or has no video stream"), std::string::npos)
-      << result.err;
+  EXPECT_NE(result.err.find(notes + ": refused: cannot be opened as a media file"), std::string::npos) << result.err;
   EXPECT_NE(result.err.find(missing + ": refused: No such file or directory"), std::string::npos) << result.err;
   EXPECT_NE(result.err.find(no_extension + ": refused: its file name has no extension"), std::string::npos)
       << result.err;

@@ -134,7 +134,7 @@ TEST_F(CliFolders, ANameInTheWayOfASubfolderFailsOnlyItsEntries) {
     const std::string blocked = "refused: cannot make the folder '" + out("2019") + "': " + c.what;
     EXPECT_NE(result.err.find(tree("2019/June/clip.mp4") + ": " + blocked), std::string::npos) << result.err;
     EXPECT_NE(result.err.find(tree("2019/May/clip.mp4") + ": " + blocked), std::string::npos) << result.err;
-    EXPECT_NE(result.err.find(tree("notes.txt") + ": refused: cannot be opened or has no video stream"),
+    EXPECT_NE(result.err.find(tree("notes.txt") + ": refused: cannot be opened as a media file"),
               std::string::npos)
         << result.err;
     EXPECT_EQ(outputs(), (std::set<std::string>{"clip2.mp4", "clip10.mp4", "linked.mp4"}));

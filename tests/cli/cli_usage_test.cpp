@@ -167,7 +167,8 @@ TEST(CliUsage, DashReadsTheFileNamesFromStandardInput) {
   const ProgramResult listed =
       run_program("/bin/sh", {"-c", pipe, cli_path(), (dir / "a b.txt").string() + "\r\n\n/no/such.mp4\n"});
   EXPECT_EQ(listed.exit_code, 1);
-  EXPECT_NE(listed.err.find((dir / "a b.txt").string() + ": refused: cannot be opened or has no video stream\n"),
+  EXPECT_NE(listed.err.find((dir / "a b.txt").string() +
+                            ": refused: cannot be opened as a media file (Invalid data found when processing input)\n"),
             std::string::npos)
       << listed.err;
   EXPECT_NE(listed.err.find("/no/such.mp4: refused: No such file or directory\n"), std::string::npos) << listed.err;
@@ -204,8 +205,7 @@ TEST(CliUsage, RefusesAFileThatIsNoVideo) {
 
   const ProgramResult converted = run_cli({"-o", (dir / "out").string(), input});
   EXPECT_EQ(converted.exit_code, 1);
-  EXPECT_NE(converted.err.find(input + ": refused: cannot be opened or has no video stream"),
-            std::string::npos)
+  EXPECT_NE(converted.err.find(input + ": refused: cannot be opened as a media file"), std::string::npos)
       << converted.err;
   EXPECT_TRUE(fs::is_empty(dir / "out"));
 

@@ -46,10 +46,21 @@ std::string beep(double seconds, double at) {
          "),0.5*sin(2*PI*1000*t),0)':s=44100:d=" + std::to_string(seconds);
 }
 // Every channel a sine of 0.7 in phase: mixed into two they pass full scale.
+// No layout given: a bare count of channels.
 std::string loud(int channels, const std::string& layout) {
   std::string expr;
   for (int i = 0; i < channels; ++i) expr += std::string(i ? "|" : "") + "0.7*sin(2*PI*300*t)";
-  return "aevalsrc=" + expr + ":s=48000:d=4:c=" + layout;
+  return "aevalsrc=" + expr + ":s=48000:d=4" + (layout.empty() ? "" : ":c=" + layout);
+}
+// Nine channels of no layout, each a tone of its own pitch at -20 dBFS (or
+// silent), from `sounding` channels.
+std::string unplaced_nine(int sounding) {
+  std::string expr;
+  for (int i = 0; i < 9; ++i) {
+    expr += std::string(i ? "|" : "") +
+            (i < sounding ? "0.1414*sin(2*PI*" + std::to_string(300 + 100 * i) + "*t)" : std::string("0"));
+  }
+  return "aevalsrc=" + expr + ":s=48000:d=4";
 }
 const Args kH264 = {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"};
 
@@ -220,6 +231,21 @@ Level sound_level(const std::string& path) {
   return level;
 }
 
+// The RMS level of each channel of the first sound track, in dBFS, as the
+// astats filter measures it.
+std::vector<double> channel_rms_db(const std::string& path) {
+  const std::string err =
+      run_program("ffmpeg", {"-nostdin", "-i", path, "-vn", "-af",
+                             "astats=measure_overall=none:measure_perchannel=RMS_level", "-f", "null", "-"})
+          .err;
+  std::vector<double> levels;
+  const std::string label = "RMS level dB: ";
+  for (size_t at = err.find(label); at != std::string::npos; at = err.find(label, at + 1)) {
+    levels.push_back(std::atof(err.c_str() + at + label.size()));
+  }
+  return levels;
+}
+
 // The main track's pitch, from its zero crossings.
 double sound_frequency(const std::string& path) {
   const std::vector<int16_t> samples = sound_samples(path, 1);
@@ -374,6 +400,7 @@ struct Row {
   int height = 240;
   int video_kbps = 400;           // 0: the same as the source
   std::function<void(const std::string& source, const std::string& output)> check;
+  bool all_tracks = false;  // every sound track and the text subtitles
 };
 
 void PrintTo(const Row& row, std::ostream* out) { *out << row.kind; }
@@ -530,6 +557,37 @@ const std::vector<Row>& rows() {
        {concat({{"-f", "lavfi", "-i", "color=c=gray:size=160x120:rate=25:duration=4", "-f", "lavfi", "-i", "aevalsrc=0|0|0.5*sin(2*PI*300*t)|0|0|0:s=48000:d=4:c=5.1"}, kH264, {"-c:a", "flac", "@centre51.mkv"}})},
        160, 120, 400,
        [](const std::string&, const std::string& out) { EXPECT_NEAR(sound_level(out).rms_db, -12, 0.5); }},
+      // Nine channels of no layout: unrelated channels of one level mix to
+      // that level on each side, so one sounding alone comes through at
+      // -20 - 10*log10(9) = -29.5 dBFS on each side (-26.5 dBFS from both sides
+      // together), never averaged down to -39 dBFS.
+      {"NineUnplacedChannelsOneSounding", "nine_one.mkv",
+       {concat({{"-f", "lavfi", "-i", "color=c=gray:size=160x120:rate=25:duration=4", "-f", "lavfi", "-i", unplaced_nine(1)}, kH264, {"-c:a", "pcm_s16le", "@nine_one.mkv"}})},
+       160, 120, 400,
+       [](const std::string&, const std::string& out) {
+         const std::vector<double> sides = channel_rms_db(out);
+         ASSERT_EQ(sides.size(), 2u);
+         EXPECT_NEAR(sides[0], -29.5, 0.5);
+         EXPECT_NEAR(sides[1], -29.5, 0.5);
+       }},
+      {"NineUnplacedChannelsTogether", "nine_all.mkv",
+       {concat({{"-f", "lavfi", "-i", "color=c=gray:size=160x120:rate=25:duration=4", "-f", "lavfi", "-i", unplaced_nine(9)}, kH264, {"-c:a", "pcm_s16le", "@nine_all.mkv"}})},
+       160, 120, 400,
+       [](const std::string&, const std::string& out) {
+         const std::vector<double> sides = channel_rms_db(out);
+         ASSERT_EQ(sides.size(), 2u);
+         EXPECT_NEAR(sides[0], -20, 0.5);
+         EXPECT_NEAR(sides[1], -20, 0.5);
+       }},
+      {"LoudNineUnplacedChannels", "nine_loud.mkv",
+       {concat({{"-f", "lavfi", "-i", "color=c=gray:size=160x120:rate=25:duration=4", "-f", "lavfi", "-i", loud(9, "")}, kH264, {"-c:a", "pcm_s16le", "@nine_loud.mkv"}})},
+       160, 120, 400,
+       [](const std::string&, const std::string& out) {
+         // Nine in phase add up to three times full scale: held at the
+         // guard's ceiling (a tone peaking at -2 dBFS is -5 dBFS RMS; the
+         // encoder's ripple on so pure a tone may still touch full scale).
+         EXPECT_NEAR(sound_level(out).rms_db, -5, 0.5);
+       }},
       {"MonoNarrowbandSoundLength", "mono8k.mp4",
        {concat({{"-f", "lavfi", "-i", "color=c=black:size=160x120:rate=25:duration=4", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=8000:duration=4"}, kH264, {"-c:a", "aac", "-ac", "1", "@mono8k.mp4"}})},
        160, 120, 400,
@@ -566,6 +624,31 @@ const std::vector<Row>& rows() {
          expect_together(out, 2, 0);
          EXPECT_NEAR(start_seconds(out, "v:0"), 0, 0.001);
        }},
+      // Players show an MP4 track's handler name as its title.
+      {"Mp4TrackTitlesWithAllTracks", "titles.mp4",
+       {{"cue", "@cue.srt"},
+        concat({{"-f", "lavfi", "-i", "color=c=gray:size=160x120:rate=25:duration=2", "-f", "lavfi", "-i", "sine=frequency=440:duration=2",
+                 "-f", "lavfi", "-i", "sine=frequency=660:duration=2", "-f", "lavfi", "-i", "sine=frequency=880:duration=2", "-i", "@cue.srt",
+                 "-map", "0", "-map", "1", "-map", "2", "-map", "3", "-map", "4"}, kH264,
+                {"-c:a", "aac", "-c:s", "mov_text", "-metadata:s:a:0", "title=English", "-metadata:s:a:0", "language=eng",
+                 "-metadata:s:a:1", "title=Japanese", "-metadata:s:a:1", "language=jpn", "-metadata:s:a:2", "title=Commentary",
+                 "-metadata:s:a:2", "language=eng", "-disposition:a:2", "comment", "-metadata:s:s:0", "title=English",
+                 "-metadata:s:s:0", "language=eng", "@titles.mp4"}})},
+       160, 120, 400,
+       [](const std::string&, const std::string& out) {
+         const Args titles = {"-show_entries", "stream_tags=language,handler_name"};
+         EXPECT_EQ(probe_value(concat({{"-select_streams", "a"}, titles}), out), "eng,English\njpn,Japanese\neng,Commentary");
+         EXPECT_EQ(probe_value(concat({{"-select_streams", "s"}, titles}), out), "eng,English");
+       },
+       true},
+      {"QuickTimeTimecode", "timecode.mov",
+       {concat({{"-f", "lavfi", "-i", "color=c=gray:size=160x120:rate=25:duration=2"}, kH264, {"-timecode", "01:02:03:04", "@timecode.mov"}})},
+       160, 120, 400,
+       [](const std::string&, const std::string& out) {
+         EXPECT_EQ(probe_value({"-select_streams", "v:0", "-show_entries", "stream_tags=timecode"}, out), "01:02:03:04");
+         EXPECT_EQ(probe_value({"-select_streams", "d", "-show_entries", "stream=codec_tag_string:stream_tags=timecode"}, out),
+                   "tmcd,01:02:03:04");
+       }},
       {"PngCodedMovie", "png.mov", {{"-f", "lavfi", "-i", "testsrc=size=160x120:rate=10:duration=1", "-c:v", "png", "@png.mov"}},
        160, 120, 400,
        [](const std::string&, const std::string& out) { EXPECT_EQ(video_frame_count(out), 10); }},
@@ -579,12 +662,16 @@ const std::vector<Row>& rows() {
   return table;
 }
 
-// Runs one make step: ffmpeg, or joining files.
+// Runs one make step: ffmpeg, joining files, or writing a subtitle cue.
 bool make_step(Args args, const std::string& folder) {
   for (std::string& arg : args) {
     if (!arg.empty() && arg[0] == '@') arg = folder + "/" + arg.substr(1);
   }
   if (args[0] == "join") return join_clusters(args[1], args[2], args[3]);
+  if (args[0] == "cue") {
+    std::ofstream(args[1]) << "1\n00:00:00,500 --> 00:00:01,500\nHello\n";
+    return true;
+  }
   if (args[0] == "cat") {
     std::ofstream out(args[3], std::ios::binary);
     for (int i = 1; i <= 2; ++i) out << std::ifstream(args[i], std::ios::binary).rdbuf();
@@ -611,6 +698,7 @@ TEST_P(Fidelity, OutputLooksAndSoundsLikeTheSource) {
   targets.video_width = row.width;
   targets.video_height = row.height;
   targets.video_bit_rate = row.video_kbps * 1000;
+  targets.all_tracks = row.all_tracks;
   const auto outputs = fill_job({source}, folder_, targets);
   corvane::convert_worker(corvane::job_record());
   ASSERT_EQ(corvane::job_record().file_status[0].load(), corvane::kFileDone) << corvane::job_record().failure_reasons[0];

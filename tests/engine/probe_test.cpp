@@ -6,6 +6,7 @@
 
 #include "engine/input/probe.h"
 #include "engine/run/engine_globals.h"
+#include "engine/run/failure_text.h"
 #include "support/clips.h"
 #include "support/run_program.h"
 #include "support/scratch_folder.h"
@@ -137,27 +138,53 @@ TEST_F(ProbeTest, MissingOrBrokenFilesAreRefused) {
   EXPECT_TRUE(broken == corvane::kProbeNoVideo || broken == corvane::kProbeNoStreamInfo) << broken;
 }
 
-// Why a file is refused, with the error behind it; the table's int beside it.
+// Why a file is refused, with the error behind it and corvane-cli's words;
+// the table's int beside it. Sound without video is refused alike with or
+// without a cover picture, and apart from a file that cannot be opened.
 TEST_F(ProbeTest, RefusalsSayWhy) {
   using corvane::Reason;
   const std::string fifo = scratch_.file("stream.mp4");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string covered = scratch_.file("covered.mp3");
+  const std::string flac = scratch_.file("plain.flac");
+  const std::string truncated = scratch_.file("truncated.mp4");
+  for (const std::vector<std::string>& make :
+       {std::vector<std::string>{"-f", "lavfi", "-i", "sine=duration=1", "-i", fixture("cover.jpg"), "-map", "0",
+                                 "-map", "1", "-c:v", "copy", "-disposition:v", "attached_pic", covered},
+        std::vector<std::string>{"-f", "lavfi", "-i", "sine=duration=1", flac}}) {
+    std::vector<std::string> args = {"-nostdin", "-v", "error", "-y"};
+    args.insert(args.end(), make.begin(), make.end());
+    ASSERT_EQ(corvane::test::run_program("ffmpeg", args).exit_code, 0) << make.back();
+  }
+  ASSERT_EQ(
+      corvane::test::run_program("/bin/sh", {"-c", "head -c 20000 \"$0\" >\"$1\"", fixture("h264_aac.mp4"), truncated})
+          .exit_code,
+      0);
   struct Case {
     std::string path;
     Reason reason;
     int error;
     int result;
+    const char* words;
   };
   const Case cases[] = {
-      {fixture("no-such-file.mp4"), Reason::Missing, AVERROR(ENOENT), corvane::kProbeNoVideo},
-      {fixture("h264_aac.mp4") + "/inside.mp4", Reason::NoAccess, AVERROR(ENOTDIR), corvane::kProbeNoVideo},
-      {scratch_.path(), Reason::Folder, 0, corvane::kProbeNoVideo},
-      {fifo, Reason::Fifo, 0, corvane::kProbeNoVideo},
-      {"/dev/null", Reason::CharacterDevice, 0, corvane::kProbeNoVideo},
-      {fixture("cues.srt"), Reason::NoVideo, 0, corvane::kProbeNoVideo},
-      {fixture("audio_only.m4a"), Reason::NoVideo, 0, corvane::kProbeNoVideo},
+      {fixture("no-such-file.mp4"), Reason::Missing, AVERROR(ENOENT), corvane::kProbeNoVideo,
+       "No such file or directory"},
+      {fixture("h264_aac.mp4") + "/inside.mp4", Reason::NoAccess, AVERROR(ENOTDIR), corvane::kProbeNoVideo,
+       "Not a directory"},
+      {scratch_.path(), Reason::Folder, 0, corvane::kProbeNoVideo, "Is a directory"},
+      {fifo, Reason::Fifo, 0, corvane::kProbeNoVideo, "it is a FIFO, not a regular file"},
+      {"/dev/null", Reason::CharacterDevice, 0, corvane::kProbeNoVideo, "it is a character device, not a regular file"},
+      {fixture("cues.srt"), Reason::NoVideo, 0, corvane::kProbeNoVideo, "has no video stream"},
+      {fixture("audio_only.m4a"), Reason::SoundOnly, 0, corvane::kProbeNoVideo, "has sound but no video"},
+      {covered, Reason::SoundOnly, 0, corvane::kProbeNoVideo, "has sound but no video"},
+      {flac, Reason::SoundOnly, 0, corvane::kProbeNoVideo, "has sound but no video"},
+      {truncated, Reason::NotOpened, AVERROR_INVALIDDATA, corvane::kProbeNoVideo,
+       "cannot be opened as a media file (Invalid data found when processing input)"},
+      {fixture("broken.mp4"), Reason::NotOpened, AVERROR_INVALIDDATA, corvane::kProbeNoVideo,
+       "cannot be opened as a media file (Invalid data found when processing input)"},
       {corvane::test::regressions_folder() + "/unknown-video-and-silent-sound.mp4", Reason::NoPictureDecoder,
-       AVERROR_DECODER_NOT_FOUND, AVERROR_DECODER_NOT_FOUND},
+       AVERROR_DECODER_NOT_FOUND, AVERROR_DECODER_NOT_FOUND, "its picture cannot be decoded (no decoder for it)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -165,6 +192,7 @@ TEST_F(ProbeTest, RefusalsSayWhy) {
     const corvane::Refusal refusal = corvane::probe_file(job);
     EXPECT_EQ(refusal.reason, c.reason);
     EXPECT_EQ(refusal.error, c.error);
+    EXPECT_EQ(corvane::reason_text(refusal), c.words);
     EXPECT_EQ(corvane::probe_result(refusal), c.result);
     EXPECT_EQ(probe(job, c.path), c.result);
   }

@@ -11,6 +11,7 @@
 
 #include "engine/run/worker.h"
 #include "support/clips.h"
+#include "support/debian_files.h"
 #include "support/media_probe.h"
 #include "support/run_program.h"
 #include "support/scratch_folder.h"
@@ -112,5 +113,53 @@ std::string case_name(const ::testing::TestParamInfo<TimingCase>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FrameRates, Timing, ::testing::ValuesIn(kCases), case_name);
+
+// The largest step between two pictures, in seconds.
+double largest_picture_gap(const std::vector<double>& times) {
+  double largest = 0;
+  for (size_t i = 1; i < times.size(); ++i) largest = std::max(largest, times[i] - times[i - 1]);
+  return largest;
+}
+
+// Real files whose timing went wrong, from Debian packages; skipped where
+// the package cannot be had.
+class RealFileTiming : public Timing {};
+
+// 8.3 s of Theora with a damaged Vorbis track whose pages are stamped from
+// seconds before the stream's start: picture and sound each as long as the
+// source's, the picture without freezes.
+TEST_F(RealFileTiming, OggWithDamagedSoundStamps) {
+  const std::string input =
+      debian_file("forensics-samples-files", "/usr/share/forensics-samples/original-files/movie2/movie-hello.ogg");
+  if (input.empty()) GTEST_SKIP() << "forensics-samples-files cannot be had (no network?)";
+  const auto outputs = fill_job({input}, folder_);
+  corvane::convert_worker(corvane::job_record());
+  ASSERT_EQ(corvane::job_record().file_status[0].load(), corvane::kFileDone);
+  const std::string& output = outputs[0];
+  EXPECT_NEAR(video_seconds(output), 8.21, 0.05);
+  const double sound =
+      std::atof(probe_value({"-select_streams", "a:0", "-show_entries", "stream=duration"}, output).c_str());
+  EXPECT_NEAR(sound, video_seconds(output), 0.1);
+  EXPECT_LT(largest_picture_gap(picture_times(output)), 0.1);
+  EXPECT_EQ(decode_errors(output), "");
+}
+
+// H.264 whose first two pictures do not decode (the decoder then shuffles
+// its presentation stamps) beside MP3 sound from 0.067 s: the first picture
+// at its own time, 0.067 s, as the sound is, and a clean decode.
+TEST_F(RealFileTiming, H264WhoseFirstPicturesDoNotDecode) {
+  const std::string packed = debian_file("opencv-doc", "/usr/share/doc/opencv-doc/opencv4/html/box.mp4.gz");
+  if (packed.empty()) GTEST_SKIP() << "opencv-doc cannot be had (no network?)";
+  const std::string input = (folder_ / "box.mp4").string();
+  ASSERT_EQ(run_program("/bin/sh", {"-c", "gzip -dc \"$0\" >\"$1\"", packed, input}).exit_code, 0);
+  const auto outputs = fill_job({input}, folder_);
+  corvane::convert_worker(corvane::job_record());
+  ASSERT_EQ(corvane::job_record().file_status[0].load(), corvane::kFileDone);
+  const std::string& output = outputs[0];
+  EXPECT_NEAR(start_seconds(output, "v:0") - start_seconds(output), 0.067, 0.002);
+  EXPECT_NEAR(start_seconds(input, "a:0"), 0.067, 0.001);
+  EXPECT_NEAR(beep_seconds(output) - start_seconds(output), beep_seconds(input) - start_seconds(input), 0.03);
+  EXPECT_EQ(decode_errors(output), "");
+}
 
 }  // namespace

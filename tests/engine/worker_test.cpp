@@ -158,7 +158,9 @@ TEST_F(WorkerTest, SubtitleDataAndCoverStreamsAreLeftOut) {
   for (int i = 0; i < 2; ++i) {
     SCOPED_TRACE(outputs[i]);
     EXPECT_EQ(status_of(i), corvane::kFileDone);
-    EXPECT_EQ(probe_streams(outputs[i]).size(), 2u);
+    // The timecode of extras.mp4 comes back as the writer's own timecode track.
+    EXPECT_EQ(probe_streams(outputs[i]).size(), i == 0 ? 3u : 2u);
+    EXPECT_EQ(streams_of_type(outputs[i], "data").size(), i == 0 ? 1u : 0u);
     expect_h264_aac(outputs[i], 320, 240, 44100);
     EXPECT_EQ(video_frame_count(outputs[i]), 50);
   }
