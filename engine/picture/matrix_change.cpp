@@ -75,7 +75,9 @@ MatrixChange matrix_change(AVColorSpace from, AVColorSpace to) {
 
 // Also built for AVX2, picked at load time where the processor has it: its
 // 32-bit vector multiply makes the chroma rows vector code.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// Not under the sanitizers: the resolver runs before their start-up.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__) && \
+    !defined(__SANITIZE_ADDRESS__)
 #define CORVANE_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define CORVANE_VECTOR_CLONES

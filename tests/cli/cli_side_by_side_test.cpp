@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <set>
 #include <thread>
@@ -106,15 +107,21 @@ TEST_F(CliSideBySide, WorkersTakeFileAfterFileEachAsALoneRunWould) {
     expected.push_back(kind);
   }
   RunningProgram cli(cli_path(), args);
+  // The processes that converted a file: each names itself after its file
+  // ("file 3"); the probing process and a sanitizer's helpers do not.
   std::set<pid_t> seen;
   while (!cli.has_ended()) {
-    for (const pid_t child : children_of(cli.pid())) seen.insert(child);
+    for (const pid_t child : children_of(cli.pid())) {
+      std::ifstream comm("/proc/" + std::to_string(child) + "/comm");
+      std::string name;
+      if (std::getline(comm, name) && name.rfind("file ", 0) == 0) seen.insert(child);
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   const ProgramResult result = cli.wait();
   ASSERT_EQ(result.exit_code, 0) << result.err;
-  // Two workers and the probing process; a process a file would be nine.
-  EXPECT_LE(seen.size(), 3u) << result.err;
+  // Two workers; a process a file would be eight.
+  EXPECT_LE(seen.size(), 2u) << result.err;
   for (int i = 0; i < 8; ++i) {
     const std::string name = "clip" + std::to_string(i) + ".mp4";
     SCOPED_TRACE(name);
