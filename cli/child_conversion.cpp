@@ -92,12 +92,14 @@ void follow_parent_stops() {
 
 }  // namespace
 
-std::vector<std::string> child_arguments(const BatchEntry& entry, int file, const CliOptions& options, int cores) {
+std::vector<std::string> child_arguments(const BatchEntry& entry, int file, const CliOptions& options, int cores,
+                                         const std::vector<std::string>& extra_args) {
   std::vector<std::string> args = {"corvane-cli"};
   args.insert(args.end(), options.target_args.begin(), options.target_args.end());
   if (options.verbose) args.push_back("--verbose");
   char duration[32];
   std::snprintf(duration, sizeof duration, "%.6f", std::max(entry.duration_seconds, 0.0));
+  args.insert(args.end(), extra_args.begin(), extra_args.end());
   args.insert(args.end(), {"--cores", std::to_string(cores), "--file-number", std::to_string(file),
                            "--probed-duration", duration, "--as-child", "--to", entry.output_path, "--",
                            entry.input_path});
@@ -105,10 +107,10 @@ std::vector<std::string> child_arguments(const BatchEntry& entry, int file, cons
 }
 
 ChildConversion::ChildConversion(const BatchEntry& entry, int file, const CliOptions& options, int cores,
-                                 const sigset_t& child_mask)
+                                 const sigset_t& child_mask, const std::vector<std::string>& extra_args)
     : report_{0, entry.output_path, {}, 0, {}},
       process_(conversion_start(child_mask),
-               [args = child_arguments(entry, file, options, cores)]() mutable { run_child(args); }) {
+               [args = child_arguments(entry, file, options, cores, extra_args)]() mutable { run_child(args); }) {
   const int error = process_.start_error();
   not_started_ = error == EAGAIN || error == ENOMEM;
   if (error != 0) report_.reason = "the conversion could not be started: " + failure_text(AVERROR(error));

@@ -29,7 +29,7 @@ class ChildConversion {
   // cores processors, with child_mask as its signal mask; running() is false
   // when it could not start.
   ChildConversion(const BatchEntry& entry, int file, const CliOptions& options, int cores,
-                  const sigset_t& child_mask);
+                  const sigset_t& child_mask, const std::vector<std::string>& extra_args = {});
 
   bool running() const { return process_.running(); }
   // The pipe to wait on for progress and for the end.
@@ -77,6 +77,8 @@ class ChildConversion {
 
 // The child's command line: the target options, its file's number in the
 // batch (from 1), its share of the processors, the planned output.
-std::vector<std::string> child_arguments(const BatchEntry& entry, int file, const CliOptions& options, int cores);
+// extra_args go before the input (a resumable part's).
+std::vector<std::string> child_arguments(const BatchEntry& entry, int file, const CliOptions& options, int cores,
+                                         const std::vector<std::string>& extra_args = {});
 
 }  // namespace corvane::cli

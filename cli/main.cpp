@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <set>
 
 extern "C" {
@@ -16,6 +17,7 @@ extern "C" {
 }
 
 #include "cli/batch.h"
+#include "cli/batch_state.h"
 #include "cli/child_conversion.h"
 #include "cli/child_protocol.h"
 #include "cli/input_check.h"
@@ -30,6 +32,7 @@ extern "C" {
 #include "corvane_version.h"
 #include "engine/output/output_claim.h"
 #include "engine/output/output_names.h"
+#include "engine/output/part_file.h"
 #include "engine/run/batch.h"
 #include "engine/run/failure_text.h"
 #include "engine/run/memory_budget.h"
@@ -115,7 +118,8 @@ int report_progress_lines(JobRecord& job) {
 }
 
 // Runs the filled batch to its end and reports it; returns how many converted.
-int run_batch(const std::vector<BatchEntry>& batch, JobRecord& job, ProgressStyle style, int refused) {
+int run_batch(const std::vector<BatchEntry>& batch, JobRecord& job, ProgressStyle style, int refused,
+              const StatePlan& state) {
   ProgressDisplay display(batch, style);
   display.set_refused(refused);
   bool announced = false;
@@ -126,8 +130,10 @@ int run_batch(const std::vector<BatchEntry>& batch, JobRecord& job, ProgressStyl
       announced = true;
     }
     display.update(job);
+    if (state.keeper) state.keeper->follow(job, state.index);
   } while (!wait_worker_for(kDisplayPeriod));
   wait_worker();
+  if (state.keeper) state.keeper->follow(job, state.index);
   return display.finish(job);
 }
 
@@ -150,11 +156,35 @@ void reopen_closed_standard_descriptors() {
 namespace corvane::cli {
 
 int run_cli(int argc, char** argv) {
-  const ParseResult parsed = parse_cli_options(argc, argv, std::cin);
+  ParseResult parsed = parse_cli_options(argc, argv, std::cin);
   if (!parsed.error.empty()) {
     print_error(parsed.error);
     std::fprintf(stderr, "Try 'corvane-cli --help'.\n");
     return kExitUsage;
+  }
+  // --resume: the batch its state file keeps, without the files converted already.
+  BatchState resumed;
+  std::vector<size_t> resumed_index;
+  const bool resuming = !parsed.options.resume_file.empty() && !parsed.options.show_help &&
+                        !parsed.options.show_version;
+  if (resuming) {
+    const std::string file = parsed.options.resume_file;
+    std::string error;
+    if (!read_state_file(file, resumed, error)) {
+      print_error("--resume: '" + shown_name(file) + "': " + error);
+      return kExitUsage;
+    }
+    parsed = resumed_options(parsed.options, resumed, resumed_index);
+    if (resumed_index.empty()) {
+      StateKeeper keeper(file, resumed);
+      keeper.batch_ended(false);
+      std::printf("corvane-cli: every file of the batch in '%s' is converted already\n", shown_name(file).c_str());
+      return kExitConverted;
+    }
+    if (!parsed.error.empty()) {
+      print_error("--resume: '" + shown_name(file) + "': " + parsed.error);
+      return kExitUsage;
+    }
   }
   const CliOptions& options = parsed.options;
   if (options.show_help) {
@@ -188,6 +218,10 @@ int run_cli(int argc, char** argv) {
   int refused = 0;
   std::vector<BatchEntry> batch;
   std::vector<PictureSize> pictures;  // each entry's, for its memory
+  // With --state: each entry in the state file, and whether its part is continued.
+  const bool keep_state = !options.state_file.empty() && !options.as_child && !options.probe_only;
+  std::vector<StateEntry> state_entries;
+  StatePlan plan;
   std::set<std::string> taken_outputs;
   // A child's one input was probed by its parent; a batch's inputs are
   // probed several at once, --probe's one after the other as it prints them.
@@ -216,6 +250,12 @@ int run_cli(int argc, char** argv) {
       probe = batch_probes[i];
     std::string& reason = probe.reason;
     std::string output = options.exact_output;
+    // A resumed file goes where it was planned, unless that was taken meanwhile.
+    const StateEntry* planned = resuming ? &resumed.entries[resumed_index[i]] : nullptr;
+    if (planned && reason.empty() && !path_exists(planned->output)) {
+      output = planned->output;
+      taken_outputs.insert(output);
+    }
     if (reason.empty() && output.empty()) {
       output = choose_output_path(options.output_folder, path, taken_outputs);
       if (output.empty())
@@ -248,6 +288,20 @@ int run_cli(int argc, char** argv) {
       report_note(style, path, undecodable + ": cannot be decoded, left out");
     batch.push_back({path, output, probe.duration_seconds});
     pictures.push_back(probe.picture);
+    if (keep_state) {
+      StateEntry entry;
+      entry.input = path;
+      source_stamp(path, entry.size, entry.mtime_ns);
+      entry.output = output;
+      entry.part = resumable_part_path(output, path);
+      // The interrupted file continues when its source is as it was.
+      const bool continued = planned && planned->state == FileState::Converting && planned->output == output &&
+                             source_unchanged(*planned);
+      if (continued) entry.percent = planned->percent;
+      state_entries.push_back(entry);
+      plan.index.push_back(resuming ? resumed_index[i] : state_entries.size() - 1);
+      plan.continue_part.push_back(continued ? 1 : 0);
+    }
   }
   if (interrupted()) return kExitInterrupted;
   if (options.probe_only) return refused > 0 ? kExitFailed : kExitConverted;
@@ -256,14 +310,45 @@ int run_cli(int argc, char** argv) {
     return kExitFailed;
   }
 
+  std::unique_ptr<StateKeeper> keeper;
+  if (keep_state) {
+    BatchState state;
+    if (resuming) {
+      state = resumed;
+      for (size_t b = 0; b < state_entries.size(); ++b) state.entries[plan.index[b]] = state_entries[b];
+    } else {
+      discard_unfinished(options.state_file);
+      state.entries = state_entries;
+    }
+    state.options = batch_arguments(options);
+    state.end = BatchEnd::Running;
+    keeper = std::make_unique<StateKeeper>(options.state_file, std::move(state));
+    if (!keeper->write()) return kExitFailed;
+    plan.keeper = keeper.get();
+  }
+  // However the batch ends, its state file says so: interrupted, or ended.
+  const auto state_ended = [&keeper] {
+    if (keeper) keeper->batch_ended(interrupted());
+  };
+
   const int jobs = options.jobs > 0 ? options.jobs : default_jobs();
   if (options.exact_output.empty() && jobs > 1 && batch.size() > 1) {
-    const int converted = run_parallel_batch(batch, pictures, options, jobs, style, refused);
+    const int converted = run_parallel_batch(batch, pictures, options, jobs, style, refused, plan);
+    state_ended();
     if (interrupted()) return kExitInterrupted;
     return refused > 0 || converted < static_cast<int>(batch.size()) ? kExitFailed : kExitConverted;
   }
 
   load_batch(job, batch, batch_targets(options));
+  for (size_t b = 0; b < batch.size() && plan.keeper; ++b) {
+    job.part_paths[b] = plan.part(b);
+    job.continue_part[b] = plan.continue_part[b] != 0;
+  }
+  // A child of a batch with a state file: its file's part.
+  if (options.as_child && !options.part_path.empty()) {
+    job.part_paths[0] = options.part_path;
+    job.continue_part[0] = options.continue_part;
+  }
   // The processors the conversion plans its threads for: those given (a
   // parent gives each child its share), else all of them.
   job.plan_cores = cores;
@@ -285,7 +370,8 @@ int run_cli(int argc, char** argv) {
     return kExitFailed;
   }
   const int converted =
-      options.progress_lines ? report_progress_lines(job) : run_batch(batch, job, style, refused);
+      options.progress_lines ? report_progress_lines(job) : run_batch(batch, job, style, refused, plan);
+  state_ended();
   if (interrupted()) return kExitInterrupted;
   return refused > 0 || converted < static_cast<int>(batch.size()) ? kExitFailed : kExitConverted;
 }

@@ -160,6 +160,10 @@ std::string apply_valued(const std::string& name, const std::string& value, CliO
     if (value.empty()) return "--to needs a file name";
     options.exact_output = value;
     return {};
+  } else if (name == "--state" || name == "--resume" || name == "--part") {
+    if (value.empty()) return name + " needs a file name";
+    (name == "--state" ? options.state_file : name == "--resume" ? options.resume_file : options.part_path) = value;
+    return {};
   }
   if (name != "-o") options.target_args.insert(options.target_args.end(), {name, value});
   return {};
@@ -183,7 +187,8 @@ std::string read_names(std::istream& names_in, bool null, std::vector<std::strin
 bool takes_value(const std::string& name) {
   return name == "-o" || name == "--size" || name == "--video-bitrate" || name == "--fps" ||
          name == "--sample-rate" || name == "--audio-bitrate" || name == "--jobs" || name == "--cores" ||
-         name == "--probed-duration" || name == "--file-number" || name == "--to";
+         name == "--probed-duration" || name == "--file-number" || name == "--to" || name == "--state" ||
+         name == "--resume" || name == "--part";
 }
 
 }  // namespace
@@ -234,6 +239,10 @@ ParseResult parse_cli_options(int argc, const char* const* argv, std::istream& n
       options.as_child = options.progress_lines = true;
       continue;
     }
+    if (arg == "--continue-part") {
+      options.continue_part = true;
+      continue;
+    }
     if (arg == "--json") {
       options.json = true;
       continue;
@@ -280,6 +289,18 @@ ParseResult parse_cli_options(int argc, const char* const* argv, std::istream& n
     if (!result.error.empty()) return result;
     options.inputs.insert(options.inputs.begin() + static_cast<std::ptrdiff_t>(*names_at), names.begin(), names.end());
   }
+  if (!options.resume_file.empty()) {
+    // The batch comes from the state file: nothing else may be given.
+    if (!options.inputs.empty() || names_at || !options.state_file.empty() || !options.target_args.empty() ||
+        !options.output_folder.empty() || !options.exact_output.empty() || options.probe_only) {
+      result.error = "--resume takes its batch from its state file: give it alone (or with --jobs, --cores)";
+    }
+    return result;
+  }
+  if (!options.state_file.empty() && (options.probe_only || !options.exact_output.empty())) {
+    result.error = "--state keeps a batch converted into a folder (-o), not --probe or --to";
+    return result;
+  }
   if (options.inputs.empty()) {
     result.error = names_at ? "no file names on standard input" : "no input FILE given";
   } else if (options.inputs.size() > static_cast<size_t>(kMaxJobFiles)) {
@@ -291,6 +312,17 @@ ParseResult parse_cli_options(int argc, const char* const* argv, std::istream& n
     result.error = "-o FOLDER is missing (the folder for the converted files)";
   }
   return result;
+}
+
+std::vector<std::string> batch_arguments(const CliOptions& options) {
+  std::vector<std::string> args = options.target_args;
+  if (!options.output_folder.empty()) args.insert(args.end(), {"-o", options.output_folder});
+  if (options.jobs > 0) args.insert(args.end(), {"--jobs", std::to_string(options.jobs)});
+  if (options.cores > 0) args.insert(args.end(), {"--cores", std::to_string(options.cores)});
+  if (options.json) args.push_back("--json");
+  if (options.progress_lines) args.push_back("--progress-lines");
+  if (options.verbose) args.push_back("--verbose");
+  return args;
 }
 
 std::string usage_text() {

@@ -50,8 +50,9 @@ struct Waiting {
 class ParallelBatch {
  public:
   ParallelBatch(const std::vector<BatchEntry>& batch, const std::vector<PictureSize>& pictures,
-                const CliOptions& options, int jobs, ProgressStyle style, int refused)
-      : batch_(batch),
+                const CliOptions& options, int jobs, ProgressStyle style, int refused, const StatePlan& state)
+      : state_(state),
+        batch_(batch),
         pictures_(pictures),
         options_(options),
         jobs_(jobs),
@@ -75,7 +76,11 @@ class ParallelBatch {
       }
       if (running_.empty()) break;
       double running_done = 0;
-      for (const Running& r : running_) running_done += batch_[r.entry].duration_seconds * r.child->percent() / 100.0;
+      for (const Running& r : running_) {
+        const double done = batch_[r.entry].duration_seconds * r.child->percent() / 100.0;
+        running_done += done;
+        if (state_.keeper) state_.keeper->reached(state_.index[r.entry], r.child->percent(), done);
+      }
       display_.draw_batch_line(ended_, static_cast<int>(running_.size()), running_done);
       wait_for_children(held.open_mask());
     }
@@ -154,8 +159,15 @@ class ParallelBatch {
     }
     waiting_.pop_front();
     const int64_t oom_kills = oom_kills_so_far();
+    // With a state file each child writes into its file's resumable part.
+    std::vector<std::string> part_args;
+    if (state_.keeper) {
+      part_args = {"--part", state_.part(entry)};
+      if (state_.continue_part[entry]) part_args.push_back("--continue-part");
+      state_.keeper->began(state_.index[entry]);
+    }
     auto child = std::make_unique<ChildConversion>(batch_[entry], static_cast<int>(entry) + 1, options_, cores,
-                                                   child_mask);
+                                                   child_mask, part_args);
     if (!child->running()) {
       // Short of processes: once a running file has ended there is room again.
       if (child->not_started() && !running_.empty()) {
@@ -224,11 +236,13 @@ class ParallelBatch {
   void report(size_t entry, int status, double took, const std::string& output, const std::string& reason,
               double media_seconds, const std::vector<std::string>& notes) {
     ++ended_;
+    if (state_.keeper) state_.keeper->ended(state_.index[entry], static_cast<int8_t>(status));
     display_.report_notes(static_cast<int>(entry), notes);
     display_.report_entry(static_cast<int>(entry), static_cast<int8_t>(status), took, output, reason,
                           media_seconds);
   }
 
+  const StatePlan& state_;
   const std::vector<BatchEntry>& batch_;
   const std::vector<PictureSize>& pictures_;
   const CliOptions& options_;
@@ -250,8 +264,9 @@ class ParallelBatch {
 }  // namespace
 
 int run_parallel_batch(const std::vector<BatchEntry>& batch, const std::vector<PictureSize>& pictures,
-                       const CliOptions& options, int jobs, ProgressStyle style, int refused) {
-  return ParallelBatch(batch, pictures, options, jobs, style, refused).run();
+                       const CliOptions& options, int jobs, ProgressStyle style, int refused,
+                       const StatePlan& state) {
+  return ParallelBatch(batch, pictures, options, jobs, style, refused, state).run();
 }
 
 }  // namespace corvane::cli

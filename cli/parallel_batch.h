@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "cli/batch.h"
+#include "cli/batch_state.h"
 #include "cli/options.h"
 #include "cli/progress.h"
 #include "engine/run/memory_estimate.h"
@@ -19,6 +20,7 @@ namespace corvane::cli {
 // more alone, and one refused a process waits for a running one to end.
 // refused inputs are counted at the end. Returns the number of files converted.
 int run_parallel_batch(const std::vector<BatchEntry>& batch, const std::vector<PictureSize>& pictures,
-                       const CliOptions& options, int jobs, ProgressStyle style, int refused);
+                       const CliOptions& options, int jobs, ProgressStyle style, int refused,
+                       const StatePlan& state = {});
 
 }  // namespace corvane::cli
