@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <cerrno>
 #include <cstdio>
 #include <vector>
@@ -28,6 +27,7 @@ namespace {
 constexpr int kBufferSize = 1 << 16;
 constexpr mode_t kFileMode = 0666;  // narrowed by the umask
 constexpr int64_t kFragmentUs = int64_t{kFragmentSeconds} * AV_TIME_BASE;
+constexpr int64_t kShortestFragmentUs = int64_t{kShortestFragmentSeconds} * AV_TIME_BASE;
 
 struct Part {
   bool active = false;
@@ -48,8 +48,11 @@ struct Part {
   std::vector<AVRational> bases;  // the output streams' time bases, once the header is written
   std::vector<char> checked;      // per stream: its first packet past the join was looked at
   int video_out = -1;
-  int64_t next_cut_us = kFragmentUs;
+  int64_t next_cut_us = kShortestFragmentUs;
   int64_t packets_since_cut = 0;
+  // The picture's last key frame written, on the output's timeline; only
+  // the picture's encoding stage reads and writes it.
+  std::atomic<int64_t> last_key_us{0};
   bool picture_checked = false;  // on the picture's encoding stage only
   std::atomic<bool> join_failed{false};
 };
@@ -137,8 +140,9 @@ void reset_part(Part& part) {
   part.bases.clear();
   part.checked.clear();
   part.video_out = -1;
-  part.next_cut_us = kFragmentUs;
+  part.next_cut_us = kShortestFragmentUs;
   part.packets_since_cut = 0;
+  part.last_key_us = 0;
   part.picture_checked = false;
   part.join_failed = false;
 }
@@ -298,7 +302,10 @@ int part_header_written(EngineGlobals& globals) {
   for (unsigned i = 0; i < output->nb_streams; ++i) part.bases.push_back(output->streams[i]->time_base);
   if (part.continued && part.video_out >= 0) {
     const PartJoinPoint join = part_join_point(globals);
-    if (join.video != INT64_MIN) part.next_cut_us = join.video + kFragmentUs;
+    if (join.video != INT64_MIN) {
+      part.next_cut_us = join.video + kShortestFragmentUs;
+      part.last_key_us = join.video;
+    }
   }
   return 0;
 }
@@ -346,12 +353,13 @@ int part_take_packet(AVFormatContext* output, AVPacket* packet) {
       }
     }
   }
-  if (video && (packet->flags & AV_PKT_FLAG_KEY) && pts != AV_NOPTS_VALUE && part.packets_since_cut > 0) {
+  if (video && (packet->flags & AV_PKT_FLAG_KEY) && pts != AV_NOPTS_VALUE) {
     const int64_t at = av_rescale_q(pts - lead, base, AV_TIME_BASE_Q);
-    if (at >= part.next_cut_us) {
+    part.last_key_us = at;
+    if (at >= part.next_cut_us && part.packets_since_cut > 0) {
       const int ret = cut_fragment(part, output, pts);
       if (ret < 0) return ret;
-      part.next_cut_us = at + kFragmentUs;
+      part.next_cut_us = at + kShortestFragmentUs;
     }
   }
   if (packet->pts != AV_NOPTS_VALUE) packet->pts += lead;
@@ -366,9 +374,17 @@ int part_take_packet(AVFormatContext* output, AVPacket* packet) {
   return 1;
 }
 
-int part_keep_picture(int64_t pts, AVRational encoder_base) {
+int part_keep_picture(AVFrame* picture, AVRational encoder_base) {
   Part& part = g_part;
-  if (!part.active || !part.continued || part.video_out < 0 || part.bases.empty()) return 1;
+  if (!part.active || part.video_out < 0 || part.bases.empty()) return 1;
+  const int64_t pts = picture->pts;
+  // The encoder's own key frames come often enough as a rule; where they do
+  // not, a fragment must still end within about its length.
+  if (pts != AV_NOPTS_VALUE && av_rescale_q(pts, encoder_base, AV_TIME_BASE_Q) >= part.last_key_us + kFragmentUs) {
+    picture->pict_type = AV_PICTURE_TYPE_I;
+    part.last_key_us = av_rescale_q(pts, encoder_base, AV_TIME_BASE_Q);
+  }
+  if (!part.continued) return 1;
   if (part.join_failed.load()) return kErrorPartJoin;
   const AVRational base = part.bases[static_cast<size_t>(part.video_out)];
   const PartStreamEnd& joined = part.joined.streams[static_cast<size_t>(part.video_out)];
@@ -417,7 +433,6 @@ int finish_part_output(JobRecord& job, EngineGlobals& globals, int entry, std::s
 }
 
 void remove_finished_part() {
-  if (getenv("CV_KEEP")) { reset_part(g_part); return; }  // DEBUG
   Part& part = g_part;
   if (part.fd < 0) return;
   ::unlinkat(part.folder_fd, part.name.c_str(), 0);

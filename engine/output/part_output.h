@@ -22,8 +22,11 @@ namespace corvane {
 // is converted again from its start.
 inline constexpr int kErrorPartJoin = FFERRTAG('C', 'V', 'P', 'J');
 
-// Seconds of media between the starts of two fragments.
+// Seconds of media between the starts of two fragments, about: a fragment
+// ends at the first key frame at least kShortestFragmentSeconds after its
+// start, and a picture kFragmentSeconds after the last key frame is made one.
 inline constexpr int kFragmentSeconds = 10;
+inline constexpr int kShortestFragmentSeconds = 8;
 
 // Opens the entry's part as the output's file (set up to be written in
 // fragments): continued when the record asks for it and the part belongs to
@@ -63,8 +66,10 @@ int part_take_packet(AVFormatContext* output, AVPacket* packet);
 
 // A picture (pts in the encoder's ticks) is encoded only past the join: 1
 // to encode, 0 to drop, kErrorPartJoin when the first one past it is not
-// the one the part ended before.
-int part_keep_picture(int64_t pts, AVRational encoder_base);
+// the one the part ended before. A picture long after the last key frame is
+// made a key frame (on the picture's encoding stage, which also writes its
+// packets).
+int part_keep_picture(AVFrame* picture, AVRational encoder_base);
 
 // Pictures the part held before this run continued it.
 int64_t part_kept_pictures();

@@ -128,7 +128,7 @@ class EncodeStages {
 
   int encode_timed(AVFrame* frame) {
     // A continued part holds the pictures before its join already.
-    const int kept = part_keep_picture(frame->pts, encoder_base());
+    const int kept = part_keep_picture(frame, encoder_base());
     if (kept <= 0) {
       av_frame_unref(frame);
       return kept;
