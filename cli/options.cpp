@@ -329,6 +329,7 @@ std::string usage_text() {
   return "usage: corvane-cli [options] -o FOLDER FILE...\n"
          "       corvane-cli [options] --to OUTPUT FILE\n"
          "       corvane-cli --probe [--json] FILE...\n"
+         "       corvane-cli --resume STATE [--jobs N] [--cores N]\n"
          "Converts each FILE into FOLDER/<base name>.mp4 (H.264 video, AAC stereo audio);\n"
          "an existing file is never overwritten: \"(0)\", \"(1)\", ... is added to the name.\n"
          "\n"
@@ -355,6 +356,15 @@ std::string usage_text() {
          "                               file its share)\n"
          "  --to OUTPUT                  convert the one input FILE into exactly OUTPUT\n"
          "                               (instead of -o; it must not exist yet)\n"
+         "  --state STATE                keep the batch's state in the file STATE (written on\n"
+         "                               every change): the options, each file with its\n"
+         "                               source's size and time, its output and how far it got;\n"
+         "                               each file is written in fragments that outlive a kill\n"
+         "                               or a power loss\n"
+         "  --resume STATE               run the batch of STATE again: converted files are\n"
+         "                               left alone, the interrupted one continues from its\n"
+         "                               last whole fragment (from its start when its source\n"
+         "                               changed), the others are converted\n"
          "  --progress-lines             print \"progress N\" lines (percent of the current file)\n"
          "                               on standard output instead of the progress display\n"
          "  --json                       --probe prints one JSON object per file (with the sound's\n"
@@ -374,7 +384,8 @@ std::string usage_text() {
          "\n"
          "Exit status: 0 every file converted, 1 a file failed or was refused, 2 usage error,\n"
          "130 interrupted (Ctrl-C, SIGTERM or SIGHUP end the current file cleanly, as a\n"
-         "shorter MP4; a second one quits at once).\n";
+         "shorter MP4; a second one quits at once; with --state the file is kept for\n"
+         "--resume instead).\n";
 }
 
 }  // namespace corvane::cli
