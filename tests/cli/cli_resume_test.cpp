@@ -152,6 +152,9 @@ TEST_F(CliResumeTest, KilledFileContinuesFromItsLastWholeFragmentAndPlaysAsIfUni
   const std::string input = copy_of(fixture_clip(), "clip.mp4");
   convert_and_kill(input);
   EXPECT_NE(file_text(state()).find("state converting"), std::string::npos) << file_text(state());
+  // Another conversion into the folder sweeps what killed runs left there, but not the part.
+  ASSERT_EQ(run_cli({"-o", out_dir().string(), kShortClip}).exit_code, 0);
+  ASSERT_FALSE(part_in(out_dir()).empty());
 
   const ProgramResult resumed = run_cli({"--resume", state()});
   ASSERT_EQ(resumed.exit_code, 0) << resumed.out << resumed.err;
