@@ -60,6 +60,13 @@ void print_version() {
   std::printf("FFmpeg %s\n", av_version_info());
 }
 
+// A path that holds from any working folder.
+std::string whole_path(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path whole = std::filesystem::absolute(std::filesystem::u8path(path), ec);
+  return ec ? path : whole.u8string();
+}
+
 bool is_folder(const std::string& path) {
   std::error_code ec;
   return std::filesystem::is_directory(std::filesystem::u8path(path), ec);
@@ -97,12 +104,14 @@ void note_mended_name(ProgressStyle style, const std::string& input, const std::
 // on every period, at the end each file's output name and failure reason; the
 // exit status tells how it ended.
 // Returns how many converted.
-int report_progress_lines(JobRecord& job) {
+int report_progress_lines(JobRecord& job, const StatePlan& state) {
   do {
+    if (state.keeper) state.keeper->follow(job, state.index);
     std::printf("%s\n", child_progress_line(std::max(0, job.percent.load(std::memory_order_relaxed))).c_str());
     std::fflush(stdout);
   } while (!wait_worker_for(kDisplayPeriod));
   wait_worker();
+  if (state.keeper) state.keeper->follow(job, state.index);
   int converted = 0;
   for (int i = 0; i < job.file_count; ++i) {
     if (job.file_status[i].load(std::memory_order_acquire) == kFileDone) ++converted;
@@ -290,13 +299,13 @@ int run_cli(int argc, char** argv) {
     pictures.push_back(probe.picture);
     if (keep_state) {
       StateEntry entry;
-      entry.input = path;
+      entry.input = whole_path(path);
       source_stamp(path, entry.size, entry.mtime_ns);
-      entry.output = output;
-      entry.part = resumable_part_path(output, path);
+      entry.output = whole_path(output);
+      entry.part = resumable_part_path(entry.output, entry.input);
       // The interrupted file continues when its source is as it was.
-      const bool continued = planned && planned->state == FileState::Converting && planned->output == output &&
-                             source_unchanged(*planned);
+      const bool continued = planned && planned->state == FileState::Converting &&
+                             planned->output == entry.output && source_unchanged(*planned);
       if (continued) entry.percent = planned->percent;
       state_entries.push_back(entry);
       plan.index.push_back(resuming ? resumed_index[i] : state_entries.size() - 1);
@@ -370,7 +379,7 @@ int run_cli(int argc, char** argv) {
     return kExitFailed;
   }
   const int converted =
-      options.progress_lines ? report_progress_lines(job) : run_batch(batch, job, style, refused, plan);
+      options.progress_lines ? report_progress_lines(job, plan) : run_batch(batch, job, style, refused, plan);
   state_ended();
   if (interrupted()) return kExitInterrupted;
   return refused > 0 || converted < static_cast<int>(batch.size()) ? kExitFailed : kExitConverted;

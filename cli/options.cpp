@@ -3,6 +3,7 @@
 #include <charconv>
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <istream>
 #include <optional>
 
@@ -316,7 +317,12 @@ ParseResult parse_cli_options(int argc, const char* const* argv, std::istream& n
 
 std::vector<std::string> batch_arguments(const CliOptions& options) {
   std::vector<std::string> args = options.target_args;
-  if (!options.output_folder.empty()) args.insert(args.end(), {"-o", options.output_folder});
+  // Kept whole, so that the batch can be taken up again from another folder.
+  std::error_code ec;
+  if (!options.output_folder.empty()) {
+    const std::filesystem::path folder = std::filesystem::absolute(std::filesystem::u8path(options.output_folder), ec);
+    args.insert(args.end(), {"-o", ec ? options.output_folder : folder.u8string()});
+  }
   if (options.jobs > 0) args.insert(args.end(), {"--jobs", std::to_string(options.jobs)});
   if (options.cores > 0) args.insert(args.end(), {"--cores", std::to_string(options.cores)});
   if (options.json) args.push_back("--json");

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "engine/output/output_claim.h"
@@ -167,10 +168,13 @@ std::string settings_text(const JobRecord& job, const AVFormatContext* output) {
   return settings;
 }
 
+// The input as the file it is, however its name was given.
 bool source_identity(const std::string& input, PartIdentity& identity) {
   struct stat info {};
   if (::stat(input.c_str(), &info) != 0) return false;
-  identity.input_path = input;
+  char* whole = ::realpath(input.c_str(), nullptr);
+  identity.input_path = whole ? whole : input;
+  std::free(whole);
   identity.input_size = info.st_size;
   identity.input_mtime_ns = int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec;
   return true;
