@@ -22,26 +22,19 @@ constexpr mode_t kStateMode = 0600;
 
 const char* state_word(FileState state) {
   switch (state) {
-    case FileState::Waiting:
-      return "waiting";
-    case FileState::Converting:
-      return "converting";
-    case FileState::Done:
-      return "done";
-    case FileState::Failed:
-      return "failed";
+    case FileState::Waiting: return "waiting";
+    case FileState::Converting: return "converting";
+    case FileState::Done: return "done";
+    case FileState::Failed: return "failed";
   }
   return "waiting";
 }
 
 const char* end_word(BatchEnd end) {
   switch (end) {
-    case BatchEnd::Running:
-      return "running";
-    case BatchEnd::Interrupted:
-      return "interrupted";
-    case BatchEnd::Ended:
-      return "ended";
+    case BatchEnd::Running: return "running";
+    case BatchEnd::Interrupted: return "interrupted";
+    case BatchEnd::Ended: return "ended";
   }
   return "running";
 }
@@ -91,8 +84,9 @@ bool parse_state_text(const std::string& text, BatchState& state, std::string& e
     if (key == "file") {
       state.entries.emplace_back();
     } else if (key == "batch") {
-      state.end = value == "ended" ? BatchEnd::Ended : value == "interrupted" ? BatchEnd::Interrupted
-                                                                              : BatchEnd::Running;
+      state.end = value == "ended"         ? BatchEnd::Ended
+                  : value == "interrupted" ? BatchEnd::Interrupted
+                                           : BatchEnd::Running;
     } else if (key == "option") {
       state.options.push_back(value);
     } else if (state.entries.empty()) {

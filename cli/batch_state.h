@@ -88,8 +88,8 @@ class StateKeeper {
 
 // How a batch's entries are kept in its state file.
 struct StatePlan {
-  StateKeeper* keeper = nullptr;  // null: no state file
-  std::vector<size_t> index;      // each batch entry's entry in the state
+  StateKeeper* keeper = nullptr;    // null: no state file
+  std::vector<size_t> index;        // each batch entry's entry in the state
   std::vector<char> continue_part;  // each batch entry's: continue its part
   // A batch entry's part (empty without a state file).
   const std::string& part(size_t entry) const;

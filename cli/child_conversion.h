@@ -28,8 +28,8 @@ class ChildConversion {
   // Starts the child for entry, file number file of the batch, planning for
   // cores processors, with child_mask as its signal mask; running() is false
   // when it could not start.
-  ChildConversion(const BatchEntry& entry, int file, const CliOptions& options, int cores,
-                  const sigset_t& child_mask, const std::vector<std::string>& extra_args = {});
+  ChildConversion(const BatchEntry& entry, int file, const CliOptions& options, int cores, const sigset_t& child_mask,
+                  const std::vector<std::string>& extra_args = {});
 
   bool running() const { return process_.running(); }
   // The pipe to wait on for progress and for the end.

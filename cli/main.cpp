@@ -174,8 +174,8 @@ int run_cli(int argc, char** argv) {
   // --resume: the batch its state file keeps, without the files converted already.
   BatchState resumed;
   std::vector<size_t> resumed_index;
-  const bool resuming = !parsed.options.resume_file.empty() && !parsed.options.show_help &&
-                        !parsed.options.show_version;
+  const bool resuming =
+      !parsed.options.resume_file.empty() && !parsed.options.show_help && !parsed.options.show_version;
   if (resuming) {
     const std::string file = parsed.options.resume_file;
     std::string error;
@@ -304,8 +304,8 @@ int run_cli(int argc, char** argv) {
       entry.output = whole_path(output);
       entry.part = resumable_part_path(entry.output, entry.input);
       // The interrupted file continues when its source is as it was.
-      const bool continued = planned && planned->state == FileState::Converting &&
-                             planned->output == entry.output && source_unchanged(*planned);
+      const bool continued = planned && planned->state == FileState::Converting && planned->output == entry.output &&
+                             source_unchanged(*planned);
       if (continued) entry.percent = planned->percent;
       state_entries.push_back(entry);
       plan.index.push_back(resuming ? resumed_index[i] : state_entries.size() - 1);

@@ -186,10 +186,9 @@ std::string read_names(std::istream& names_in, bool null, std::vector<std::strin
 }
 
 bool takes_value(const std::string& name) {
-  return name == "-o" || name == "--size" || name == "--video-bitrate" || name == "--fps" ||
-         name == "--sample-rate" || name == "--audio-bitrate" || name == "--jobs" || name == "--cores" ||
-         name == "--probed-duration" || name == "--file-number" || name == "--to" || name == "--state" ||
-         name == "--resume" || name == "--part";
+  return name == "-o" || name == "--size" || name == "--video-bitrate" || name == "--fps" || name == "--sample-rate" ||
+         name == "--audio-bitrate" || name == "--jobs" || name == "--cores" || name == "--probed-duration" ||
+         name == "--file-number" || name == "--to" || name == "--state" || name == "--resume" || name == "--part";
 }
 
 }  // namespace

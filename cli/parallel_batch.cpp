@@ -264,8 +264,7 @@ class ParallelBatch {
 }  // namespace
 
 int run_parallel_batch(const std::vector<BatchEntry>& batch, const std::vector<PictureSize>& pictures,
-                       const CliOptions& options, int jobs, ProgressStyle style, int refused,
-                       const StatePlan& state) {
+                       const CliOptions& options, int jobs, ProgressStyle style, int refused, const StatePlan& state) {
   return ParallelBatch(batch, pictures, options, jobs, style, refused, state).run();
 }
 

@@ -41,9 +41,7 @@ bool write_exactly(int fd, uint64_t at, const unsigned char* from, size_t size) 
   return true;
 }
 
-uint64_t read_be64(const unsigned char* at) {
-  return uint64_t{read_be32(at)} << 32 | read_be32(at + 4);
-}
+uint64_t read_be64(const unsigned char* at) { return uint64_t{read_be32(at)} << 32 | read_be32(at + 4); }
 
 // Adds delta to the chunk offsets in the boxes of [at, end): into the
 // containers down to the sample tables. False when one would not fit.

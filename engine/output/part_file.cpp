@@ -2,10 +2,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
-#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 
@@ -244,8 +244,7 @@ PartScan scan_part(int fd) {
   scan.head_end = size;
   uint64_t region = size;  // where the bytes the next seal covers begin
   for (uint64_t at = size; read_box(fd, at, file_size, type, size, head); at += size) {
-    if (std::string(type) != "free" || !read_text_box(fd, at, size, head, text) ||
-        text.rfind(kSealMagic, 0) != 0) {
+    if (std::string(type) != "free" || !read_text_box(fd, at, size, head, text) || text.rfind(kSealMagic, 0) != 0) {
       continue;
     }
     PartSeal seal;

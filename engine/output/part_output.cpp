@@ -44,8 +44,8 @@ struct Part {
   uint64_t bytes = 0;
   int write_error = 0;
   bool folder_synced = false;
-  PartSeal state;   // where every stream stands now
-  PartSeal joined;  // the seal the part was continued from
+  PartSeal state;                 // where every stream stands now
+  PartSeal joined;                // the seal the part was continued from
   std::vector<AVRational> bases;  // the output streams' time bases, once the header is written
   std::vector<char> checked;      // per stream: its first packet past the join was looked at
   int video_out = -1;
@@ -193,13 +193,17 @@ bool has_subtitles(const AVFormatContext* output) {
 }
 
 // The part's file opened and locked: the existing one to continue, or a new
-// one (an old one nobody holds is replaced). 1 when a live process holds it.
+// one (an old one of this user's that nobody holds is replaced). 1 when it
+// cannot be had: missing, held by a live process, someone else's, not a
+// plain file; the output then takes an ordinary temporary.
 int open_locked(Part& part, bool existing) {
-  int fd = ::openat(part.folder_fd, part.name.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | (existing ? 0 : O_CREAT | O_EXCL),
-                    kFileMode);
-  if (fd < 0 && !existing && errno == EEXIST) fd = ::openat(part.folder_fd, part.name.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return existing && errno == ENOENT ? 1 : AVERROR(errno);
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  const int flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  int fd = ::openat(part.folder_fd, part.name.c_str(), flags | (existing ? 0 : O_CREAT | O_EXCL), kFileMode);
+  if (fd < 0 && !existing && errno == EEXIST) fd = ::openat(part.folder_fd, part.name.c_str(), flags);
+  if (fd < 0) return errno == ENOENT || errno == ELOOP || errno == EACCES || errno == EEXIST ? 1 : AVERROR(errno);
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid() ||
+      ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     ::close(fd);
     return 1;
   }

@@ -138,9 +138,7 @@ class EncodeStages {
     return ret;
   }
 
-  AVRational encoder_base() const {
-    return globals_.stream_slots[globals_.video_stream_index].encoder->time_base;
-  }
+  AVRational encoder_base() const { return globals_.stream_slots[globals_.video_stream_index].encoder->time_base; }
 
   int finish_video() {
     if (!ready()) return AVERROR(ENOMEM);

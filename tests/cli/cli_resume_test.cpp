@@ -26,12 +26,21 @@ const std::string& fixture_clip() {
   static const ScratchFolder folder;
   static const std::string path = folder.file("flashes_beeps.mp4");
   static const bool made =
-      run_program("ffmpeg", {"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
-                             "testsrc2=size=640x360:rate=25,drawbox=color=white:t=fill:enable='between(mod(t,10),5,5.12)'",
-                             "-f", "lavfi", "-i",
-                             "aevalsrc='0.3*sin(2*PI*440*t)|if(lt(mod(t,2),1.5),0,0.5*sin(2*PI*1000*t))':s=44100:d=40",
-                             "-t", "40", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a",
-                             "aac", "-b:a", "96k", path})
+      run_program(
+          "ffmpeg",
+          {"-nostdin", "-v",
+           "error",    "-y",
+           "-f",       "lavfi",
+           "-i",       "testsrc2=size=640x360:rate=25,drawbox=color=white:t=fill:enable='between(mod(t,10),5,5.12)'",
+           "-f",       "lavfi",
+           "-i",       "aevalsrc='0.3*sin(2*PI*440*t)|if(lt(mod(t,2),1.5),0,0.5*sin(2*PI*1000*t))':s=44100:d=40",
+           "-t",       "40",
+           "-c:v",     "libx264",
+           "-preset",  "ultrafast",
+           "-pix_fmt", "yuv420p",
+           "-c:a",     "aac",
+           "-b:a",     "96k",
+           path})
           .exit_code == 0;
   static const std::string none;
   return made ? path : none;
@@ -62,8 +71,8 @@ int sealed_fragments(const std::string& part) {
 // One line per decoded picture: its pts and the picture's hash.
 std::vector<std::string> picture_hashes(const std::string& path) {
   std::vector<std::string> hashes;
-  for (const std::string& line :
-       lines_of(run_program("ffmpeg", {"-nostdin", "-v", "error", "-i", path, "-map", "0:v", "-f", "framemd5", "-"}).out)) {
+  for (const std::string& line : lines_of(
+           run_program("ffmpeg", {"-nostdin", "-v", "error", "-i", path, "-map", "0:v", "-f", "framemd5", "-"}).out)) {
     if (!line.empty() && line[0] != '#') hashes.push_back(line);
   }
   return hashes;
@@ -89,10 +98,9 @@ struct Level {
 
 // The left channel's level over [from, from + length) seconds.
 Level tone_level(const std::string& path, double from, double length) {
-  const std::string filter = "pan=mono|c0=c0,atrim=start=" + std::to_string(from) + ":duration=" +
-                             std::to_string(length) + ",astats=metadata=0:reset=0";
-  const std::string err =
-      run_program("ffmpeg", {"-nostdin", "-i", path, "-vn", "-af", filter, "-f", "null", "-"}).err;
+  const std::string filter = "pan=mono|c0=c0,atrim=start=" + std::to_string(from) +
+                             ":duration=" + std::to_string(length) + ",astats=metadata=0:reset=0";
+  const std::string err = run_program("ffmpeg", {"-nostdin", "-i", path, "-vn", "-af", filter, "-f", "null", "-"}).err;
   Level level;
   std::smatch found;
   if (std::regex_search(err, found, std::regex("RMS level dB: (-?[0-9.]+)"))) level.rms_db = std::stod(found[1]);
@@ -140,8 +148,7 @@ class CliResumeTest : public CliTest {
   std::string reference() {
     const std::filesystem::path folder = dir_ / "reference";
     std::filesystem::create_directories(folder);
-    const ProgramResult made =
-        run_cli({"--jobs", "1", "--cores", "1", "-o", folder.string(), in("clip.mp4")});
+    const ProgramResult made = run_cli({"--jobs", "1", "--cores", "1", "-o", folder.string(), in("clip.mp4")});
     EXPECT_EQ(made.exit_code, 0) << made.err;
     return (folder / "clip.mp4").string();
   }
