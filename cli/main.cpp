@@ -33,6 +33,7 @@ extern "C" {
 #include "engine/output/output_claim.h"
 #include "engine/output/output_names.h"
 #include "engine/output/part_file.h"
+#include "engine/output/part_output.h"
 #include "engine/output/source_record.h"
 #include "engine/run/batch.h"
 #include "engine/run/failure_text.h"
@@ -384,6 +385,8 @@ int run_cli(int argc, char** argv) {
   }
 
   load_batch(job, batch, targets);
+  // A Ctrl-C interrupts a kept batch: its file's part waits for --resume.
+  keep_parts_when_stopped(plan.keeper || !options.part_path.empty());
   for (size_t b = 0; b < batch.size() && plan.keeper; ++b) {
     job.part_paths[b] = plan.part(b);
     job.continue_part[b] = plan.continue_part[b] != 0;

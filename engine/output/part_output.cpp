@@ -58,6 +58,7 @@ struct Part {
   std::atomic<bool> join_failed{false};
 };
 Part g_part;
+std::atomic<bool> g_keep_when_stopped{false};
 
 int write_all(int fd, const unsigned char* data, size_t size) {
   while (size > 0) {
@@ -425,7 +426,7 @@ int finish_part_output(JobRecord& job, EngineGlobals& globals, int entry, std::s
   if (ret >= 0) ret = seal_fragment(part, INT64_MIN);
   output->pb = nullptr;
   if (ret < 0) return ret;
-  if (job.cancel_requested.load()) {
+  if (job.cancel_requested.load() && g_keep_when_stopped.load()) {
     // An interruption: the part waits for a later run.
     close_files(part);
     return kErrorStoppedEmpty;
@@ -439,6 +440,8 @@ int finish_part_output(JobRecord& job, EngineGlobals& globals, int entry, std::s
   return copy_part_into_plain("/proc/self/fd/" + std::to_string(part.fd), output, last_durations,
                               reachable_temp_path(temp_path));
 }
+
+void keep_parts_when_stopped(bool keep) { g_keep_when_stopped = keep; }
 
 void remove_finished_part() {
   Part& part = g_part;

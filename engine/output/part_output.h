@@ -74,9 +74,15 @@ int part_keep_picture(AVFrame* picture, AVRational encoder_base);
 // Pictures the part held before this run continued it.
 int64_t part_kept_pictures();
 
-// At the end of the entry: writes the last fragment. Stopped by the user,
-// the part is kept for a later run (kErrorStoppedEmpty); otherwise its
-// fragments become a plain MP4 under a claimed temporary (temp_path).
+// What a stop (cancel_requested) does to the part being written: kept for a
+// later run to continue (the command line's batches with a state file), or,
+// as for any output and by default, its fragments made a shorter file.
+// Process-wide; set before the worker starts.
+void keep_parts_when_stopped(bool keep);
+
+// At the end of the entry: writes the last fragment. Stopped by the user with
+// parts kept, the part waits for a later run (kErrorStoppedEmpty); otherwise
+// its fragments become a plain MP4 under a claimed temporary (temp_path).
 int finish_part_output(JobRecord& job, EngineGlobals& globals, int entry, std::string& temp_path);
 
 // The part's end once the output is claimed: the file goes.
