@@ -266,7 +266,8 @@ int open_part_output(JobRecord& job, EngineGlobals& globals, int entry) {
   part.name = file_name_of(part.path);
   const std::string folder = folder_of(part.path);
   part.folder_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (part.folder_fd < 0) return AVERROR(errno);
+  // A folder not made yet is left to the ordinary temporary's way.
+  if (part.folder_fd < 0) return 1;
   int ret = job.continue_part[entry] ? open_locked(part, true) : 1;
   const bool continued = ret == 0 && continue_part(part, identity, output->nb_streams);
   if (!continued) {
