@@ -11,6 +11,7 @@
 
 #include "app/av_convert_dlg.h"
 #include "app/batch_notice.h"
+#include "app/batch_state_keeper.h"
 #include "app/desktop_opens.h"
 #include "app/file_list.h"
 #include "app/interface_reasons.h"
@@ -39,6 +40,18 @@ namespace {
 constexpr int kPollPeriodMs = 500;
 // Between the list and the line under it.
 constexpr int kSummaryGap = 2;
+
+// Why an output's subfolder could not be made.
+std::string blocked_folder_text(const corvane::FolderMade& made) {
+  const QString folder = QString::fromStdString(corvane::platform::shown_name(made.blocked));
+  switch (made.block) {
+    case corvane::FolderBlock::File: return corvane::window::filled(keys::kFileInTheWay, folder).toStdString();
+    case corvane::FolderBlock::Link: return corvane::window::filled(keys::kLinkInTheWay, folder).toStdString();
+    case corvane::FolderBlock::None:
+    case corvane::FolderBlock::System: break;
+  }
+  return text(keys::kFailMakeOutput) + " " + folder.toStdString() + ": " + corvane::error_text(AVERROR(made.error));
+}
 
 }  // namespace
 
@@ -144,7 +157,8 @@ BatchRun::BatchRun(QWidget& window, CAVConvertDlg& progress, CCheckListCtrl& lis
       panel_(panel),
       watch_(watch),
       view_(std::make_unique<PollView>(*this, list, opens)),
-      summary_(std::make_unique<SummaryLine>(window, list)) {
+      summary_(std::make_unique<SummaryLine>(window, list)),
+      state_(std::make_unique<BatchStateKeeper>(window, list)) {
   poll_state_.ticked_rows.fill(-1);
   poll_timer_.setInterval(kPollPeriodMs);
   QObject::connect(&poll_timer_, &QTimer::timeout, &window_, [this] { Poll(); });
@@ -174,7 +188,8 @@ void BatchRun::StartNow() {
   const corvane::StartTexts texts{text(keys::kEmptyListMessage), text(keys::kNothingTickedMessage),
                                   text(keys::kNoSpaceMessage), text(keys::kTooManyFilesMessage),
                                   corvane::folder_fault_text};
-  corvane::StartCheck check = corvane::check_start(rows, folder, texts, corvane::system_folder_access());
+  const bool keep_tree = panel_.KeepTree();
+  corvane::StartCheck check = corvane::check_start(rows, folder, texts, corvane::system_folder_access(), keep_tree);
   poll_state_.ticked_rows = check.ticked_rows;
   if (!check.go) {
     if (check.message) show_message(*check.message);
@@ -187,21 +202,35 @@ void BatchRun::StartNow() {
   poll_state_.finished_files = 0;
   poll_state_.timed_entry = -1;
   // Files an earlier batch converted at these settings are left out before the names are chosen.
-  const std::vector<corvane::SkippedRow> skipped = panel_.SkipDone()
-                                                       ? corvane::skip_converted_rows(rows, check, folder, targets)
-                                                       : std::vector<corvane::SkippedRow>();
-  poll_state_.ticked_rows = check.ticked_rows;
-  const std::optional<std::vector<corvane::BatchEntry>> entries = corvane::batch_entries(rows, check, folder);
+  const std::vector<corvane::SkippedRow> skipped =
+      panel_.SkipDone() ? corvane::skip_converted_rows(rows, check, folder, keep_tree, targets)
+                        : std::vector<corvane::SkippedRow>();
+  std::vector<corvane::BlockedRow> blocked;
+  std::optional<std::vector<corvane::BatchEntry>> entries =
+      corvane::batch_entries(rows, check, folder, keep_tree, &blocked);
   if (!entries) return;
+  state_->PlanEntries(*entries);
   MarkSkippedRows(skipped);
+  // Rows whose subfolder cannot be made fail at once, each saying why.
+  corvane::drop_blocked_rows(check, blocked);
+  poll_state_.ticked_rows = check.ticked_rows;
+  for (const corvane::BlockedRow& row : blocked) {
+    view_->set_row_status(row.row, text(keys::kStatusFailed));
+    view_->set_row_failure_reason(row.row, blocked_folder_text(row.made));
+  }
   if (entries->empty()) {
-    // Nothing new: the count is told as a batch's end would tell it.
-    view_->show_summary(corvane::with_skipped_count({}, text(keys::kSkippedCount), poll_state_.skipped_files), {});
-    view_->batch_ended(0, 0);
+    if (!blocked.empty()) {
+      show_message(blocked_folder_text(blocked.front().made));
+    } else {
+      // Nothing new: the count is told as a batch's end would tell it.
+      view_->show_summary(corvane::with_skipped_count({}, text(keys::kSkippedCount), poll_state_.skipped_files), {});
+      view_->batch_ended(0, 0);
+    }
     return;
   }
   corvane::begin_batch_rows(poll_state_, check.count, MakePollTexts(), *view_);
   corvane::load_batch(job, *entries, targets);
+  state_->BatchLoaded(job, poll_state_.ticked_rows);
   if (!corvane::start_worker(job)) return;
   poll_timer_.start();
   if (!progress_.isVisible()) progress_.exec();
@@ -240,9 +269,15 @@ corvane::PollTexts BatchRun::MakePollTexts() const {
 }
 
 void BatchRun::Poll() {
-  corvane::poll_progress(corvane::job_record(), poll_state_, MakePollTexts(), *view_,
-                         static_cast<double>(clock_.elapsed()) / 1000.0);
+  const corvane::JobRecord& job = corvane::job_record();
+  corvane::poll_progress(job, poll_state_, MakePollTexts(), *view_, static_cast<double>(clock_.elapsed()) / 1000.0);
+  // The batch's state follows every file that begins or ends.
+  state_->Follow(job);
 }
+
+void BatchRun::OfferRestore() { state_->OfferRestore(); }
+
+void BatchRun::WindowClosing() { state_->WindowClosing(exit_code_ != 0); }
 
 void BatchRun::RequestCancel() { corvane::job_record().cancel_requested = true; }
 
@@ -250,8 +285,15 @@ void BatchRun::OnProgressStop() {
   RequestCancel();
   poll_timer_.stop();
   // The file being converted is closed in a moment; its row then says how far it got.
-  watch_.WhenEnded(
-      [this] { corvane::mark_stopped_batch(corvane::job_record(), poll_state_, MakePollTexts(), *view_); });
+  watch_.WhenEnded([this] {
+    corvane::mark_stopped_batch(corvane::job_record(), poll_state_, MakePollTexts(), *view_);
+    // A stop is the user's choice: nothing to offer later. A stop signal
+    // (the session ending) keeps the batch for the next start.
+    if (exit_code_ != 0)
+      state_->Keep(corvane::job_record());
+    else
+      state_->Forget(corvane::job_record());
+  });
 }
 
 void BatchRun::EndOnSignal(int number) {

@@ -12,6 +12,7 @@
 
 #include "app/progress_poll.h"
 
+class BatchStateKeeper;
 class CAVConvertDlg;
 class CCheckListCtrl;
 class DesktopOpens;
@@ -41,6 +42,11 @@ class BatchRun {
   // stop; yes stops the batch as Stop does and closes the window.
   void CloseDuringBatch();
 
+  // Start-up: a batch a crashed or killed window left is offered again.
+  void OfferRestore();
+  // The window closes: what it keeps of a batch for the next start.
+  void WindowClosing();
+
   int ExitCode() const { return exit_code_; }
   bool OpenFolderWhenDone() const { return poll_state_.open_folder_when_done; }
 
@@ -64,6 +70,7 @@ class BatchRun {
   WorkerWatch& watch_;
   std::unique_ptr<PollView> view_;
   std::unique_ptr<SummaryLine> summary_;
+  std::unique_ptr<BatchStateKeeper> state_;
   QTimer poll_timer_;
   QElapsedTimer clock_;
   corvane::PollState poll_state_;

@@ -1,29 +1,32 @@
 #include "app/file_list.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLocale>
 #include <QMenu>
-#include <QProgressDialog>
 #include <QScrollBar>
 #include <QSet>
 #include <QStyle>
 #include <QTreeWidgetItem>
-#include <memory>
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <optional>
 #include <utility>
 
+#include "app/add_progress.h"
 #include "app/desktop_opens.h"
 #include "app/interface_reasons.h"
 #include "app/window_texts.h"
 #include "app/worker_watch.h"
 #include "controls/check_list_ctrl.h"
+#include "engine/input/found_video.h"
 #include "engine/input/probe.h"
 #include "engine/input/probe_text.h"
 #include "engine/output/output_names.h"
 #include "engine/run/job_record.h"
 #include "platform/desktop_services.h"
+#include "platform/folder_walk.h"
 #include "presets/text_keys.h"
 
 namespace keys = corvane::presets::text_keys;
@@ -38,9 +41,8 @@ constexpr int kColumnWidths[] = {155, 60, 90, 75, 70, 65, 40, 0};
 constexpr int kHeadingRoom = 14;
 constexpr int kCellRoom = 10;
 constexpr int kSmallestPathWidth = 100;
-// An add that lasts longer shows how far it is.
-constexpr int kAddProgressAfterMs = 500;
-constexpr int kAddEventsEveryMs = 40;
+// How often a folder's walk looks whether it is done.
+constexpr std::chrono::milliseconds kWalkWaitMs{15};
 // Files named in the message about those that could not be added.
 constexpr int kMostRefusalsNamed = 15;
 // Column 4 (bit rate) has no heading key; column 7 has a fixed heading.
@@ -143,13 +145,19 @@ void FileList::FitColumns() {
   list_.setColumnWidth(kPathColumn, std::max(kSmallestPathWidth, room - used));
 }
 
-bool FileList::AddFile(const QString& path, std::string& refusal) {
+FileList::Added FileList::AddFile(const QString& path, const QString& tree_root, std::string& refusal) {
   corvane::JobRecord& job = corvane::job_record();
   job.probe_path = path.toStdString();
   const corvane::Refusal refused = corvane::probe_file(job);
+  // What a folder holds besides its videos is counted, not named.
+  if (!tree_root.isEmpty()) {
+    const double seconds = double(job.duration_us / 1000) / 1000.0;
+    const int64_t frames = corvane::picture_frames(seconds, job.source_frame_rate_num, job.source_frame_rate_den);
+    if (refused.refused() || !corvane::moving_picture(job.source_width, frames)) return Added::NotVideo;
+  }
   if (refused.refused()) {
     refusal = corvane::refusal_text(refused);
-    return false;
+    return Added::Refused;
   }
   const corvane::ProbeTexts texts = corvane::probe_texts(job.probe_path, job);
   if (QTreeWidgetItem* first = list_.topLevelItem(0)) first->setSelected(false);
@@ -159,6 +167,8 @@ bool FileList::AddFile(const QString& path, std::string& refusal) {
                    QString::fromStdString(texts.frame_rate), qtext(keys::kStatusAdded),
                    QString::fromStdString(texts.profile)},
                   true);
+  if (QTreeWidgetItem* item = list_.topLevelItem(list_.RowCount() - 1))
+    item->setData(kPathColumn, kTreeRootRole, tree_root);
   QStringList notes;
   if (job.probe_tracks.picture_subtitles() > 0) {
     notes << qtext(keys::kPictureSubtitlesNote)
@@ -175,7 +185,7 @@ bool FileList::AddFile(const QString& path, std::string& refusal) {
       }
     }
   }
-  return true;
+  return Added::Row;
 }
 
 void FileList::Add(const QStringList& paths) {
@@ -190,65 +200,84 @@ void FileList::Add(const QStringList& paths) {
   });
 }
 
+std::vector<std::string> FileList::WalkFolder(const QString& folder, AddProgress& progress, bool& stopped) {
+  std::atomic<bool> cancel{false};
+  std::atomic<size_t> found{0};
+  const std::string path = folder.toStdString();
+  auto walk = std::async(std::launch::async, [&] { return corvane::platform::walk_folder(path, {&cancel, &found}); });
+  const QLocale locale;
+  const auto label = [&] { return filled(keys::kLookingInFolders, locale.toString(qulonglong(found.load()))); };
+  while (walk.wait_for(kWalkWaitMs) != std::future_status::ready) {
+    if (!cancel.load() && !progress.Tick(label, 0, 0)) cancel = true;
+  }
+  stopped = cancel.load();
+  return walk.get();
+}
+
 void FileList::AddNow() {
   const QStringList paths = std::exchange(queued_files_, {});
   adding_ = true;
-  QElapsedTimer clock;
-  clock.start();
-  QElapsedTimer since_events;
-  since_events.start();
-  std::unique_ptr<QProgressDialog> progress;
+  AddProgress progress(window_);
   const QLocale locale;
+  // Each folder stands for the files found in it, each file then tried in turn.
+  struct Candidate {
+    QString path;
+    QString tree_root;  // the folder it was found in; empty for a file named itself
+  };
+  std::vector<Candidate> candidates;
+  bool any_folder = false;
+  bool stopped = false;
+  for (const QString& path : paths) {
+    if (!QFileInfo(path).isDir()) {
+      candidates.push_back({path, {}});
+      continue;
+    }
+    any_folder = true;
+    for (const std::string& file : WalkFolder(path, progress, stopped))
+      candidates.push_back({QString::fromStdString(file), path});
+    if (stopped) break;
+  }
   std::vector<RefusedFile> refused;
   // The files the list holds, and those it held already that this add named.
   QSet<QString> in_list;
   for (int row = 0; row < list_.RowCount(); ++row) in_list.insert(same_file_key(list_.Text(row, kPathColumn)));
   QStringList listed;
   int added = 0;
-  for (int i = 0; i < paths.size(); ++i) {
-    if (!progress && clock.elapsed() > kAddProgressAfterMs) {
-      // Modal: while it shows, the window is drawn but takes no commands.
-      progress =
-          std::make_unique<QProgressDialog>(QString(), qtext(keys::kCancelButton), 0, int(paths.size()), &window_);
-      progress->setWindowTitle(window_.windowTitle());
-      corvane::window::fit_caption(*progress);
-      progress->setWindowModality(Qt::ApplicationModal);
-      progress->setMinimumDuration(0);
-      progress->setAutoClose(false);
-      progress->setAutoReset(false);
-      progress->show();
-    }
-    // Events are handled every few milliseconds, not after every file: each
-    // round draws the window again.
-    if (i == 0 || since_events.elapsed() >= kAddEventsEveryMs) {
-      if (progress) {
-        progress->setLabelText(filled(keys::kAddingProgress, locale.toString(i + 1), locale.toString(paths.size())));
-        progress->setValue(i);
-      }
-      // Before the progress shows, the window is drawn but its commands wait.
-      QCoreApplication::processEvents(progress ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
-      since_events.start();
-      // Cancelled, or the window was closed meanwhile.
-      if ((progress && progress->wasCanceled()) || !window_.isVisible()) break;
-    }
-    const QString key = same_file_key(paths[i]);
+  int found_videos = 0;  // of them from a folder
+  int skipped = 0;       // files of a folder that are no video
+  const int count = int(candidates.size());
+  for (int i = 0; i < count && !stopped; ++i) {
+    const auto label = [&] { return filled(keys::kAddingProgress, locale.toString(i + 1), locale.toString(count)); };
+    if (!progress.Tick(label, i, count)) break;
+    const Candidate& candidate = candidates[size_t(i)];
+    const QString key = same_file_key(candidate.path);
     if (in_list.contains(key)) {
-      const QString name = QString::fromStdString(corvane::file_name_of(paths[i].toStdString()));
+      const QString name = QString::fromStdString(corvane::file_name_of(candidate.path.toStdString()));
       if (!listed.contains(name)) listed << name;
       continue;
     }
     std::string refusal;
-    if (AddFile(paths[i], refusal)) {
-      in_list.insert(key);
-      ++added;
-    } else {
-      refused.push_back({corvane::file_name_of(paths[i].toStdString()), refusal});
+    switch (AddFile(candidate.path, candidate.tree_root, refusal)) {
+      case Added::Row:
+        in_list.insert(key);
+        ++added;
+        if (!candidate.tree_root.isEmpty()) ++found_videos;
+        break;
+      case Added::NotVideo: ++skipped; break;
+      case Added::Refused: refused.push_back({corvane::file_name_of(candidate.path.toStdString()), refusal}); break;
     }
   }
-  progress.reset();
+  progress.Close();
   adding_ = false;
-  if ((!refused.empty() || !listed.isEmpty()) && window_.isVisible())
-    corvane::window::show_message(refusals_message(refused, listed, added, int(paths.size())));
+  if (window_.isVisible()) {
+    std::string message;
+    if (!refused.empty() || !listed.isEmpty()) message = refusals_message(refused, listed, added, count - skipped);
+    if (any_folder) {
+      message += (message.empty() ? "" : "\n") +
+                 filled(keys::kFolderFoundCount, locale.toString(found_videos), locale.toString(skipped)).toStdString();
+    }
+    if (!message.empty()) corvane::window::show_message(message);
+  }
   if (!queued_files_.isEmpty()) Add(std::exchange(queued_files_, {}));
 }
 
@@ -269,6 +298,12 @@ void FileList::AddFromDialog() {
     paths << QString::fromStdString(path);
   }
   Add(paths);
+}
+
+void FileList::AddFolderFromDialog() {
+  const std::optional<std::string> picked =
+      corvane::platform::desktop_services().pick_folder(text(keys::kAddFolderPickerTitle));
+  if (picked && !picked->empty()) Add({QString::fromStdString(*picked)});
 }
 
 void FileList::RemoveFirstSelected() {
@@ -334,8 +369,9 @@ void FileList::ShowRowMenu(const QPoint& asked_at) {
 std::vector<corvane::ListRow> FileList::Rows() const {
   std::vector<corvane::ListRow> rows(list_.RowCount());
   for (int r = 0; r < list_.RowCount(); ++r) {
+    const QTreeWidgetItem* item = list_.topLevelItem(r);
     rows[r] = {list_.Text(r, kPathColumn).toStdString(), list_.Text(r, kDurationColumn).toStdString(),
-               list_.IsChecked(r)};
+               list_.IsChecked(r), item ? item->data(kPathColumn, kTreeRootRole).toString().toStdString() : ""};
   }
   return rows;
 }

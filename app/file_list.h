@@ -9,6 +9,7 @@
 
 #include "app/start_command.h"
 
+class AddProgress;
 class CCheckListCtrl;
 class DesktopOpens;
 class QWidget;
@@ -21,6 +22,9 @@ class FileList {
   static constexpr int kDurationColumn = 2;
   static constexpr int kStatusColumn = 6;
   static constexpr int kProfileColumn = 7;  // kept, never shown
+  // The path column's data: the folder a row's file was found in (empty for
+  // a file added itself).
+  static constexpr int kTreeRootRole = Qt::UserRole + 1;
 
   // window: where the list sits; its add progress and row menu show over it.
   FileList(QWidget& window, CCheckListCtrl& list, DesktopOpens& opens, WorkerWatch& watch);
@@ -33,13 +37,17 @@ class FileList {
   void FitColumns();
 
   // Every path is tried, in order, the window drawn and answering between
-  // files; a file the list holds already is not added again. Those refused
+  // files; a folder stands for the files in it and its subfolders (walked on
+  // a thread of its own), of which the videos are added in natural order and
+  // the others counted. A file the list holds already is not added again. Those refused
   // and those held already are told in one message at the end. A long add shows
   // how far it is and can be cancelled. Paths handed over while an add runs,
   // or while a stopped batch is still closing its file, wait for it to end.
   void Add(const QStringList& paths);
   // Through the file dialog with the media filter.
   void AddFromDialog();
+  // A folder chosen in the folder picker.
+  void AddFolderFromDialog();
   // The first selected row; the row that takes its place is selected.
   void RemoveFirstSelected();
   void RemoveAll();
@@ -53,9 +61,14 @@ class FileList {
   std::vector<corvane::ListRow> Rows() const;
 
  private:
+  enum class Added { Row, Refused, NotVideo };
+
   void AddNow();
-  // Probes path and adds its row at the end; false with the reason when refused.
-  bool AddFile(const QString& path, std::string& refusal);
+  // The files in folder, walked while the window answers; stopped when cancelled.
+  std::vector<std::string> WalkFolder(const QString& folder, AddProgress& progress, bool& stopped);
+  // Probes path and adds its row at the end, with the folder it was found in;
+  // the reason when refused. A file of a folder that is no video is neither.
+  Added AddFile(const QString& path, const QString& tree_root, std::string& refusal);
 
   QWidget& window_;
   CCheckListCtrl& list_;

@@ -120,7 +120,8 @@ void MainWindowLook::SetUpLayout() {
   layout_ = std::make_unique<WindowLayout>(drawn);
   layout_->Add(ui.fileList, Anchor::GrowWidth | Anchor::GrowHeight);
   for (QWidget* right : {static_cast<QWidget*>(ui.howToLink), static_cast<QWidget*>(ui.addFileButton),
-                         static_cast<QWidget*>(ui.removeButton), static_cast<QWidget*>(ui.removeAllButton)})
+                         static_cast<QWidget*>(ui.addFolderButton), static_cast<QWidget*>(ui.removeButton),
+                         static_cast<QWidget*>(ui.removeAllButton)})
     layout_->Add(right, Anchor::MoveRight);
   layout_->Add(ui.startButton, Anchor::MoveRight | Anchor::MoveDown);
 
@@ -151,6 +152,7 @@ void MainWindowLook::SetUpLayout() {
   layout_->Add(ui.formatList, Anchor::MoveDown, {left, middle});
   for (QWidget* widget : right_column) layout_->Add(widget, Anchor::MoveDown, {left + middle, 0});
   layout_->Add(ui.allTracksBox, Anchor::MoveDown, {left + middle, 1 - left - middle});
+  layout_->Add(ui.keepTreeBox, Anchor::MoveDown, {left, middle});
 
   layout_->Add(ui.outputFolderLabel, Anchor::MoveDown);
   layout_->Add(ui.outputFolderBox, Anchor::MoveDown | Anchor::GrowWidth);
@@ -219,6 +221,8 @@ void MainWindowLook::SkinButtons() {
 
 void MainWindowLook::SetUpTooltips() {
   ui_.addFileButton->setToolTip(qtext(keys::kAddFileTooltip));
+  ui_.addFolderButton->setToolTip(qtext(keys::kAddFolderTooltip));
+  ui_.addFolderButton->setText(qtext(keys::kAddFolderName));
   ui_.removeButton->setToolTip(qtext(keys::kRemoveTooltip));
   ui_.startButton->setToolTip(qtext(keys::kStartTooltip));
   ui_.fileList->setToolTip(qtext(keys::kFileListTooltip));
@@ -227,6 +231,7 @@ void MainWindowLook::SetUpTooltips() {
 
 void MainWindowLook::SetUpAccessibleNames() {
   ui_.addFileButton->setAccessibleName(qtext(keys::kAddFileName));
+  ui_.addFolderButton->setAccessibleName(qtext(keys::kAddFolderName));
   ui_.removeButton->setAccessibleName(qtext(keys::kRemoveName));
   ui_.removeAllButton->setAccessibleName(qtext(keys::kRemoveAllName));
   ui_.startButton->setAccessibleName(qtext(keys::kStartName));
@@ -256,9 +261,9 @@ void MainWindowLook::SetTabOrder() {
   auto& ui = ui_;
   QList<QWidget*> order{ui.fileList};
   if (CCheckHeadCtrl* head = ui.fileList->HeaderCheck()) order << head;
-  order << ui.howToLink << ui.addFileButton << ui.removeButton << ui.removeAllButton << ui.formatList
-        << ui.videoQualityList << ui.sizeList << ui.frameRateList << ui.allTracksBox << ui.audioQualityList
-        << ui.sampleRateList << ui.skipDoneBox << ui.outputFolderBox << ui.browseButton << ui.openFolderButton
-        << ui.startButton;
+  order << ui.howToLink << ui.addFileButton << ui.addFolderButton << ui.removeButton << ui.removeAllButton
+        << ui.formatList << ui.videoQualityList << ui.sizeList << ui.frameRateList << ui.allTracksBox
+        << ui.audioQualityList << ui.sampleRateList << ui.keepTreeBox << ui.skipDoneBox << ui.outputFolderBox
+        << ui.browseButton << ui.openFolderButton << ui.startButton;
   for (qsizetype i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
 }

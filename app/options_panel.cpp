@@ -45,6 +45,8 @@ void OptionsPanel::Fill(const QString& same_as_source) {
   ui_.allTracksBox->setChecked(corvane::presets::read_all_tracks());
   ui_.skipDoneBox->setText(corvane::window::qtext(keys::kSkipDoneBox));
   ui_.skipDoneBox->setChecked(corvane::presets::read_skip_done());
+  ui_.keepTreeBox->setText(corvane::window::qtext(keys::kKeepTreeBox));
+  ui_.keepTreeBox->setChecked(corvane::presets::read_keep_tree());
   ui_.outputFolderBox->setEditText(output_folder_);
 }
 
@@ -72,9 +74,12 @@ void OptionsPanel::Save() const {
   }
   corvane::presets::write_all_tracks(ui_.allTracksBox->isChecked());
   corvane::presets::write_skip_done(ui_.skipDoneBox->isChecked());
+  corvane::presets::write_keep_tree(ui_.keepTreeBox->isChecked());
 }
 
 bool OptionsPanel::SkipDone() const { return ui_.skipDoneBox->isChecked(); }
+
+bool OptionsPanel::KeepTree() const { return ui_.keepTreeBox->isChecked(); }
 
 QString OptionsPanel::FolderText() const { return ui_.outputFolderBox->currentText(); }
 

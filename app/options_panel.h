@@ -1,6 +1,6 @@
 #pragma once
 // The output options panel: the preset lists with their saved choices, the
-// all-tracks box, and the output folder row with Browse. It reacts to no
+// all-tracks and keep-tree boxes, and the output folder row with Browse. It reacts to no
 // change by itself: Start reads it, closing the window saves it.
 #include <QString>
 
@@ -32,6 +32,8 @@ class OptionsPanel {
   corvane::BatchTargets Targets();
   // "Skip files already converted" is ticked.
   bool SkipDone() const;
+  // Whether files added with a folder go to their places under the output folder.
+  bool KeepTree() const;
 
  private:
   corvane::presets::PresetChoice Choice(corvane::presets::PresetList list) const;

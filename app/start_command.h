@@ -7,8 +7,10 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "engine/output/output_folders.h"
 #include "engine/run/batch.h"
 #include "engine/run/job_record.h"
 
@@ -16,9 +18,17 @@ namespace corvane {
 
 // What the command reads from one list row.
 struct ListRow {
+  ListRow() = default;
+  ListRow(std::string row_path, std::string row_duration, bool row_ticked, std::string row_tree_root = {})
+      : path(std::move(row_path)),
+        duration(std::move(row_duration)),
+        ticked(row_ticked),
+        tree_root(std::move(row_tree_root)) {}
+
   std::string path;      // column 0
   std::string duration;  // column 2, HH:MM:SS.mmm
   bool ticked = false;
+  std::string tree_root;  // the folder the file was added with; empty for a file added itself
 };
 
 // Job entry -> list row; free slots hold -1.
@@ -49,6 +59,8 @@ class FolderAccess {
   virtual uint64_t file_size(const std::string& path) = 0;
   // Free bytes of the volume that holds folder; nothing when unreadable.
   virtual std::optional<uint64_t> free_bytes(const std::string& folder) = 0;
+  // Which volume holds the folder; folders of one volume share its free bytes.
+  virtual uint64_t volume(const std::string& /*folder*/) { return 0; }
 };
 
 // The real file system.
@@ -78,16 +90,33 @@ struct StartCheck {
 
 // The checks in their order: empty list, ticked rows (and the batch limit),
 // the folder (its faults in their order), the free space. Unreadable free space does
-// not block the batch.
-StartCheck check_start(const std::vector<ListRow>& rows, const std::string& folder,
-                       const StartTexts& texts, FolderAccess& access);
+// not block the batch. With keep_tree, the subfolders the batch will make
+// count as well: the nearest existing folder above each takes the write
+// test, and the free space of each volume is held against the files that go
+// to it.
+StartCheck check_start(const std::vector<ListRow>& rows, const std::string& folder, const StartTexts& texts,
+                       FolderAccess& access, bool keep_tree = false);
+
+// A ticked row whose output's subfolder could not be made: it is left out of
+// the batch.
+struct BlockedRow {
+  int row = -1;
+  FolderMade made;
+};
 
 // The batch of the ticked rows, in their order: input path, duration in
 // seconds and an output path in folder that is unique against existing files
-// and the other entries. Nothing, with nothing to start, when a ticked file
-// name has no extension.
+// and the other entries; with keep_tree, a row added with a folder goes to its
+// place under folder, its subfolders made here. A row whose subfolder cannot
+// be made goes to blocked, not to the batch. Nothing, with nothing to start,
+// when a ticked file name has no extension.
 std::optional<std::vector<BatchEntry>> batch_entries(const std::vector<ListRow>& rows, const StartCheck& check,
-                                                     const std::string& folder);
+                                                     const std::string& folder, bool keep_tree = false,
+                                                     std::vector<BlockedRow>* blocked = nullptr);
+
+// check's ticked-row table and count without the blocked rows, so that it
+// maps the batch's entries to their rows again.
+void drop_blocked_rows(StartCheck& check, const std::vector<BlockedRow>& blocked);
 
 // A ticked row left out as converted by an earlier run, and the output that holds it.
 struct SkippedRow {
@@ -96,10 +125,11 @@ struct SkippedRow {
 };
 
 // "Skip files already converted": takes out of check's table (and count) the
-// ticked rows whose output at the planned place in folder holds their file
+// ticked rows whose output at the planned place in folder (in its subfolder
+// with keep_tree) holds their file
 // converted to targets (engine/run/skip_done.h); the rows left keep their
 // order. Run before batch_entries.
 std::vector<SkippedRow> skip_converted_rows(const std::vector<ListRow>& rows, StartCheck& check,
-                                            const std::string& folder, const BatchTargets& targets);
+                                            const std::string& folder, bool keep_tree, const BatchTargets& targets);
 
 }  // namespace corvane

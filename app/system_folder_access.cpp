@@ -25,6 +25,10 @@ class SystemFolderAccess final : public FolderAccess {
   std::optional<uint64_t> free_bytes(const std::string& folder) override {
     return platform::free_bytes(folder);
   }
+  uint64_t volume(const std::string& folder) override {
+    struct stat info {};
+    return ::stat(folder.c_str(), &info) == 0 ? static_cast<uint64_t>(info.st_dev) : 0;
+  }
 };
 
 }  // namespace

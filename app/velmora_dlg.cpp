@@ -53,6 +53,7 @@ CVelmoraDlg::CVelmoraDlg(QWidget* parent)
   failed_writes_at_start_ = corvane::presets::failed_settings_writes();
 
   connect(ui_->addFileButton, &QAbstractButton::clicked, this, &CVelmoraDlg::OnAddFile);
+  connect(ui_->addFolderButton, &QAbstractButton::clicked, this, [this] { files_->AddFolderFromDialog(); });
   connect(ui_->removeButton, &QAbstractButton::clicked, this, &CVelmoraDlg::OnRemove);
   connect(ui_->removeAllButton, &QAbstractButton::clicked, this, &CVelmoraDlg::OnRemoveAll);
   connect(ui_->startButton, &QAbstractButton::clicked, this, &CVelmoraDlg::OnStart);
@@ -79,9 +80,7 @@ void CVelmoraDlg::showEvent(QShowEvent* event) {
   if (!initialised_) {
     initialised_ = true;
     OnInitDialog();
-    if (!start_files_.isEmpty()) {
-      QTimer::singleShot(0, this, [this] { AddDroppedFiles(std::exchange(start_files_, {})); });
-    }
+    QTimer::singleShot(0, this, [this] { OnWindowUp(); });
   }
   base::showEvent(event);
   // The fonts are final once the window is shown.
@@ -101,6 +100,11 @@ bool CVelmoraDlg::OnInitDialog() {
   look_->SetUpLayout();
   files_->FitColumns();
   return true;
+}
+
+void CVelmoraDlg::OnWindowUp() {
+  batch_->OfferRestore();
+  if (!start_files_.isEmpty()) AddDroppedFiles(std::exchange(start_files_, {}));
 }
 
 // ---- Commands ----
@@ -194,6 +198,7 @@ void CVelmoraDlg::closeEvent(QCloseEvent* event) {
     return;
   }
   panel_->Save();
+  batch_->WindowClosing();
   TellIfSettingsNotSaved();
   event->accept();
   done(QDialog::Accepted);

@@ -34,6 +34,9 @@ class CVelmoraDlg : public QDialog {
 
   // Window initialisation; runs once, when the window is first shown.
   bool OnInitDialog();
+  // Once the window is up: a batch that a crashed or killed window left is
+  // offered again, then the files named on the command line are added.
+  void OnWindowUp();
 
   // Commands.
   void OnAddFile();

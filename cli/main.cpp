@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -20,9 +21,11 @@ extern "C" {
 #include "cli/batch_state.h"
 #include "cli/child_conversion.h"
 #include "cli/child_protocol.h"
+#include "cli/folder_inputs.h"
 #include "cli/input_check.h"
 #include "cli/interrupt.h"
 #include "cli/json_log.h"
+#include "cli/json_object.h"
 #include "cli/memory_plan.h"
 #include "cli/options.h"
 #include "cli/parallel_batch.h"
@@ -30,7 +33,9 @@ extern "C" {
 #include "cli/progress.h"
 #include "cli/run_cli.h"
 #include "corvane_version.h"
+#include "engine/input/found_video.h"
 #include "engine/output/output_claim.h"
+#include "engine/output/output_folders.h"
 #include "engine/output/output_names.h"
 #include "engine/output/part_file.h"
 #include "engine/output/part_output.h"
@@ -101,6 +106,28 @@ void note_mended_name(ProgressStyle style, const std::string& input, const std::
   const std::optional<std::string> plain = plain_output_path(folder, input);
   if (!plain || windows_safe_name(file_name_of(*plain)) == file_name_of(*plain)) return;
   report_note(style, input, unheld_text(file_system) + ": written as '" + shown_name(file_name_of(output)) + "'");
+}
+
+// Why an output's subfolder could not be made.
+std::string folder_block_text(const FolderMade& made) {
+  const std::string folder = "cannot make the folder '" + shown_name(made.blocked) + "': ";
+  switch (made.block) {
+    case FolderBlock::None: return {};
+    case FolderBlock::File: return folder + "a file of that name is in the way";
+    case FolderBlock::Link: return folder + "a link of that name is in the way (links are not followed)";
+    case FolderBlock::System: break;
+  }
+  return folder + std::strerror(made.error);
+}
+
+// The one line that counts what the added folders held.
+void report_found(ProgressStyle style, int videos, int skipped) {
+  if (style == ProgressStyle::Json)
+    std::fprintf(stderr, "%s\n",
+                 JsonObject().add("event", "folders").add("videos", videos).add("skipped", skipped).text().c_str());
+  else
+    std::fprintf(stderr, "corvane-cli: %s\n", found_count_line(videos, skipped).c_str());
+  std::fflush(stderr);
 }
 
 // For a parent converting several files at once: the current file's percent
@@ -243,14 +270,46 @@ int run_cli(int argc, char** argv) {
   // A child's one input was probed by its parent; a batch's inputs are
   // probed several at once, --probe's one after the other as it prints them.
   const bool probed = options.probed_duration >= 0 && !options.exact_output.empty();
+  // A folder stands for the files in it and its subfolders (not for --to's one output).
+  FoundInputs found;
+  if (options.exact_output.empty()) {
+    found = expand_folder_inputs(options.inputs, &job.cancel_requested);
+  } else {
+    found.paths = options.inputs;
+    found.tree_roots.resize(found.paths.size());
+  }
+  if (interrupted()) return kExitInterrupted;
+  const std::vector<std::string>& inputs = found.paths;
+  std::vector<char> in_folder(inputs.size());
+  for (size_t i = 0; i < inputs.size(); ++i) in_folder[i] = !found.tree_roots[i].empty();
   const std::vector<ProbedInput> batch_probes =
-      probed || options.probe_only ? std::vector<ProbedInput>() : probe_inputs(options.inputs, machine_cores());
+      probed || options.probe_only ? std::vector<ProbedInput>() : probe_inputs(inputs, machine_cores(), in_folder);
+  int found_videos = 0;
+  int other_files = 0;
+  if (!batch_probes.empty()) {
+    // The run's limit counts the videos the folders hold, not their other files.
+    size_t entries = 0;
+    for (size_t i = 0; i < inputs.size(); ++i) entries += !in_folder[i] || found_video(batch_probes[i]);
+    if (entries > static_cast<size_t>(kMaxJobFiles)) {
+      print_error("too many videos: " + std::to_string(entries) + " (at most " + std::to_string(kMaxJobFiles) +
+                  " in one run)");
+      return kExitUsage;
+    }
+  }
   const int64_t memory = memory_budget();
-  for (size_t i = 0; i < options.inputs.size(); ++i) {
-    const std::string& path = options.inputs[i];
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    const std::string& path = inputs[i];
     if (interrupted()) return kExitInterrupted;
     if (options.probe_only) {
       const std::string reason = probe_input(path, job);
+      if (in_folder[i]) {
+        const double seconds = probed_duration_seconds(job);
+        const bool video =
+            reason.empty() && moving_picture(job.source_width, picture_frames(seconds, job.source_frame_rate_num,
+                                                                              job.source_frame_rate_den));
+        ++(video ? found_videos : other_files);
+        if (!video) continue;
+      }
       if (reason.empty()) {
         std::printf("%s\n", (options.json ? probe_json(path, job) : probe_line(path, job)).c_str());
         std::fflush(stdout);
@@ -265,6 +324,14 @@ int run_cli(int argc, char** argv) {
       probe.duration_seconds = options.probed_duration;
     else
       probe = batch_probes[i];
+    if (in_folder[i]) {
+      // What a folder holds besides its videos is counted, not named.
+      if (!found_video(probe)) {
+        ++other_files;
+        continue;
+      }
+      ++found_videos;
+    }
     std::string& reason = probe.reason;
     std::string output = options.exact_output;
     // A resumed file goes where it was planned, unless that was taken meanwhile.
@@ -273,8 +340,15 @@ int run_cli(int argc, char** argv) {
       output = planned->output;
       taken_outputs.insert(output);
     }
+    // With the tree kept, a file found in a folder goes to its place under the output folder.
+    const std::string sub = options.keep_tree ? entry_subfolder(found.tree_roots[i], path, !restricted.empty()) : "";
+    const std::string output_folder = subfolder_path(options.output_folder, sub);
+    if (reason.empty() && output.empty() && !sub.empty()) {
+      const FolderMade made = make_subfolders(options.output_folder, sub);
+      if (!made.made()) reason = folder_block_text(made);
+    }
     if (reason.empty() && output.empty() && options.skip_done) {
-      const std::optional<std::string> plain = plain_output_path(options.output_folder, path);
+      const std::optional<std::string> plain = plain_output_path(output_folder, path);
       const std::optional<std::string> done =
           plain ? converted_output(*plain, path, probe.duration_seconds, targets, skipped_outputs) : std::nullopt;
       if (done) {
@@ -292,11 +366,11 @@ int run_cli(int argc, char** argv) {
       }
     }
     if (reason.empty() && output.empty()) {
-      output = choose_output_path(options.output_folder, path, taken_outputs);
+      output = choose_output_path(output_folder, path, taken_outputs);
       if (output.empty())
         reason = "its file name has no extension";
       else if (!restricted.empty())
-        note_mended_name(style, path, options.output_folder, output, restricted);
+        note_mended_name(style, path, output_folder, output, restricted);
     } else if (reason.empty() && !restricted.empty() &&
                windows_safe_name(file_name_of(output)) != file_name_of(output)) {
       reason = "'" + shown_name(output) + "' cannot be made: " + unheld_text(restricted);
@@ -339,6 +413,7 @@ int run_cli(int argc, char** argv) {
     }
   }
   if (interrupted()) return kExitInterrupted;
+  if (found.any_folder) report_found(style, found_videos, other_files);
   if (options.probe_only) return refused > 0 ? kExitFailed : kExitConverted;
   // Told at the end only when they were looked for.
   const int skipped_told = options.skip_done ? skipped : -1;

@@ -255,6 +255,10 @@ ParseResult parse_cli_options(int argc, const char* const* argv, std::istream& n
       null = true;
       continue;
     }
+    if (arg == "--flat") {
+      options.keep_tree = false;
+      continue;
+    }
     if (arg == "--all-tracks" || arg == "--no-keep-date") {
       (arg == "--all-tracks" ? options.all_tracks : options.keep_file_date) = arg == "--all-tracks";
       options.target_args.push_back(arg);
@@ -332,16 +336,22 @@ std::vector<std::string> batch_arguments(const CliOptions& options) {
   if (options.progress_lines) args.push_back("--progress-lines");
   if (options.verbose) args.push_back("--verbose");
   if (options.skip_done) args.push_back("--skip-done");
+  if (!options.keep_tree) args.push_back("--flat");
   return args;
 }
 
 std::string usage_text() {
-  return "usage: corvane-cli [options] -o FOLDER FILE...\n"
+  return "usage: corvane-cli [options] -o FOLDER FILE|DIR...\n"
          "       corvane-cli [options] --to OUTPUT FILE\n"
          "       corvane-cli --probe [--json] FILE...\n"
          "       corvane-cli --resume STATE [--jobs N] [--cores N]\n"
          "Converts each FILE into FOLDER/<base name>.mp4 (H.264 video, AAC stereo audio);\n"
          "an existing file is never overwritten: \"(0)\", \"(1)\", ... is added to the name.\n"
+         "A folder DIR stands for every video in it and its subfolders, in natural order\n"
+         "(clip2 before clip10); what is a video the probe decides, other files are\n"
+         "skipped and counted. Hidden files and folders are left out, links to folders\n"
+         "are not followed. Each output goes to FOLDER at the file's place under DIR\n"
+         "(DIR/2019/June/clip.mov as FOLDER/2019/June/clip.mp4), subfolders made as needed.\n"
          "\n"
          "  -o FOLDER                    existing folder for the converted files\n"
          "  --size WxH|source            picture size (default source, i.e. keep the source size)\n"
@@ -360,6 +370,8 @@ std::string usage_text() {
          "                               FOLDER, or OUTPUT) is whole and was made from this\n"
          "                               FILE as it is now, at these settings (a changed FILE or\n"
          "                               other settings convert again, under a new name)\n"
+         "  --flat                       put the videos found in a DIR in FOLDER itself, not in\n"
+         "                               subfolders that keep DIR's tree\n"
          "  --probe                      print for each file what the file list would show (path,\n"
          "                               extension, duration HH:MM:SS.mmm, size, bit rate, frame\n"
          "                               rate, profile) and convert nothing\n"
@@ -394,7 +406,7 @@ std::string usage_text() {
          "A FILE named - stands for the names read from standard input, one per line (or\n"
          "each ended by a NUL byte with --null); -- ends the options (for a file whose name\n"
          "starts with -). One run takes at most " +
-         grouped(kMaxJobFiles) + " files.\n"
+         grouped(kMaxJobFiles) + " files (a DIR's videos counted, not its other files).\n"
          "\n"
          "Exit status: 0 every file converted, 1 a file failed or was refused, 2 usage error,\n"
          "130 interrupted (Ctrl-C, SIGTERM or SIGHUP end the current file cleanly, as a\n"

@@ -20,6 +20,9 @@ struct CliOptions {
   int audio_bit_rate = presets::default_audio_bit_rate();  // bits per second
   bool all_tracks = false;     // every sound track and the text subtitles
   bool keep_file_date = true;  // the output dated like its input
+  // A file found in a folder argument goes to its place under the output
+  // folder; --flat puts every output in the output folder itself.
+  bool keep_tree = true;
 
   // Inputs whose output from an earlier run holds them at these targets are left out.
   bool skip_done = false;

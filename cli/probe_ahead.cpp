@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <thread>
@@ -17,6 +18,7 @@
 #include "cli/child_protocol.h"
 #include "cli/input_check.h"
 #include "cli/interrupt.h"
+#include "engine/run/failure_text.h"
 #include "engine/run/thread_name.h"
 
 namespace corvane::cli {
@@ -119,6 +121,12 @@ PictureSize probed_picture(const JobRecord& job, double seconds) {
   return picture;
 }
 
+// A refusal that memory running short may have caused.
+bool memory_ran_short(const ProbedInput& probed) {
+  return probed.reason.find(failure_text(AVERROR(ENOMEM))) != std::string::npos ||
+         probed.reason.find(std::strerror(ENOMEM)) != std::string::npos;
+}
+
 }  // namespace
 
 ProbedInput probe_for_batch(const std::string& path, JobRecord& job, EngineGlobals& globals) {
@@ -134,7 +142,8 @@ ProbedInput probe_for_batch(const std::string& path, JobRecord& job, EngineGloba
   return probed;
 }
 
-std::vector<ProbedInput> probe_inputs(const std::vector<std::string>& paths, int threads) {
+std::vector<ProbedInput> probe_inputs(const std::vector<std::string>& paths, int threads,
+                                      const std::vector<char>& found) {
   std::vector<ProbedInput> results(paths.size());
   std::vector<char> probed(paths.size(), 0);
   threads = std::clamp(threads, 1, std::min(kMaxProbeThreads, static_cast<int>(paths.size())));
@@ -142,8 +151,8 @@ std::vector<ProbedInput> probe_inputs(const std::vector<std::string>& paths, int
   // What it left, and every refusal, probed here alone: a probe beside
   // others may have run short of memory where one alone does not.
   for (size_t i = 0; i < paths.size() && !interrupted(); ++i) {
-    if (!probed[i] || !results[i].reason.empty())
-      results[i] = probe_for_batch(paths[i], job_record(), engine_globals());
+    const bool again = !results[i].reason.empty() && (i >= found.size() || !found[i] || memory_ran_short(results[i]));
+    if (!probed[i] || again) results[i] = probe_for_batch(paths[i], job_record(), engine_globals());
   }
   return results;
 }

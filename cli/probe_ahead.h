@@ -30,7 +30,10 @@ ProbedInput probe_for_batch(const std::string& path, JobRecord& job, EngineGloba
 // Every path probed, up to threads at once, in a process of its own so that
 // this one stays single-threaded for the children it forks; the results in
 // the paths' order. Refusals are probed again here, alone. After a stop
-// signal no further probe begins (those inputs' results stay empty).
-std::vector<ProbedInput> probe_inputs(const std::vector<std::string>& paths, int threads);
+// signal no further probe begins (those inputs' results stay empty). A path
+// marked in found (a file found in a folder, most of which may be no video)
+// is probed again only when memory ran short.
+std::vector<ProbedInput> probe_inputs(const std::vector<std::string>& paths, int threads,
+                                      const std::vector<char>& found = {});
 
 }  // namespace corvane::cli

@@ -104,6 +104,14 @@ bool write_skip_done(bool skip, const std::string& settings_file) {
   return ini_write_string(settings_file, "JOIN", "skipdone", skip ? "1" : "0");
 }
 
+bool read_keep_tree(const std::string& settings_file) {
+  return ini_read_string(settings_file, "JOIN", "keeptree", "1") != "0";
+}
+
+bool write_keep_tree(bool keep, const std::string& settings_file) {
+  return ini_write_string(settings_file, "JOIN", "keeptree", keep ? "1" : "0");
+}
+
 bool read_keep_file_date(const std::string& settings_file) {
   return ini_read_string(settings_file, "JOIN", "keepdate", "1") != "0";
 }

@@ -56,6 +56,11 @@ bool write_all_tracks(bool all, const std::string& settings_file = settings_path
 bool read_skip_done(const std::string& settings_file = settings_path());
 // Writes "1" or "0"; the window writes it when it closes.
 bool write_skip_done(bool skip, const std::string& settings_file = settings_path());
+// JOIN key keeptree: a folder's files go to their places under the output
+// folder, its tree kept; only "0" turns it off.
+bool read_keep_tree(const std::string& settings_file = settings_path());
+// Writes "1" or "0"; the window writes it when it closes.
+bool write_keep_tree(bool keep, const std::string& settings_file = settings_path());
 
 // JOIN key keepdate: outputs dated like their inputs; only "0" turns it off.
 bool read_keep_file_date(const std::string& settings_file = settings_path());

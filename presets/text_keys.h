@@ -183,6 +183,22 @@ inline constexpr TextKey kSkipDoneBox{"JIEMIAN", "tgyzh", "跳过已转换的文
 inline constexpr TextKey kStatusSkipped{"TISHI", "yzhtg", "已转换过"};
 inline constexpr TextKey kSkippedTooltip{"TISHI", "yzhwj", "之前已转换为 %1"};
 inline constexpr TextKey kSkippedCount{"TISHI", "tgsl", "%1 个已转换过，跳过。"};
+// Adding a folder: its button, the picker's title, the walk's progress, the
+// count at its end (%1 videos, %2 other files), the tree box, and why an
+// output's subfolder (%1) could not be made.
+inline constexpr TextKey kAddFolderName{"JIEMIAN", "tjwjj", "添加文件夹"};
+inline constexpr TextKey kAddFolderTooltip{"HINT", "tjwjjts", "添加文件夹及其子文件夹中的所有视频"};
+inline constexpr TextKey kAddFolderPickerTitle{"JIEMIAN", "xzwjj", "请选择要添加的文件夹:"};
+inline constexpr TextKey kLookingInFolders{"JIEMIAN", "zzcz", "正在查找文件：已找到 %1 个"};
+inline constexpr TextKey kFolderFoundCount{"TISHI", "tjspsl", "已添加 %1 个视频；跳过 %2 个其他文件"};
+inline constexpr TextKey kKeepTreeBox{"JIEMIAN", "blwjjg", "保留文件夹结构"};
+inline constexpr TextKey kFileInTheWay{"TISHI", "wjzd", "无法创建文件夹 %1：已有同名文件"};
+inline constexpr TextKey kLinkInTheWay{"TISHI", "ljzd", "无法创建文件夹 %1：已有同名链接（链接不会被跟随）"};
+// A batch a crashed or killed window left: %1 files of %2 converted.
+inline constexpr TextKey kRestoreQuestion{
+    "TISHI", "hflb",
+    "The last batch did not end: %1 of its %2 files were converted. Restore the list? The other files are "
+    "converted when you press Start, the interrupted one from where it stopped."};
 
 // Every key a language file holds.
 inline constexpr TextKey kAll[] = {
@@ -231,6 +247,10 @@ inline constexpr TextKey kAll[] = {
     kAlreadyListed,       kErrorNameTooLong,     kRefusedPlaylist,
     kSkipDoneBox,         kStatusSkipped,        kSkippedTooltip,
     kSkippedCount,
+    kAddFolderName,       kAddFolderTooltip,
+    kAddFolderPickerTitle, kLookingInFolders,    kFolderFoundCount,
+    kKeepTreeBox,         kFileInTheWay,         kLinkInTheWay,
+    kRestoreQuestion,
 };
 
 }  // namespace text_keys

@@ -22,7 +22,8 @@ shots=()
 for language in English Chinese; do
   printf '[LANGUAGE]\nfile=%s.ini\n\n[PATH]\nname=/home/user/Videos/converted\n\n[DIR]\nopen=1\n\n[JOIN]\nsize=6\naudioquality=2\n' \
     "$language" >"$scratch/setting.ini"
-  xvfb-run -a -s "-screen 0 1024x768x24" \
+  # An empty state folder: a batch a crashed window left would ask to be restored.
+  XDG_STATE_HOME=$scratch/state xvfb-run -a -s "-screen 0 1024x768x24" \
     "$scratch/main_window_shot" "$scratch/$language.png" \
     "$media/holiday_beach.mp4" "$media/birthday_party.avi" "$media/CAMERA_0042.MOV"
   shots+=("$scratch/$language.png")

@@ -1,5 +1,6 @@
 #include "engine/run/batch.h"
 
+#include "engine/output/output_folders.h"
 #include "engine/output/output_names.h"
 
 namespace corvane {
@@ -11,6 +12,24 @@ std::string choose_output_path(const std::string& folder, const std::string& inp
   std::string chosen = unique_output_path(*plain, taken);
   taken.insert(chosen);
   return chosen;
+}
+
+std::string entry_subfolder(const std::string& tree_root, const std::string& input_path, bool mend_names) {
+  if (tree_root.empty()) return {};
+  const std::string sub = tree_subfolder(tree_root, input_path);
+  if (!mend_names) return sub;
+  std::string mended;
+  for (size_t start = 0; start < sub.size();) {
+    size_t end = sub.find('/', start);
+    if (end == std::string::npos) end = sub.size();
+    if (end > start) mended += (mended.empty() ? "" : "/") + windows_safe_name(sub.substr(start, end - start));
+    start = end + 1;
+  }
+  return mended;
+}
+
+std::string subfolder_path(const std::string& folder, const std::string& sub) {
+  return sub.empty() ? folder : folder + kPathSeparator + sub;
 }
 
 void load_batch(JobRecord& job, const std::vector<BatchEntry>& entries, const BatchTargets& targets) {

@@ -39,6 +39,16 @@ struct BatchTargets {
 std::string choose_output_path(const std::string& folder, const std::string& input_path,
                                std::set<std::string>& taken);
 
+// For an input added with the folder tree_root while the tree is kept: the
+// subfolder of the output folder its output goes in, its place under
+// tree_root ("2019/June"); empty for the output folder itself (no tree_root,
+// or the input lies in it). With mend_names each level is made safe for a
+// restricted file system.
+std::string entry_subfolder(const std::string& tree_root, const std::string& input_path, bool mend_names);
+
+// folder, or folder + separator + sub when sub is not empty.
+std::string subfolder_path(const std::string& folder, const std::string& sub);
+
 // Writes the entries (at most kMaxJobFiles) and the targets into job and arms
 // it: no file current, no stop requested, 0 percent. Afterwards the record is
 // ready for start_worker.

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -111,6 +112,8 @@ class BatchEndTest : public corvane::test::BatchWindowTest {
     QVERIFY(signalled);
 
     QCOMPARE(app.ExitCode(), 128 + number);
+    // The session ended the batch, not the user: the next start offers it again.
+    QCOMPARE(QDir(state_folder()).entryList({"*.state"}, QDir::Files).size(), 1);
     const QString output = out() + "/long.mp4";
     QVERIFY2(said.contains("corvane: " + long_clip_ + ": stopped, the output is cut short: " + output + "\n"),
              qPrintable(said));

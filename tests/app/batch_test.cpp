@@ -155,7 +155,8 @@ class BatchTest : public corvane::test::BatchWindowTest {
     QVERIFY(list.IsChecked(0));
   }
 
-  // Each refused file is named with why, in the interface language.
+  // Each refused file is named with why, in the interface language; a
+  // folder is no refusal but stands for what it holds (here nothing).
   void refusedFilesSayWhy() {
     const QString folder = work_file("a folder.mp4");
     QVERIFY(QDir().mkpath(folder));
@@ -167,7 +168,8 @@ class BatchTest : public corvane::test::BatchWindowTest {
     QCOMPARE(desktop_.messages.size(), size_t{1});
     const QString message = QString::fromStdString(desktop_.messages[0]);
     QVERIFY2(message.contains("gone.mp4: 文件不存在"), qPrintable(message));
-    QVERIFY2(message.contains("a folder.mp4: 这是一个文件夹"), qPrintable(message));
+    QVERIFY2(!message.contains("a folder.mp4"), qPrintable(message));
+    QVERIFY2(message.endsWith("\n已添加 0 个视频；跳过 0 个其他文件"), qPrintable(message));
     if (locked_unreadable) QVERIFY2(message.contains("locked.mp4: 没有读取权限"), qPrintable(message));
     QCOMPARE(list_().RowCount(), locked_unreadable ? 0 : 1);
   }
@@ -220,6 +222,55 @@ class BatchTest : public corvane::test::BatchWindowTest {
       QCOMPARE(ui.outputFolderBox->currentText(), out());
     }
     QVERIFY(desktop_.messages.empty());
+  }
+
+  // Add folder, from the keyboard: the videos of the tree become rows in
+  // natural order, the other files are counted once, and Start writes each
+  // to its place under the output folder (a file in the way of a subfolder
+  // fails its row). Dropped while the box is unticked, the same folder
+  // converts flat.
+  void aFolderAddsItsVideosInNaturalOrderAndKeepsItsTree() {
+    const QString tree = work_file("tree");
+    const QString videos[] = {"a/clip.mp4", "b/clip.mp4", "clip2.mp4", "clip10.mp4"};
+    for (const QString name : {"clip10.mp4", "b/clip.mp4", "clip2.mp4", "a/clip.mp4", ".hidden/secret.mp4"}) {
+      QVERIFY(QDir().mkpath(QFileInfo(tree + "/" + name).path()));
+      QVERIFY(QFile::copy(fixture_path("h264_aac.mp4"), tree + "/" + name));
+    }
+    QVERIFY(QFile::copy(fixture_path("cover.jpg"), tree + "/a/photo.jpg"));
+    QVERIFY(write_bytes((tree + "/notes.txt").toStdString(), "not a video"));
+    auto& ui = dlg_->Controls();
+    QVERIFY(ui.keepTreeBox->isChecked());
+    desktop_.folder_answers.push_back(tree.toStdString());
+    ui.addFolderButton->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(ui.addFolderButton, Qt::Key_Space);
+    QTRY_COMPARE(list_().RowCount(), 4);
+    for (int row = 0; row < 4; ++row) QCOMPARE(list_().Text(row, 0), tree + "/" + videos[row]);
+    QCOMPARE(desktop_.messages, std::vector<std::string>{"已添加 4 个视频；跳过 2 个其他文件"});
+
+    // A file where the subfolder b must go fails that row alone, saying why.
+    QVERIFY(write_bytes((out() + "/b").toStdString(), "in the way"));
+    run_batch();
+    QCOMPARE(list_().Text(1, 6), kFailed);
+    QCOMPARE(list_().topLevelItem(1)->toolTip(6), "无法创建文件夹 " + out() + "/b：已有同名文件");
+    for (int row : {0, 2, 3}) {
+      QCOMPARE(list_().Text(row, 6), kDone);
+      const QString output = out() + "/" + videos[row];
+      QCOMPARE(stream_codecs(output.toStdString()), (std::vector<std::string>{"h264", "aac"}));
+      QVERIFY2(qAbs(duration_of(output) - duration_of(fixture_path("h264_aac.mp4"))) < 0.2, qPrintable(output));
+    }
+
+    const QString flat = work_file("flat");
+    QVERIFY(QDir().mkpath(flat));
+    ui.outputFolderBox->setEditText(flat);
+    ui.keepTreeBox->setChecked(false);
+    dlg_->OnRemoveAll();
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(tree)});
+    QVERIFY(drop_as_qt_does(*dlg_, ui.fileList->mapTo(dlg_.get(), ui.fileList->rect().center()), mime));
+    QTRY_COMPARE(list_().RowCount(), 4);
+    run_batch();
+    QCOMPARE(QDir(flat).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name),
+             (QStringList{"clip(0).mp4", "clip.mp4", "clip10.mp4", "clip2.mp4"}));
   }
 
   // A file the list holds already is not added again, under whatever name it

@@ -144,6 +144,8 @@ class MainWindowTest : public corvane::test::WindowTest {
         {ui.outputFolderBox, "输出目录", QAccessible::ComboBox},
         {ui.allTracksBox, "保留全部音轨和字幕", QAccessible::CheckBox},
         {ui.skipDoneBox, "跳过已转换的文件", QAccessible::CheckBox},
+        {ui.addFolderButton, "添加文件夹", QAccessible::Button},
+        {ui.keepTreeBox, "保留文件夹结构", QAccessible::CheckBox},
     };
     for (const Case& c : cases) {
       QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(c.control);
@@ -184,11 +186,12 @@ class MainWindowTest : public corvane::test::WindowTest {
     auto& ui = dlg.Controls();
     const QList<QWidget*> expected{ui.fileList,         ui.fileList->HeaderCheck(),
                                    ui.howToLink,        ui.addFileButton,
-                                   ui.removeButton,     ui.removeAllButton,
-                                   ui.formatList,       ui.videoQualityList,
-                                   ui.sizeList,         ui.frameRateList,
-                                   ui.allTracksBox,     ui.audioQualityList,
-                                   ui.sampleRateList,   ui.skipDoneBox,
+                                   ui.addFolderButton,  ui.removeButton,
+                                   ui.removeAllButton,  ui.formatList,
+                                   ui.videoQualityList, ui.sizeList,
+                                   ui.frameRateList,    ui.allTracksBox,
+                                   ui.audioQualityList, ui.sampleRateList,
+                                   ui.keepTreeBox,      ui.skipDoneBox,
                                    ui.outputFolderBox,  ui.browseButton,
                                    ui.openFolderButton, ui.startButton};
     ui.fileList->setFocus(Qt::TabFocusReason);
@@ -345,9 +348,9 @@ class MainWindowTest : public corvane::test::WindowTest {
     QVERIFY(!dlg.isVisible());
     const QByteArray settings = pf::read_settings();
     const QByteArray join = settings.mid(settings.indexOf("[JOIN]"));
-    QCOMPARE(
-        join.trimmed(),
-        QByteArray("[JOIN]\nquality=0\nsize=3\nframerate=0\naudioquality=0\nsamplerate=-1\nalltracks=0\nskipdone=0"));
+    QCOMPARE(join.trimmed(),
+             QByteArray("[JOIN]\nquality=0\nsize=3\nframerate=0\naudioquality=0\nsamplerate=-1\nalltracks=0"
+                        "\nskipdone=0\nkeeptree=1"));
     QVERIFY(!settings.contains("format="));
 
     CVelmoraDlg next;  // the next start shows the same choices

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <set>
 
 #include "engine/output/output_names.h"
 #include "support/scratch_folder.h"
@@ -123,6 +124,61 @@ TEST(StartChecks, TickedRowTableHoldsTickedRowsInOrder) {
   EXPECT_EQ(check.ticked_rows[0], 1);
   EXPECT_EQ(check.ticked_rows[1], 2);
   for (int i = 2; i < kMaxJobFiles; ++i) ASSERT_EQ(check.ticked_rows[i], -1) << i;
+}
+
+// A file system of a few folders on two volumes, for the subfolders a kept
+// tree makes.
+class TreeAccess : public FolderAccess {
+ public:
+  std::map<std::string, uint64_t> folders;  // existing folder -> its volume
+  std::map<uint64_t, uint64_t> free;        // volume -> free bytes
+  std::set<std::string> unwritable;
+  std::vector<std::string> tested;
+
+  PathKind kind(const std::string& path) override { return folders.count(path) ? PathKind::Folder : PathKind::Nothing; }
+  bool write_test(const std::string& folder) override {
+    tested.push_back(folder);
+    return unwritable.count(folder) == 0;
+  }
+  uint64_t file_size(const std::string&) override { return 100; }
+  std::optional<uint64_t> free_bytes(const std::string& folder) override { return free[folders.at(folder)]; }
+  uint64_t volume(const std::string& folder) override { return folders.at(folder); }
+};
+
+// With the tree kept, the nearest existing folder above each subfolder still
+// to be made takes the write test once, and each volume's free space is held
+// against the files that go to it.
+TEST(StartChecks, AKeptTreeIsCheckedWhereItsSubfoldersWillBe) {
+  struct Case {
+    const char* name;
+    bool keep_tree;
+    std::set<std::string> unwritable;
+    uint64_t free_out, free_2019;
+    std::optional<std::string> message;
+    std::vector<std::string> tested;
+  };
+  const Case cases[] = {
+      {"room everywhere", true, {}, 200, 200, std::nullopt, {"/out", "/out/2019"}},
+      {"a subfolder's volume takes no file", true, {"/out/2019"}, 200, 200, "no write access", {"/out", "/out/2019"}},
+      {"a subfolder's volume is short", true, {}, 1000, 199, "no space", {"/out", "/out/2019"}},
+      {"flat: the output folder alone", false, {"/out/2019"}, 400, 0, std::nullopt, {"/out"}},
+      {"flat: its space holds all", false, {}, 399, 1000, "no space", {"/out"}},
+  };
+  const std::vector<ListRow> rows = {{"/in/tree/2019/June/a.avi", "00:00:01.000", true, "/in/tree"},
+                                     {"/in/tree/2019/May/b.avi", "00:00:01.000", true, "/in/tree"},
+                                     {"/in/tree/c.avi", "00:00:01.000", true, "/in/tree"},
+                                     {"/v/d.avi", "00:00:01.000", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TreeAccess access;
+    access.folders = {{"/out", 1}, {"/out/2019", 2}};  // another volume is mounted there
+    access.free = {{1, c.free_out}, {2, c.free_2019}};
+    access.unwritable = c.unwritable;
+    const StartCheck check = check_start(rows, "/out", kTexts, access, c.keep_tree);
+    EXPECT_EQ(check.message, c.message);
+    EXPECT_EQ(check.go, !c.message);
+    EXPECT_EQ(access.tested, c.tested);
+  }
 }
 
 TEST(StartChecks, RefusesMoreFilesThanABatchHolds) {

@@ -145,7 +145,7 @@ TEST(CliUsage, HelpListsEveryOption) {
     for (const char* option :
          {"usage: corvane-cli", "-o FOLDER", "--size WxH|source", "--video-bitrate KBPS|source", "--fps RATE|source",
           "--sample-rate HZ", "--audio-bitrate KBPS", "--probe", "--jobs N", "--cores N", "--json", "-0, --null",
-          "--verbose", "-h, --help", "-V, --version", "at most 9,999 files"})
+          "--verbose", "-h, --help", "-V, --version", "at most 9,999 files", "--flat", "FILE|DIR"})
       EXPECT_NE(result.out.find(option), std::string::npos) << help << " " << option;
   }
 }

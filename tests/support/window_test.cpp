@@ -8,10 +8,15 @@
 
 namespace corvane::test {
 
-void WindowTest::initTestCase() { program_folder::install_languages(); }
+// No test reads or leaves a batch state in the user's own state folder.
+void WindowTest::initTestCase() {
+  program_folder::install_languages();
+  qputenv("XDG_STATE_HOME", state_home_.path().toUtf8());
+}
 
 void WindowTest::start_test() {
   desktop_.clear();
+  QDir(state_folder()).removeRecursively();
   program_folder::write_settings(settings_);
 }
 

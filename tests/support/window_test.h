@@ -29,6 +29,8 @@ class WindowTest : public QObject {
   void start_test();
 
   FakeDesktop desktop_;
+  // The windows' state folder ($XDG_STATE_HOME/corvane), empty at the start of each test.
+  QString state_folder() const { return state_home_.filePath("corvane"); }
 
  private slots:
   void initTestCase();
@@ -36,6 +38,7 @@ class WindowTest : public QObject {
 
  private:
   QByteArray settings_;
+  QTemporaryDir state_home_;
 };
 
 // A window test that converts: before each test also a new work folder
