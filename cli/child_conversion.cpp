@@ -135,12 +135,14 @@ int convert_file(std::vector<std::string>& args) {
 
 }  // namespace
 
-std::vector<std::string> child_arguments(const BatchEntry& entry, int file, const CliOptions& options, int cores) {
+std::vector<std::string> child_arguments(const BatchEntry& entry, int file, const CliOptions& options, int cores,
+                                         const std::vector<std::string>& extra_args) {
   std::vector<std::string> args = {"corvane-cli"};
   args.insert(args.end(), options.target_args.begin(), options.target_args.end());
   if (options.verbose) args.push_back("--verbose");
   char duration[32];
   std::snprintf(duration, sizeof duration, "%.6f", std::max(entry.duration_seconds, 0.0));
+  args.insert(args.end(), extra_args.begin(), extra_args.end());
   args.insert(args.end(), {"--cores", std::to_string(cores), "--file-number", std::to_string(file),
                            "--probed-duration", duration, "--as-child", "--to", entry.output_path, "--",
                            entry.input_path});
@@ -154,7 +156,7 @@ ChildConversion::ChildConversion(const CliOptions& options, const sigset_t& chil
   if (error != 0) report_.reason = "the conversion could not be started: " + failure_text(AVERROR(error));
 }
 
-bool ChildConversion::begin(const BatchEntry& entry, int file, int cores) {
+bool ChildConversion::begin(const BatchEntry& entry, int file, int cores, const std::vector<std::string>& extra_args) {
   report_ = ChildReport{};
   report_.output = entry.output_path;
   status_ = 0;
@@ -162,7 +164,7 @@ bool ChildConversion::begin(const BatchEntry& entry, int file, int cores) {
   end_signal_ = 0;
   not_started_ = false;
   file_ended_ = false;
-  if (process_.send_line(worker_file_line(child_arguments(entry, file, options_, cores)))) return true;
+  if (process_.send_line(worker_file_line(child_arguments(entry, file, options_, cores, extra_args)))) return true;
   file_ended_ = true;
   return false;
 }

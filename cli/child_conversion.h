@@ -35,9 +35,10 @@ class ChildConversion {
   ChildConversion(const CliOptions& options, const sigset_t& child_mask);
 
   // Gives the worker entry, file number file of the batch, planning for
-  // cores processors; false when the worker is gone. What follows is that
-  // file's until file_ended().
-  bool begin(const BatchEntry& entry, int file, int cores);
+  // cores processors (extra_args before the input: a resumable part's);
+  // false when the worker is gone. What follows is that file's until
+  // file_ended().
+  bool begin(const BatchEntry& entry, int file, int cores, const std::vector<std::string>& extra_args = {});
   // The current file has ended (its "end" line came, or the worker ended).
   bool file_ended() const { return file_ended_; }
   // The worker is alive and may take another file.
@@ -94,6 +95,7 @@ class ChildConversion {
 
 // The child's command line: the target options, its file's number in the
 // batch (from 1), its share of the processors, the planned output.
-std::vector<std::string> child_arguments(const BatchEntry& entry, int file, const CliOptions& options, int cores);
+std::vector<std::string> child_arguments(const BatchEntry& entry, int file, const CliOptions& options, int cores,
+                                         const std::vector<std::string>& extra_args = {});
 
 }  // namespace corvane::cli

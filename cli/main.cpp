@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <set>
 
 extern "C" {
@@ -17,6 +18,7 @@ extern "C" {
 }
 
 #include "cli/batch.h"
+#include "cli/batch_state.h"
 #include "cli/child_conversion.h"
 #include "cli/child_protocol.h"
 #include "cli/folder_inputs.h"
@@ -35,6 +37,8 @@ extern "C" {
 #include "engine/output/output_claim.h"
 #include "engine/output/output_folders.h"
 #include "engine/output/output_names.h"
+#include "engine/output/part_file.h"
+#include "engine/output/part_output.h"
 #include "engine/output/source_record.h"
 #include "engine/run/batch.h"
 #include "engine/run/failure_text.h"
@@ -62,6 +66,13 @@ void print_error(const std::string& text) { std::fprintf(stderr, "corvane-cli: %
 void print_version() {
   std::printf("corvane-cli %s\n", CORVANE_VERSION);
   std::printf("FFmpeg %s\n", av_version_info());
+}
+
+// A path that holds from any working folder.
+std::string whole_path(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path whole = std::filesystem::absolute(std::filesystem::u8path(path), ec);
+  return ec ? path : whole.u8string();
 }
 
 bool is_folder(const std::string& path) {
@@ -123,12 +134,14 @@ void report_found(ProgressStyle style, int videos, int skipped) {
 // on every period, at the end each file's output name and failure reason; the
 // exit status tells how it ended.
 // Returns how many converted.
-int report_progress_lines(JobRecord& job) {
+int report_progress_lines(JobRecord& job, const StatePlan& state) {
   do {
+    if (state.keeper) state.keeper->follow(job, state.index);
     std::printf("%s\n", child_progress_line(std::max(0, job.percent.load(std::memory_order_relaxed))).c_str());
     std::fflush(stdout);
   } while (!wait_worker_for(kDisplayPeriod));
   wait_worker();
+  if (state.keeper) state.keeper->follow(job, state.index);
   int converted = 0;
   for (int i = 0; i < job.file_count; ++i) {
     if (job.file_status[i].load(std::memory_order_acquire) == kFileDone) ++converted;
@@ -144,7 +157,8 @@ int report_progress_lines(JobRecord& job) {
 }
 
 // Runs the filled batch to its end and reports it; returns how many converted.
-int run_batch(const std::vector<BatchEntry>& batch, JobRecord& job, ProgressStyle style, int refused, int skipped) {
+int run_batch(const std::vector<BatchEntry>& batch, JobRecord& job, ProgressStyle style, int refused, int skipped,
+              const StatePlan& state) {
   ProgressDisplay display(batch, style);
   display.set_refused(refused);
   display.set_skipped(skipped);
@@ -156,8 +170,10 @@ int run_batch(const std::vector<BatchEntry>& batch, JobRecord& job, ProgressStyl
       announced = true;
     }
     display.update(job);
+    if (state.keeper) state.keeper->follow(job, state.index);
   } while (!wait_worker_for(kDisplayPeriod));
   wait_worker();
+  if (state.keeper) state.keeper->follow(job, state.index);
   return display.finish(job);
 }
 
@@ -180,11 +196,35 @@ void reopen_closed_standard_descriptors() {
 namespace corvane::cli {
 
 int run_cli(int argc, char** argv) {
-  const ParseResult parsed = parse_cli_options(argc, argv, std::cin);
+  ParseResult parsed = parse_cli_options(argc, argv, std::cin);
   if (!parsed.error.empty()) {
     print_error(parsed.error);
     std::fprintf(stderr, "Try 'corvane-cli --help'.\n");
     return kExitUsage;
+  }
+  // --resume: the batch its state file keeps, without the files converted already.
+  BatchState resumed;
+  std::vector<size_t> resumed_index;
+  const bool resuming =
+      !parsed.options.resume_file.empty() && !parsed.options.show_help && !parsed.options.show_version;
+  if (resuming) {
+    const std::string file = parsed.options.resume_file;
+    std::string error;
+    if (!read_state_file(file, resumed, error)) {
+      print_error("--resume: '" + shown_name(file) + "': " + error);
+      return kExitUsage;
+    }
+    parsed = resumed_options(parsed.options, resumed, resumed_index);
+    if (resumed_index.empty()) {
+      StateKeeper keeper(file, resumed);
+      keeper.batch_ended(false);
+      std::printf("corvane-cli: every file of the batch in '%s' is converted already\n", shown_name(file).c_str());
+      return kExitConverted;
+    }
+    if (!parsed.error.empty()) {
+      print_error("--resume: '" + shown_name(file) + "': " + parsed.error);
+      return kExitUsage;
+    }
   }
   const CliOptions& options = parsed.options;
   if (options.show_help) {
@@ -222,6 +262,10 @@ int run_cli(int argc, char** argv) {
   const BatchTargets targets = batch_targets(options);
   std::vector<BatchEntry> batch;
   std::vector<PictureSize> pictures;  // each entry's, for its memory
+  // With --state: each entry in the state file, and whether its part is continued.
+  const bool keep_state = !options.state_file.empty() && !options.as_child && !options.probe_only;
+  std::vector<StateEntry> state_entries;
+  StatePlan plan;
   std::set<std::string> taken_outputs;
   // A child's one input was probed by its parent; a batch's inputs are
   // probed several at once, --probe's one after the other as it prints them.
@@ -290,6 +334,12 @@ int run_cli(int argc, char** argv) {
     }
     std::string& reason = probe.reason;
     std::string output = options.exact_output;
+    // A resumed file goes where it was planned, unless that was taken meanwhile.
+    const StateEntry* planned = resuming ? &resumed.entries[resumed_index[i]] : nullptr;
+    if (planned && reason.empty() && !path_exists(planned->output)) {
+      output = planned->output;
+      taken_outputs.insert(output);
+    }
     // With the tree kept, a file found in a folder goes to its place under the output folder.
     const std::string sub = options.keep_tree ? entry_subfolder(found.tree_roots[i], path, !restricted.empty()) : "";
     const std::string output_folder = subfolder_path(options.output_folder, sub);
@@ -347,6 +397,20 @@ int run_cli(int argc, char** argv) {
       report_note(style, path, undecodable + ": cannot be decoded, left out");
     batch.push_back({path, output, probe.duration_seconds});
     pictures.push_back(probe.picture);
+    if (keep_state) {
+      StateEntry entry;
+      entry.input = whole_path(path);
+      source_stamp(path, entry.size, entry.mtime_ns);
+      entry.output = whole_path(output);
+      entry.part = resumable_part_path(entry.output, entry.input);
+      // The interrupted file continues when its source is as it was.
+      const bool continued = planned && planned->state == FileState::Converting && planned->output == entry.output &&
+                             source_unchanged(*planned);
+      if (continued) entry.percent = planned->percent;
+      state_entries.push_back(entry);
+      plan.index.push_back(resuming ? resumed_index[i] : state_entries.size() - 1);
+      plan.continue_part.push_back(continued ? 1 : 0);
+    }
   }
   if (interrupted()) return kExitInterrupted;
   if (found.any_folder) report_found(style, found_videos, other_files);
@@ -366,14 +430,47 @@ int run_cli(int argc, char** argv) {
     return kExitFailed;
   }
 
+  std::unique_ptr<StateKeeper> keeper;
+  if (keep_state) {
+    BatchState state;
+    if (resuming) {
+      state = resumed;
+      for (size_t b = 0; b < state_entries.size(); ++b) state.entries[plan.index[b]] = state_entries[b];
+    } else {
+      discard_unfinished(options.state_file);
+      state.entries = state_entries;
+    }
+    state.options = batch_arguments(options);
+    state.end = BatchEnd::Running;
+    keeper = std::make_unique<StateKeeper>(options.state_file, std::move(state));
+    if (!keeper->write()) return kExitFailed;
+    plan.keeper = keeper.get();
+  }
+  // However the batch ends, its state file says so: interrupted, or ended.
+  const auto state_ended = [&keeper] {
+    if (keeper) keeper->batch_ended(interrupted());
+  };
+
   const int jobs = options.jobs > 0 ? options.jobs : default_jobs();
   if (options.exact_output.empty() && jobs > 1 && batch.size() > 1) {
-    const int converted = run_parallel_batch(batch, pictures, options, jobs, style, refused, skipped_told);
+    const int converted = run_parallel_batch(batch, pictures, options, jobs, style, refused, skipped_told, plan);
+    state_ended();
     if (interrupted()) return kExitInterrupted;
     return refused > 0 || converted < static_cast<int>(batch.size()) ? kExitFailed : kExitConverted;
   }
 
   load_batch(job, batch, targets);
+  // A Ctrl-C interrupts a kept batch: its file's part waits for --resume.
+  keep_parts_when_stopped(plan.keeper || !options.part_path.empty());
+  for (size_t b = 0; b < batch.size() && plan.keeper; ++b) {
+    job.part_paths[b] = plan.part(b);
+    job.continue_part[b] = plan.continue_part[b] != 0;
+  }
+  // A child of a batch with a state file: its file's part.
+  if (options.as_child && !options.part_path.empty()) {
+    job.part_paths[0] = options.part_path;
+    job.continue_part[0] = options.continue_part;
+  }
   // The processors the conversion plans its threads for: those given (a
   // parent gives each child its share), else all of them.
   job.plan_cores = cores;
@@ -395,7 +492,8 @@ int run_cli(int argc, char** argv) {
     return kExitFailed;
   }
   const int converted =
-      options.progress_lines ? report_progress_lines(job) : run_batch(batch, job, style, refused, skipped_told);
+      options.progress_lines ? report_progress_lines(job, plan) : run_batch(batch, job, style, refused, skipped_told, plan);
+  state_ended();
   if (interrupted()) return kExitInterrupted;
   return refused > 0 || converted < static_cast<int>(batch.size()) ? kExitFailed : kExitConverted;
 }

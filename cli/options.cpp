@@ -3,6 +3,7 @@
 #include <charconv>
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <istream>
 #include <optional>
 
@@ -160,6 +161,10 @@ std::string apply_valued(const std::string& name, const std::string& value, CliO
     if (value.empty()) return "--to needs a file name";
     options.exact_output = value;
     return {};
+  } else if (name == "--state" || name == "--resume" || name == "--part") {
+    if (value.empty()) return name + " needs a file name";
+    (name == "--state" ? options.state_file : name == "--resume" ? options.resume_file : options.part_path) = value;
+    return {};
   }
   if (name != "-o") options.target_args.insert(options.target_args.end(), {name, value});
   return {};
@@ -181,9 +186,9 @@ std::string read_names(std::istream& names_in, bool null, std::vector<std::strin
 }
 
 bool takes_value(const std::string& name) {
-  return name == "-o" || name == "--size" || name == "--video-bitrate" || name == "--fps" ||
-         name == "--sample-rate" || name == "--audio-bitrate" || name == "--jobs" || name == "--cores" ||
-         name == "--probed-duration" || name == "--file-number" || name == "--to";
+  return name == "-o" || name == "--size" || name == "--video-bitrate" || name == "--fps" || name == "--sample-rate" ||
+         name == "--audio-bitrate" || name == "--jobs" || name == "--cores" || name == "--probed-duration" ||
+         name == "--file-number" || name == "--to" || name == "--state" || name == "--resume" || name == "--part";
 }
 
 }  // namespace
@@ -232,6 +237,10 @@ ParseResult parse_cli_options(int argc, const char* const* argv, std::istream& n
     }
     if (arg == "--as-child") {
       options.as_child = options.progress_lines = true;
+      continue;
+    }
+    if (arg == "--continue-part") {
+      options.continue_part = true;
       continue;
     }
     if (arg == "--skip-done") {
@@ -288,6 +297,18 @@ ParseResult parse_cli_options(int argc, const char* const* argv, std::istream& n
     if (!result.error.empty()) return result;
     options.inputs.insert(options.inputs.begin() + static_cast<std::ptrdiff_t>(*names_at), names.begin(), names.end());
   }
+  if (!options.resume_file.empty()) {
+    // The batch comes from the state file: nothing else may be given.
+    if (!options.inputs.empty() || names_at || !options.state_file.empty() || !options.target_args.empty() ||
+        !options.output_folder.empty() || !options.exact_output.empty() || options.probe_only) {
+      result.error = "--resume takes its batch from its state file: give it alone (or with --jobs, --cores)";
+    }
+    return result;
+  }
+  if (!options.state_file.empty() && (options.probe_only || !options.exact_output.empty())) {
+    result.error = "--state keeps a batch converted into a folder (-o), not --probe or --to";
+    return result;
+  }
   if (options.inputs.empty()) {
     result.error = names_at ? "no file names on standard input" : "no input FILE given";
   } else if (options.inputs.size() > static_cast<size_t>(kMaxJobFiles)) {
@@ -301,10 +322,29 @@ ParseResult parse_cli_options(int argc, const char* const* argv, std::istream& n
   return result;
 }
 
+std::vector<std::string> batch_arguments(const CliOptions& options) {
+  std::vector<std::string> args = options.target_args;
+  // Kept whole, so that the batch can be taken up again from another folder.
+  std::error_code ec;
+  if (!options.output_folder.empty()) {
+    const std::filesystem::path folder = std::filesystem::absolute(std::filesystem::u8path(options.output_folder), ec);
+    args.insert(args.end(), {"-o", ec ? options.output_folder : folder.u8string()});
+  }
+  if (options.jobs > 0) args.insert(args.end(), {"--jobs", std::to_string(options.jobs)});
+  if (options.cores > 0) args.insert(args.end(), {"--cores", std::to_string(options.cores)});
+  if (options.json) args.push_back("--json");
+  if (options.progress_lines) args.push_back("--progress-lines");
+  if (options.verbose) args.push_back("--verbose");
+  if (options.skip_done) args.push_back("--skip-done");
+  if (!options.keep_tree) args.push_back("--flat");
+  return args;
+}
+
 std::string usage_text() {
   return "usage: corvane-cli [options] -o FOLDER FILE|DIR...\n"
          "       corvane-cli [options] --to OUTPUT FILE\n"
          "       corvane-cli --probe [--json] FILE...\n"
+         "       corvane-cli --resume STATE [--jobs N] [--cores N]\n"
          "Converts each FILE into FOLDER/<base name>.mp4 (H.264 video, AAC stereo audio);\n"
          "an existing file is never overwritten: \"(0)\", \"(1)\", ... is added to the name.\n"
          "A folder DIR stands for every video in it and its subfolders, in natural order\n"
@@ -342,6 +382,15 @@ std::string usage_text() {
          "                               file its share)\n"
          "  --to OUTPUT                  convert the one input FILE into exactly OUTPUT\n"
          "                               (instead of -o; it must not exist yet)\n"
+         "  --state STATE                keep the batch's state in the file STATE (written on\n"
+         "                               every change): the options, each file with its\n"
+         "                               source's size and time, its output and how far it got;\n"
+         "                               each file is written in fragments that outlive a kill\n"
+         "                               or a power loss\n"
+         "  --resume STATE               run the batch of STATE again: converted files are\n"
+         "                               left alone, the interrupted one continues from its\n"
+         "                               last whole fragment (from its start when its source\n"
+         "                               changed), the others are converted\n"
          "  --progress-lines             print \"progress N\" lines (percent of the current file)\n"
          "                               on standard output instead of the progress display\n"
          "  --json                       --probe prints one JSON object per file (with the sound's\n"
@@ -361,7 +410,8 @@ std::string usage_text() {
          "\n"
          "Exit status: 0 every file converted, 1 a file failed or was refused, 2 usage error,\n"
          "130 interrupted (Ctrl-C, SIGTERM or SIGHUP end the current file cleanly, as a\n"
-         "shorter MP4; a second one quits at once).\n";
+         "shorter MP4; a second one quits at once; with --state the file is kept for\n"
+         "--resume instead).\n";
 }
 
 }  // namespace corvane::cli

@@ -46,6 +46,14 @@ struct CliOptions {
   int file_number = 0;  // a child's file in its parent's batch (from 1), its name in top and ps; 0: none
   std::string output_folder;
   std::vector<std::string> inputs;
+  // --state: the batch's state is kept in this file; --resume: the batch of
+  // this state file is run again where it stopped.
+  std::string state_file;
+  std::string resume_file;
+  // A child of a side-by-side batch with a state file: its resumable part,
+  // and whether to continue it.
+  std::string part_path;
+  bool continue_part = false;
   // The target options (--size ... --audio-bitrate, --all-tracks, --no-keep-date) as given, for conversions
   // handed to other processes.
   std::vector<std::string> target_args;
@@ -60,6 +68,10 @@ struct ParseResult {
 // (blank lines skipped), or ended by NUL bytes with --null; it is read only
 // then, after the whole command line.
 ParseResult parse_cli_options(int argc, const char* const* argv, std::istream& names_in);
+
+// The options of a parsed command line that make its batch what it is (all
+// but its inputs, --state and --resume), as arguments that parse back to them.
+std::vector<std::string> batch_arguments(const CliOptions& options);
 
 // The --help text.
 std::string usage_text();

@@ -53,8 +53,10 @@ struct Waiting {
 class ParallelBatch {
  public:
   ParallelBatch(const std::vector<BatchEntry>& batch, const std::vector<PictureSize>& pictures,
-                const CliOptions& options, int jobs, ProgressStyle style, int refused, int skipped)
-      : batch_(batch),
+                const CliOptions& options, int jobs, ProgressStyle style, int refused, int skipped,
+                const StatePlan& state)
+      : state_(state),
+        batch_(batch),
         pictures_(pictures),
         options_(options),
         jobs_(jobs),
@@ -82,7 +84,11 @@ class ParallelBatch {
       // process limit do not see: gone while a file waits for those or runs alone.
       if (wait_for_an_end_ || running_alone_) retire_idle_workers();
       double running_done = 0;
-      for (const Running& r : running_) running_done += batch_[r.entry].duration_seconds * r.child->percent() / 100.0;
+      for (const Running& r : running_) {
+        const double done = batch_[r.entry].duration_seconds * r.child->percent() / 100.0;
+        running_done += done;
+        if (state_.keeper) state_.keeper->reached(state_.index[r.entry], r.child->percent(), done);
+      }
       display_.draw_batch_line(ended_, static_cast<int>(running_.size()), running_done);
       wait_for_children(held.open_mask());
     }
@@ -179,14 +185,21 @@ class ParallelBatch {
     }
     waiting_.pop_front();
     const int64_t oom_kills = oom_kills_so_far();
+    // With a state file each child writes into its file's resumable part.
+    std::vector<std::string> part_args;
+    if (state_.keeper) {
+      part_args = {"--part", state_.part(entry)};
+      if (state_.continue_part[entry]) part_args.push_back("--continue-part");
+      state_.keeper->began(state_.index[entry]);
+    }
     if (next.alone) retire_idle_workers();
     const int file = static_cast<int>(entry) + 1;
     auto child = take_worker(child_mask);
-    bool begun = child->running() && child->begin(batch_[entry], file, cores);
+    bool begun = child->running() && child->begin(batch_[entry], file, cores, part_args);
     if (!begun && child->running()) {
       // A kept worker gone meanwhile: a new one.
       child = std::make_unique<ChildConversion>(options_, child_mask);
-      begun = child->running() && child->begin(batch_[entry], file, cores);
+      begun = child->running() && child->begin(batch_[entry], file, cores, part_args);
     }
     if (!begun) {
       // Short of processes: once a running file has ended there is room again.
@@ -259,11 +272,13 @@ class ParallelBatch {
   void report(size_t entry, int status, double took, const std::string& output, const std::string& reason,
               double media_seconds, const std::vector<std::string>& notes) {
     ++ended_;
+    if (state_.keeper) state_.keeper->ended(state_.index[entry], static_cast<int8_t>(status));
     display_.report_notes(static_cast<int>(entry), notes);
     display_.report_entry(static_cast<int>(entry), static_cast<int8_t>(status), took, output, reason,
                           media_seconds);
   }
 
+  const StatePlan& state_;
   const std::vector<BatchEntry>& batch_;
   const std::vector<PictureSize>& pictures_;
   const CliOptions& options_;
@@ -286,8 +301,9 @@ class ParallelBatch {
 }  // namespace
 
 int run_parallel_batch(const std::vector<BatchEntry>& batch, const std::vector<PictureSize>& pictures,
-                       const CliOptions& options, int jobs, ProgressStyle style, int refused, int skipped) {
-  return ParallelBatch(batch, pictures, options, jobs, style, refused, skipped).run();
+                       const CliOptions& options, int jobs, ProgressStyle style, int refused, int skipped,
+                       const StatePlan& state) {
+  return ParallelBatch(batch, pictures, options, jobs, style, refused, skipped, state).run();
 }
 
 }  // namespace corvane::cli

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "cli/batch.h"
+#include "cli/batch_state.h"
 #include "cli/options.h"
 #include "cli/progress.h"
 #include "engine/run/memory_estimate.h"
@@ -20,6 +21,7 @@ namespace corvane::cli {
 // refused inputs (and skipped ones, when not negative) are counted at the end.
 // Returns the number of files converted.
 int run_parallel_batch(const std::vector<BatchEntry>& batch, const std::vector<PictureSize>& pictures,
-                       const CliOptions& options, int jobs, ProgressStyle style, int refused, int skipped);
+                       const CliOptions& options, int jobs, ProgressStyle style, int refused, int skipped,
+                       const StatePlan& state = {});
 
 }  // namespace corvane::cli

@@ -10,6 +10,7 @@
 #include "cli/json_object.h"
 #include "engine/input/duration_text.h"
 #include "engine/output/output_names.h"
+#include "engine/output/part_file.h"
 #include "platform/shown_name.h"
 
 namespace corvane::cli {
@@ -198,7 +199,10 @@ void ProgressDisplay::report_entry(int i, int8_t status, double took, const std:
       break;
     default:
       ++cancelled_;
-      outcome = path_exists(output) ? "cancelled (the output is cut short)" : "cancelled (nothing written)";
+      outcome = path_exists(output) ? "cancelled (the output is cut short)"
+                : path_exists(resumable_part_path(output, entry.input_path))
+                    ? "cancelled (kept to be continued with --resume)"
+                    : "cancelled (nothing written)";
       break;
   }
   clear_line();

@@ -1,5 +1,7 @@
 #include "engine/output/packet_writer.h"
 
+#include "engine/output/part_output.h"
+
 namespace corvane {
 namespace {
 
@@ -24,6 +26,13 @@ int write_ready_packets(JobRecord& job, EngineGlobals& globals, const EncoderTar
     const double position = static_cast<double>(packet->pts) * stream->time_base.num / stream->time_base.den;
     (target.video ? job.video_position : job.audio_position) = position;
     std::lock_guard<std::mutex> lock(globals.output_lock);
+    // A resumable part drops what it holds already and cuts its fragments.
+    ret = part_take_packet(output, packet);
+    if (ret <= 0) {
+      av_packet_unref(packet);
+      if (ret < 0) return ret;
+      continue;
+    }
     ret = av_interleaved_write_frame(output, packet);  // takes the packet's data
     if (ret < 0) return ret;
   }

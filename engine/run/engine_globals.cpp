@@ -1,6 +1,7 @@
 #include "engine/run/engine_globals.h"
 
 #include "engine/output/output_claim.h"
+#include "engine/output/part_output.h"
 
 namespace corvane {
 
@@ -27,6 +28,7 @@ void release_entry(JobRecord& job, EngineGlobals& globals) {
   globals.extra_sound_indexes.clear();
   globals.subtitle_indexes.clear();
   globals.input_context.reset();
+  close_part_output(globals.output_context.get());  // its file is the part's own
   globals.output_context.reset();
   remove_temp_output(globals.output_temp_path);
   globals.output_temp_path.clear();

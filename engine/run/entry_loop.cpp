@@ -7,6 +7,7 @@
 #include "engine/input/decode_packet.h"
 #include "engine/output/chapters.h"
 #include "engine/output/packet_writer.h"
+#include "engine/output/part_output.h"
 #include "engine/output/subtitle_path.h"
 #include "engine/picture/picture_path.h"
 #include "engine/run/failure_text.h"
@@ -127,10 +128,18 @@ class EncodeStages {
   }
 
   int encode_timed(AVFrame* frame) {
+    // A continued part holds the pictures before its join already.
+    const int kept = part_keep_picture(frame, encoder_base());
+    if (kept <= 0) {
+      av_frame_unref(frame);
+      return kept;
+    }
     const int ret = encode_picture(job_, globals_, encoder_, frame, video_packet_.get());
     if (ret < 0) encoder_failed_ = true;
     return ret;
   }
+
+  AVRational encoder_base() const { return globals_.stream_slots[globals_.video_stream_index].encoder->time_base; }
 
   int finish_video() {
     if (!ready()) return AVERROR(ENOMEM);
@@ -255,7 +264,7 @@ int run_packet_loop(JobRecord& job, EngineGlobals& globals, int entry) {
     const int read = read_and_decode(job, globals, stages, entry);
     const int encoded = stages.close();
     result = first_failure({encoded, read});
-    pictures = stages.pictures_encoded();
+    pictures = stages.pictures_encoded() + part_kept_pictures();
   }
   if (result < 0) return result;  // the output is dropped
   // The input's end came early when the file was cut short meanwhile: not a

@@ -9,6 +9,7 @@
 
 #include "engine/output/extra_tracks.h"
 #include "engine/output/output_description.h"
+#include "engine/output/part_output.h"
 #include "engine/output/source_record.h"
 #include "engine/run/engine_globals.h"
 #include "engine/run/entry_loop.h"
@@ -104,7 +105,14 @@ int convert_entry(JobRecord& job, EngineGlobals& globals, int entry, EntryFailur
 void run_entry(JobRecord& job, EngineGlobals& globals, int entry) {
   const auto started = std::chrono::steady_clock::now();
   EntryFailure failure;
-  const int error = convert_entry(job, globals, entry, failure);
+  int error = convert_entry(job, globals, entry, failure);
+  if (error == kErrorPartJoin) {
+    // The continued part did not join as it ended: converted again from the start.
+    reset_entry(job, globals);
+    job.continue_part[entry] = false;
+    failure = {};
+    error = convert_entry(job, globals, entry, failure);
+  }
   const bool converted = error == 0;
   // Stopped before anything was written: cancelled, and nothing left.
   if (error == kErrorStoppedEmpty) failure = {};

@@ -10,7 +10,9 @@
 #include "engine/output/encoder_params.h"
 #include "engine/output/file_date.h"
 #include "engine/output/metadata_copy.h"
+#include "engine/output/movie_front.h"
 #include "engine/output/output_claim.h"
+#include "engine/output/part_output.h"
 #include "engine/output/phone_tags.h"
 #include "engine/output/source_record.h"
 #include "engine/output/wide_dates.h"
@@ -18,6 +20,7 @@
 #include "engine/picture/scaler.h"
 #include "engine/run/failure_text.h"
 #include "engine/run/memory_estimate.h"
+#include "engine/run/part_join.h"
 #include "engine/run/thread_name.h"
 #include "engine/timing/timeline.h"
 
@@ -205,6 +208,11 @@ int open_output_file(JobRecord& job, EngineGlobals& globals, int entry) {
   AVFormatContext* output = globals.output_context.get();
   av_dump_format(output, 0, job.output_paths[entry].c_str(), 1);
   if (output->oformat->flags & AVFMT_NOFILE) return 0;
+  // A resumable part when the program asks for one and one can be had here.
+  if (!job.part_paths[entry].empty()) {
+    const int part = open_part_output(job, globals, entry);
+    if (part <= 0) return part;
+  }
   const int ret = create_temp_output(job.output_paths[entry], globals.output_temp_path);
   if (ret < 0) return ret;
   return open_local_output(globals.output_temp_path, &output->pb);
@@ -212,21 +220,31 @@ int open_output_file(JobRecord& job, EngineGlobals& globals, int entry) {
 
 int finish_output_file(JobRecord& job, EngineGlobals& globals, int entry) {
   AVFormatContext* output = globals.output_context.get();
-  int ret = av_write_trailer(output);
-  if (output->oformat->flags & AVFMT_NOFILE) return ret;
-  const int closed = avio_closep(&output->pb);
-  if (ret < 0 || closed < 0) return ret < 0 ? ret : closed;
+  const bool part = part_output_active();
+  int ret = 0;
+  if (part) {
+    // The fragments become a plain file under a temporary name.
+    ret = finish_part_output(job, globals, entry, globals.output_temp_path);
+    if (ret < 0) return ret;
+  } else {
+    ret = av_write_trailer(output);
+    if (output->oformat->flags & AVFMT_NOFILE) return ret;
+    const int closed = avio_closep(&output->pb);
+    if (ret < 0 || closed < 0) return ret < 0 ? ret : closed;
+  }
   // The file itself, wherever its folder has gone meanwhile.
   const std::string written = reachable_temp_path(globals.output_temp_path);
   ret = add_phone_tags(written, output);
   if (ret >= 0) ret = add_source_record(written, output, job.cancel_requested.load());
   if (ret >= 0) ret = write_wide_dates(written, globals.input_context.get(), output, job.entry_notes[entry]);
+  if (ret >= 0 && part) ret = move_movie_to_front(written);
   if (ret < 0) return ret;
   // A date that cannot be set leaves the file dated now; it is still whole.
   if (job.keep_file_date) copy_file_date(job.input_paths[entry], written);
   ret = claim_output(globals.output_temp_path, job.output_paths[entry]);
   if (ret < 0) return ret;
   globals.output_temp_path.clear();
+  if (part) remove_finished_part();
   return 0;
 }
 
@@ -236,6 +254,9 @@ int prepare_entry_conversion(JobRecord& job, EngineGlobals& globals) {
   globals.last_video_dts = 0;
   globals.timeline = entry_timeline(globals.input_context.get(), globals.video_stream_index,
                                     globals.audio_stream_index);
+  ret = part_header_written(globals);
+  if (ret >= 0) ret = seek_to_part_join(job, globals);
+  if (ret < 0) return ret;
   job.decoded_frame = av::make_frame();
   return job.decoded_frame ? 0 : AVERROR(ENOMEM);
 }

@@ -249,7 +249,6 @@ int convert_sound(JobRecord& job, EngineGlobals& globals, SoundState& state, con
   }
   state.mixing_down = decoded->ch_layout.nb_channels > slot.encoder->ch_layout.nb_channels;
   const SoundPlacement placement = place_frame(globals, state, slot, decoded, state.resampler.get());
-  state.started = true;
   if (placement.silence > 0) {
     const int ret = write_silence(job, globals, state, slot, decoded, placement.silence, packet);
     if (ret < 0) return ret;
@@ -258,6 +257,8 @@ int convert_sound(JobRecord& job, EngineGlobals& globals, SoundState& state, con
                                      : placement.trim;
   const int end = samples_before_end(globals, state, decoded);
   if (skip >= end) return 0;  // wholly before time 0, under sound already placed or padding
+  // The first sound put (not one wholly left out before it) is placed exactly.
+  state.started = true;
   const int ret = push_samples(state, slot, planes_after(decoded, static_cast<int>(skip)).data(),
                                end - static_cast<int>(skip));
   if (ret < 0) return ret;
