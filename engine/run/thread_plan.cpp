@@ -26,6 +26,23 @@ constexpr int kMaxBatchJobs = 16;
 // own (the sound decoders', the lookahead's).
 constexpr int kConversionOwnThreads = 10;
 
+// From this many processors one encoder's frame threads leave some idle (8-10
+// of 15 kept busy): a long file gains from chunks side by side.
+constexpr int kChunkedFrom = 8;
+// Each chunk: one thread reads, decodes and scales, the encoder's frame
+// threads take the rest; one to two processors each.
+constexpr int kChunkEncoderThreads = 2;
+constexpr int kCoresPerChunk = 2;
+// What the chunks side by side may hold of the 300 MiB a 1080p conversion
+// keeps within, besides the program and the sound path.
+constexpr int64_t kChunkMemoryBytes = 200LL * 1024 * 1024;
+// A chunk's pictures: the decoder's references and its output, the
+// encoder's frames with their half-pel and low-resolution planes (about five
+// bytes a pixel) for its threads, lookahead and references.
+constexpr int64_t kChunkDecodedPictures = 6;
+constexpr int64_t kChunkEncoderFrames = 14;
+constexpr int64_t kEncoderBytesPerPixel = 5;
+
 // n * num / den, rounded to the nearest.
 int share(int n, int num, int den) { return (n * num + den / 2) / den; }
 
@@ -56,6 +73,20 @@ int conversion_threads(const ThreadPlan& plan) {
 int machine_cores() { return std::max(1, av_cpu_count()); }
 
 ThreadPlan conversion_thread_plan(int cores) { return thread_plan(cores > 0 ? cores : machine_cores()); }
+
+ChunkThreads chunk_threads(int cores, int64_t source_pixels, int64_t target_pixels) {
+  ChunkThreads plan;
+  cores = cores > 0 ? cores : machine_cores();
+  if (cores < kChunkedFrom) return plan;
+  plan.chunk.encoder_threads = kChunkEncoderThreads;
+  plan.chunk.batch_jobs = 1;
+  const int64_t bytes = kChunkDecodedPictures * std::max<int64_t>(source_pixels, 1) * 3 / 2 +
+                        kChunkEncoderFrames * kEncoderBytesPerPixel * std::max<int64_t>(target_pixels, 1);
+  const int64_t fit = std::max<int64_t>(kChunkMemoryBytes / bytes, 1);
+  plan.workers = static_cast<int>(std::min<int64_t>(fit, cores / kCoresPerChunk));
+  if (plan.workers < 2) plan.workers = 0;
+  return plan;
+}
 
 int batch_share(int machine, int free, int slots, int files_left, bool some_ended) {
   machine = std::max(machine, 1);

@@ -2,6 +2,8 @@
 // How many threads each stage of a conversion gets on a machine, and how a
 // batch converted side by side shares the machine's processors.
 
+#include <cstdint>
+
 namespace corvane {
 
 struct ThreadPlan {
@@ -36,5 +38,18 @@ int conversion_threads(const ThreadPlan& plan);
 // share of the whole machine, so that they take over the processors the
 // finished ones leave.
 int batch_share(int machine, int free, int slots, int files_left, bool some_ended);
+
+// A long file cut into chunks encoded side by side: how many chunks are
+// encoded at once and the threads each gets. workers 0: the file is not cut
+// (one encoder keeps this many processors busy by itself).
+struct ChunkThreads {
+  int workers = 0;
+  ThreadPlan chunk;
+};
+
+// The chunk plan for a conversion given cores processors (0: the machine's)
+// of a file whose pictures are source_pixels large and encoded at
+// target_pixels.
+ChunkThreads chunk_threads(int cores, int64_t source_pixels, int64_t target_pixels);
 
 }  // namespace corvane

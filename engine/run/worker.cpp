@@ -9,6 +9,7 @@
 
 #include "engine/output/extra_tracks.h"
 #include "engine/output/output_description.h"
+#include "engine/run/chunk_loop.h"
 #include "engine/run/engine_globals.h"
 #include "engine/run/entry_loop.h"
 #include "engine/run/failure_text.h"
@@ -85,7 +86,8 @@ int convert_entry(JobRecord& job, EngineGlobals& globals, int entry, EntryFailur
   }
   ret = prepare_entry_conversion(job, globals);
   if (ret < 0) return failed(failure, FailureStep::PrepareConversion, ret);
-  ret = run_packet_loop(job, globals, entry);
+  const ChunkPlan chunks = plan_chunks(job, globals, entry);
+  ret = chunks.chunked() ? run_chunked_loop(job, globals, entry, chunks) : run_packet_loop(job, globals, entry);
   if (ret < 0) return failed(failure, FailureStep::Convert, ret);
   ret = finish_output_file(job, globals, entry);
   if (ret < 0) return failed(failure, FailureStep::WriteOutput, ret);

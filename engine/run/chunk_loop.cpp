@@ -1,0 +1,83 @@
+#include "engine/run/chunk_loop.h"
+
+#include <algorithm>
+#include <chrono>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "engine/output/packet_writer.h"
+#include "engine/run/chunk_encoder.h"
+#include "engine/run/chunk_queue.h"
+#include "engine/run/entry_loop.h"
+#include "engine/run/thread_name.h"
+
+namespace corvane {
+namespace {
+
+// How far the sound may be written ahead of the picture.
+constexpr double kSoundLeadSeconds = 1.0;
+constexpr auto kPoll = std::chrono::milliseconds(5);
+constexpr char kChunkThread[] = "chunk";
+
+void show_progress(JobRecord& job, int entry) {
+  job.percent.store(progress_percent(job.video_position, job.audio_position, job.duration_seconds[entry]),
+                    std::memory_order_relaxed);
+}
+
+}  // namespace
+
+int run_chunked_loop(JobRecord& job, EngineGlobals& globals, int entry, const ChunkPlan& plan) {
+  const int video = globals.video_stream_index;
+  StreamSlot& slot = globals.stream_slots[video];
+  const AVRational decoder_rate = slot.decoder->framerate;
+  // The file's own loop leaves the picture to the chunks.
+  slot.decoder.reset();
+  globals.input_context->streams[video]->discard = AVDISCARD_ALL;
+  const EncoderTarget target{slot.encoder.get(), globals.video_out_index, true, nullptr};
+  ChunkQueue queue(plan.starts.size(), static_cast<size_t>(plan.threads.workers) + 1,
+                   [&](AVPacket* packet) { return write_encoded_packet(job, globals, target, packet); });
+  std::atomic<int64_t> pictures{0};
+  const ChunkSource source{job, globals, job.input_paths[entry], plan, decoder_rate, pictures};
+  std::atomic<size_t> next{0};
+  std::atomic<int> running{0};
+  std::vector<std::thread> workers;
+  for (int i = 0; i < plan.threads.workers; ++i) {
+    try {
+      running.fetch_add(1);
+      workers.emplace_back([&] {
+        name_this_thread(kChunkThread);
+        for (size_t chunk = next++; chunk < plan.starts.size(); chunk = next++) {
+          if (!queue.wait_turn(chunk) || encode_chunk(source, chunk, queue) < 0) break;
+        }
+        running.fetch_sub(1);
+      });
+    } catch (const std::system_error&) {
+      running.fetch_sub(1);  // fewer chunks side by side: memory is short
+      break;
+    }
+  }
+  if (workers.empty()) return AVERROR(ENOMEM);
+  const auto gate = [&] {
+    while (!job.cancel_requested.load(std::memory_order_relaxed) && !queue.stopped() && !queue.done() &&
+           job.audio_position.load() > job.video_position.load() + kSoundLeadSeconds) {
+      show_progress(job, entry);
+      std::this_thread::sleep_for(kPoll);
+    }
+    return queue.result() == 0;
+  };
+  int sound = run_packet_loop(job, globals, entry, gate);
+  while (running.load() > 0) {
+    show_progress(job, entry);
+    std::this_thread::sleep_for(kPoll);
+  }
+  for (std::thread& worker : workers) worker.join();
+  const int chunks = queue.result();
+  if (chunks < 0) return chunks;
+  if (sound == kErrorNothingEncoded || sound == kErrorStoppedEmpty || sound == kErrorNoPicture) sound = 0;
+  if (sound < 0) return sound;
+  if (pictures.load() > 0) return 0;
+  return job.cancel_requested.load() ? kErrorStoppedEmpty : kErrorNoPicture;
+}
+
+}  // namespace corvane
