@@ -6,6 +6,10 @@
 #include <thread>
 #include <vector>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "engine/output/packet_writer.h"
 #include "engine/run/chunk_encoder.h"
 #include "engine/run/chunk_queue.h"
@@ -19,6 +23,15 @@ namespace {
 constexpr double kSoundLeadSeconds = 1.0;
 constexpr auto kPoll = std::chrono::milliseconds(5);
 constexpr char kChunkThread[] = "chunk";
+
+// What an ended chunk's encoder and decoder freed goes back to the system at
+// once: the next chunk's threads take other heaps, and the freed memory would
+// otherwise stay counted.
+void give_back_memory() {
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
+}
 
 void show_progress(JobRecord& job, int entry) {
   job.percent.store(progress_percent(job.video_position, job.audio_position, job.duration_seconds[entry]),
@@ -49,6 +62,7 @@ int run_chunked_loop(JobRecord& job, EngineGlobals& globals, int entry, const Ch
         name_this_thread(kChunkThread);
         for (size_t chunk = next++; chunk < plan.starts.size(); chunk = next++) {
           if (!queue.wait_turn(chunk) || encode_chunk(source, chunk, queue) < 0) break;
+          give_back_memory();
         }
         running.fetch_sub(1);
       });
@@ -58,13 +72,21 @@ int run_chunked_loop(JobRecord& job, EngineGlobals& globals, int entry, const Ch
     }
   }
   if (workers.empty()) return AVERROR(ENOMEM);
+  // The sound goes on while the picture has been written about as far; once
+  // the chunks have stopped it goes on to where their picture ends.
   const auto gate = [&] {
-    while (!job.cancel_requested.load(std::memory_order_relaxed) && !queue.stopped() && !queue.done() &&
-           job.audio_position.load() > job.video_position.load() + kSoundLeadSeconds) {
+    for (;;) {
+      if (queue.result() < 0) return false;
+      if (job.cancel_requested.load(std::memory_order_relaxed) || queue.stopped()) {
+        if (running.load() == 0) {
+          return globals.audio_stream_index >= 0 && job.audio_position.load() < job.video_position.load();
+        }
+      } else if (queue.done() || job.audio_position.load() <= job.video_position.load() + kSoundLeadSeconds) {
+        return true;
+      }
       show_progress(job, entry);
       std::this_thread::sleep_for(kPoll);
     }
-    return queue.result() == 0;
   };
   int sound = run_packet_loop(job, globals, entry, gate);
   while (running.load() > 0) {

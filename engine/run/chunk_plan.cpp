@@ -74,27 +74,29 @@ ChunkPlan plan_chunks(const JobRecord& job, const EngineGlobals& globals, int en
   // The one-thread run is the reference a chunked one is compared with.
   if (video < 0 || !input || !globals.output_context || job.stages_on_one_thread) return plan;
   const StreamSlot& slot = globals.stream_slots[video];
-  if (!slot.decoder || !slot.encoder || slot.encoder->codec_id != AV_CODEC_ID_H264) return plan;
+  if (!slot.decoder || globals.batch_video_codec_id != AV_CODEC_ID_H264) return plan;
   // Subtitles and chapters are placed by the picture's end: left whole.
   if (!indexed_container(input) || input->nb_chapters > 0 || !globals.subtitle_indexes.empty()) return plan;
   const double given = chunk_seconds_given();
   const double duration = job.duration_seconds[entry];
   if (given == 0 && !(duration >= kShortestChunkedSeconds)) return plan;
-  const AVCodecContext* enc = slot.encoder.get();
   AVStream* stream = input->streams[video];
-  plan.threads = chunk_threads(job.plan_cores,
-                               static_cast<int64_t>(stream->codecpar->width) * stream->codecpar->height,
-                               static_cast<int64_t>(enc->width) * enc->height);
-  if (given > 0 && plan.threads.workers < 2) {
-    plan.threads.workers = 2;
-    plan.threads.chunk = ThreadPlan{};
-  }
-  if (plan.threads.workers < 2) return plan;
   std::vector<int64_t> stamps;
   const std::vector<KeyFrame> keys = key_frames(stream, stamps);
   const double end = keys.empty() ? 0 : std::max(duration, keys.back().seconds);
   const std::vector<size_t> cuts = chunk_cuts(keys, end, given > 0 ? given : kChunkSeconds);
   if (cuts.empty()) return plan;
+  const int64_t source_pixels = static_cast<int64_t>(stream->codecpar->width) * stream->codecpar->height;
+  const bool sized = !job.keep_source_size && job.video_width > 0 && job.video_height > 0;
+  const int chunks = static_cast<int>(cuts.size()) + 1;
+  plan.threads = chunk_threads(job.plan_cores, source_pixels,
+                               sized ? static_cast<int64_t>(job.video_width) * job.video_height : source_pixels, chunks);
+  // Tests: cut on any machine, a chunk at a time beside the next.
+  if (given > 0 && plan.threads.workers < 2) {
+    plan.threads.workers = 2;
+    plan.threads.chunk = ThreadPlan{};
+  }
+  if (plan.threads.workers < 2) return plan;
   plan.starts.push_back(stamps.front());
   for (const size_t cut : cuts) plan.starts.push_back(stamps[cut]);
   return plan;

@@ -32,7 +32,8 @@ struct KeyFrame {
 // last one at least three quarters of that. Empty: one chunk.
 std::vector<size_t> chunk_cuts(const std::vector<KeyFrame>& keys, double end_seconds, double chunk_seconds);
 
-// The plan for the entry whose input, decoders and encoders are open.
+// The plan for the entry whose input and decoders are open and whose output
+// is made, before its encoders are: they open with the chunks' threads.
 ChunkPlan plan_chunks(const JobRecord& job, const EngineGlobals& globals, int entry);
 
 }  // namespace corvane

@@ -185,8 +185,7 @@ int read_and_decode(JobRecord& job, EngineGlobals& globals, EncodeStages& stages
   // Subtitles and chapters end where the picture and sound do.
   int64_t media_end = 0;
   int result = 0;
-  while (!job.cancel_requested.load(std::memory_order_relaxed)) {
-    if (gate && !gate()) break;
+  while (gate ? gate() : !job.cancel_requested.load(std::memory_order_relaxed)) {
     if (av_read_frame(input, packet) < 0) break;
     job.percent.store(progress_percent(job.video_position, job.audio_position, job.duration_seconds[entry]),
                       std::memory_order_relaxed);

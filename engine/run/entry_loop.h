@@ -10,7 +10,8 @@ namespace corvane {
 // The entry's progress from the output positions, 0 to 100.
 int progress_percent(double video_position, double audio_position, double duration_seconds);
 
-// Asked before each packet is read; false ends the reading as at the input's end.
+// Asked before each packet is read, in place of the stop: false ends the
+// reading as a stop or the input's end does.
 using ReadGate = std::function<bool()>;
 
 // Reads, decodes, converts, encodes and writes until the input ends or a

@@ -27,21 +27,35 @@ constexpr int kMaxBatchJobs = 16;
 constexpr int kConversionOwnThreads = 10;
 
 // From this many processors one encoder's frame threads leave some idle (8-10
-// of 15 kept busy): a long file gains from chunks side by side.
+// of 15 kept busy): a long file may gain from chunks side by side.
 constexpr int kChunkedFrom = 8;
-// Each chunk: one thread reads, decodes and scales, the encoder's frame
-// threads take the rest; one to two processors each.
-constexpr int kChunkEncoderThreads = 2;
-constexpr int kCoresPerChunk = 2;
-// What the chunks side by side may hold of the 300 MiB a 1080p conversion
-// keeps within, besides the program and the sound path.
-constexpr int64_t kChunkMemoryBytes = 200LL * 1024 * 1024;
-// A chunk's pictures: the decoder's references and its output, the
-// encoder's frames with their half-pel and low-resolution planes (about five
-// bytes a pixel) for its threads, lookahead and references.
+// One encoder keeps about three fifths of the processors busy (in tenths).
+// Chunks pay when together they keep more busy: each its encoder's threads
+// and half a processor for reading, decoding and scaling.
+constexpr int kOneEncoderBusyTenths = 6;
+constexpr int kChunkReadingBusyTenths = 5;
+// What the chunks side by side may hold of the 300 MiB a conversion keeps
+// within: the program, the sound path and the file's own encoder take some
+// 70 MiB.
+constexpr int64_t kChunkMemoryBytes = 230LL * 1024 * 1024;
+// A chunk's pictures, measured at 1080p to 720p (about 95 MiB a chunk with
+// one thread each, some 10 MiB more for each further thread): the decoder's
+// references and output, the picture frames in flight, and the encoder's
+// frames with their half-pel and low-resolution planes (about six bytes a
+// pixel) for its lookahead and references; each further thread holds about
+// two pictures more.
 constexpr int64_t kChunkDecodedPictures = 6;
-constexpr int64_t kChunkEncoderFrames = 14;
-constexpr int64_t kEncoderBytesPerPixel = 5;
+constexpr int64_t kChunkTargetPictures = 5;
+constexpr int64_t kChunkEncoderFrames = 13;
+constexpr int64_t kPicturesPerThread = 2;
+constexpr int64_t kEncoderBytesPerPixel = 6;
+
+int64_t chunk_bytes(int64_t source_pixels, int64_t target_pixels, const ThreadPlan& plan) {
+  const int64_t decoded = kChunkDecodedPictures + kPicturesPerThread * (plan.decoder_threads - 1);
+  const int64_t encoded = kChunkEncoderFrames + kPicturesPerThread * (plan.encoder_threads - 1);
+  return (decoded * source_pixels + kChunkTargetPictures * target_pixels) * 3 / 2 +
+         encoded * kEncoderBytesPerPixel * target_pixels;
+}
 
 // n * num / den, rounded to the nearest.
 int share(int n, int num, int den) { return (n * num + den / 2) / den; }
@@ -74,17 +88,31 @@ int machine_cores() { return std::max(1, av_cpu_count()); }
 
 ThreadPlan conversion_thread_plan(int cores) { return thread_plan(cores > 0 ? cores : machine_cores()); }
 
-ChunkThreads chunk_threads(int cores, int64_t source_pixels, int64_t target_pixels) {
+ChunkThreads chunk_threads(int cores, int64_t source_pixels, int64_t target_pixels, int chunks) {
   ChunkThreads plan;
   cores = cores > 0 ? cores : machine_cores();
-  if (cores < kChunkedFrom) return plan;
-  plan.chunk.encoder_threads = kChunkEncoderThreads;
-  plan.chunk.batch_jobs = 1;
-  const int64_t bytes = kChunkDecodedPictures * std::max<int64_t>(source_pixels, 1) * 3 / 2 +
-                        kChunkEncoderFrames * kEncoderBytesPerPixel * std::max<int64_t>(target_pixels, 1);
-  const int64_t fit = std::max<int64_t>(kChunkMemoryBytes / bytes, 1);
-  plan.workers = static_cast<int>(std::min<int64_t>(fit, cores / kCoresPerChunk));
-  if (plan.workers < 2) plan.workers = 0;
+  if (cores < kChunkedFrom || chunks < 2) return plan;
+  source_pixels = std::max<int64_t>(source_pixels, 1);
+  target_pixels = std::max<int64_t>(target_pixels, 1);
+  int side_by_side = std::min(chunks, cores);
+  // The cores shared among the chunks side by side, two thirds to the encoder.
+  const int share = std::max(cores / side_by_side, 1);
+  ThreadPlan& chunk = plan.chunk;
+  chunk.encoder_threads = std::max(share - share / 3, 1);
+  chunk.decoder_threads = std::max(share / 3, 1);
+  chunk.batch_jobs = 1;
+  // Within the memory: fewer threads first, then fewer chunks.
+  while (side_by_side >= 2 && side_by_side * chunk_bytes(source_pixels, target_pixels, chunk) > kChunkMemoryBytes) {
+    if (chunk.encoder_threads > 1 || chunk.decoder_threads > 1) {
+      int& most = chunk.encoder_threads >= chunk.decoder_threads ? chunk.encoder_threads : chunk.decoder_threads;
+      --most;
+    } else {
+      --side_by_side;
+    }
+  }
+  const int busy_tenths = side_by_side * (chunk.encoder_threads * 10 + kChunkReadingBusyTenths);
+  if (side_by_side < 2 || busy_tenths <= cores * kOneEncoderBusyTenths) return plan;
+  plan.workers = side_by_side;
   return plan;
 }
 

@@ -48,8 +48,10 @@ struct ChunkThreads {
 };
 
 // The chunk plan for a conversion given cores processors (0: the machine's)
-// of a file whose pictures are source_pixels large and encoded at
-// target_pixels.
-ChunkThreads chunk_threads(int cores, int64_t source_pixels, int64_t target_pixels);
+// of a file cut into chunks whose pictures are source_pixels large and
+// encoded at target_pixels: as many chunks side by side as share the cores
+// and fit in the memory a conversion keeps within, and workers 0 when they
+// would keep no more processors busy than one encoder does.
+ChunkThreads chunk_threads(int cores, int64_t source_pixels, int64_t target_pixels, int chunks);
 
 }  // namespace corvane
