@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/run/memory_budget.h"
+
 namespace corvane {
 namespace {
 
@@ -22,6 +24,17 @@ double chunk_seconds_given() {
   if (!given) return 0;
   const double seconds = std::atof(given);
   return seconds > 0 ? seconds : 0;
+}
+
+// The memory the chunks side by side may take, in MiB
+// (CORVANE_CHUNK_MEMORY_MIB): more lets more chunks run at large sizes.
+// Never more than half of what the system has left.
+int64_t chunk_memory() {
+  const char* given = std::getenv("CORVANE_CHUNK_MEMORY_MIB");
+  const long long mib = given ? std::atoll(given) : 0;
+  const int64_t wanted = mib > 0 ? mib * 1024 * 1024 : kChunkMemoryBytes;
+  const int64_t room = memory_budget();
+  return room >= 0 ? std::min(wanted, room / 2) : wanted;
 }
 
 // Only MP4 and QuickTime files: their index tells every key frame before
@@ -90,7 +103,8 @@ ChunkPlan plan_chunks(const JobRecord& job, const EngineGlobals& globals, int en
   const bool sized = !job.keep_source_size && job.video_width > 0 && job.video_height > 0;
   const int chunks = static_cast<int>(cuts.size()) + 1;
   plan.threads = chunk_threads(job.plan_cores, source_pixels,
-                               sized ? static_cast<int64_t>(job.video_width) * job.video_height : source_pixels, chunks);
+                               sized ? static_cast<int64_t>(job.video_width) * job.video_height : source_pixels, chunks,
+                               chunk_memory());
   // Tests: cut on any machine, a chunk at a time beside the next.
   if (given > 0 && plan.threads.workers < 2) {
     plan.threads.workers = 2;

@@ -28,16 +28,12 @@ constexpr int kConversionOwnThreads = 10;
 
 // From this many processors one encoder's frame threads leave some idle (8-10
 // of 15 kept busy): a long file may gain from chunks side by side.
-constexpr int kChunkedFrom = 8;
+constexpr int kChunkedFrom = 6;
 // One encoder keeps about three fifths of the processors busy (in tenths).
 // Chunks pay when together they keep more busy: each its encoder's threads
 // and half a processor for reading, decoding and scaling.
 constexpr int kOneEncoderBusyTenths = 6;
 constexpr int kChunkReadingBusyTenths = 5;
-// What the chunks side by side may hold of the 300 MiB a conversion keeps
-// within: the program, the sound path and the file's own encoder take some
-// 70 MiB.
-constexpr int64_t kChunkMemoryBytes = 230LL * 1024 * 1024;
 // A chunk's pictures, measured at 1080p to 720p (about 95 MiB a chunk with
 // one thread each, some 10 MiB more for each further thread): the decoder's
 // references and output, the picture frames in flight, and the encoder's
@@ -88,7 +84,8 @@ int machine_cores() { return std::max(1, av_cpu_count()); }
 
 ThreadPlan conversion_thread_plan(int cores) { return thread_plan(cores > 0 ? cores : machine_cores()); }
 
-ChunkThreads chunk_threads(int cores, int64_t source_pixels, int64_t target_pixels, int chunks) {
+ChunkThreads chunk_threads(int cores, int64_t source_pixels, int64_t target_pixels, int chunks,
+                           int64_t memory_bytes) {
   ChunkThreads plan;
   cores = cores > 0 ? cores : machine_cores();
   if (cores < kChunkedFrom || chunks < 2) return plan;
@@ -102,7 +99,7 @@ ChunkThreads chunk_threads(int cores, int64_t source_pixels, int64_t target_pixe
   chunk.decoder_threads = std::max(share / 3, 1);
   chunk.batch_jobs = 1;
   // Within the memory: fewer threads first, then fewer chunks.
-  while (side_by_side >= 2 && side_by_side * chunk_bytes(source_pixels, target_pixels, chunk) > kChunkMemoryBytes) {
+  while (side_by_side >= 2 && side_by_side * chunk_bytes(source_pixels, target_pixels, chunk) > memory_bytes) {
     if (chunk.encoder_threads > 1 || chunk.decoder_threads > 1) {
       int& most = chunk.encoder_threads >= chunk.decoder_threads ? chunk.encoder_threads : chunk.decoder_threads;
       --most;

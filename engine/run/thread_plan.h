@@ -47,11 +47,17 @@ struct ChunkThreads {
   ThreadPlan chunk;
 };
 
+// What the chunks side by side may hold of the 300 MiB a conversion keeps
+// within: the program, the sound path and the file's own encoder take some
+// 70 MiB.
+inline constexpr int64_t kChunkMemoryBytes = 230LL * 1024 * 1024;
+
 // The chunk plan for a conversion given cores processors (0: the machine's)
 // of a file cut into chunks whose pictures are source_pixels large and
 // encoded at target_pixels: as many chunks side by side as share the cores
-// and fit in the memory a conversion keeps within, and workers 0 when they
-// would keep no more processors busy than one encoder does.
-ChunkThreads chunk_threads(int cores, int64_t source_pixels, int64_t target_pixels, int chunks);
+// and fit in memory_bytes, and workers 0 when they would keep no more
+// processors busy than one encoder does.
+ChunkThreads chunk_threads(int cores, int64_t source_pixels, int64_t target_pixels, int chunks,
+                           int64_t memory_bytes = kChunkMemoryBytes);
 
 }  // namespace corvane
