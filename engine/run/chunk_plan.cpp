@@ -44,8 +44,9 @@ bool indexed_container(const AVFormatContext* input) {
 }
 
 // The video stream's key frames from its index; empty when the index is not
-// in strictly increasing decoding order (no cut is then safe).
-std::vector<KeyFrame> key_frames(AVStream* stream, std::vector<int64_t>& stamps) {
+// in strictly increasing decoding order or reaches past the file's end (no
+// cut is then safe).
+std::vector<KeyFrame> key_frames(AVStream* stream, int64_t file_size, std::vector<int64_t>& stamps) {
   std::vector<KeyFrame> keys;
   const int count = avformat_index_get_entries_count(stream);
   const double base = av_q2d(stream->time_base);
@@ -53,6 +54,8 @@ std::vector<KeyFrame> key_frames(AVStream* stream, std::vector<int64_t>& stamps)
   for (int i = 0; i < count; ++i) {
     const AVIndexEntry* entry = avformat_index_get_entry(stream, i);
     if (!entry || entry->timestamp <= before) return {};
+    // A file shorter than its index tells (cut short or broken): converted whole, as far as it goes.
+    if (file_size >= 0 && entry->pos + entry->size > file_size) return {};
     const int64_t gap_before = i > 0 ? entry->timestamp - before : 0;
     const AVIndexEntry* next = i + 1 < count ? avformat_index_get_entry(stream, i + 1) : nullptr;
     const int64_t gap_after = next ? next->timestamp - entry->timestamp : gap_before;
@@ -95,7 +98,7 @@ ChunkPlan plan_chunks(const JobRecord& job, const EngineGlobals& globals, int en
   if (given == 0 && !(duration >= kShortestChunkedSeconds)) return plan;
   AVStream* stream = input->streams[video];
   std::vector<int64_t> stamps;
-  const std::vector<KeyFrame> keys = key_frames(stream, stamps);
+  const std::vector<KeyFrame> keys = key_frames(stream, input->pb ? avio_size(input->pb) : -1, stamps);
   const double end = keys.empty() ? 0 : std::max(duration, keys.back().seconds);
   const std::vector<size_t> cuts = chunk_cuts(keys, end, given > 0 ? given : kChunkSeconds);
   if (cuts.empty()) return plan;

@@ -125,7 +125,7 @@ class ChunkTest : public ::testing::Test {
 
   ScratchFolder scratch_;
   const std::filesystem::path folder_{scratch_.path()};
-  const std::string clip_ = make_counted_clip(scratch_);
+  std::string clip_ = make_counted_clip(scratch_);
 };
 
 // Every picture once and in order, the timing and the sound of the whole
@@ -177,6 +177,22 @@ TEST_F(ChunkTest, LongFileIsCutWhereTheProcessorsAllow) {
   EXPECT_EQ(key_frame_at(output, 20), cut);
   EXPECT_EQ(video_times(output), video_times(whole));
   EXPECT_EQ(sound_digest(output), sound_digest(whole));
+}
+
+// A file shorter than its index tells is converted as far as it goes, as
+// when it is not cut into chunks.
+TEST_F(ChunkTest, FileCutShortBeforehandIsConvertedAsFarAsItGoes) {
+  ASSERT_FALSE(clip_.empty());
+  const std::string cut = scratch_.file("cut.mp4");
+  ASSERT_EQ(run_program("ffmpeg", {"-nostdin", "-v", "error", "-i", clip_, "-c", "copy", "-movflags", "+faststart", cut})
+                .exit_code,
+            0);
+  std::filesystem::resize_file(cut, std::filesystem::file_size(cut) / 2);
+  clip_ = cut;
+  const std::string whole = convert("whole", "20", true, 0);
+  const std::string chunked = convert("chunked", "20", false, 0);
+  EXPECT_GT(duration_seconds(chunked), 10);
+  EXPECT_EQ(video_times(chunked), video_times(whole));
 }
 
 // A stop in the middle of the chunks ends the file cleanly: its pictures and
