@@ -38,4 +38,9 @@ std::string batch_summary(const std::string& pattern, const std::string& failed_
   return summary + " " + tail;
 }
 
+std::string with_skipped_count(const std::string& text, const std::string& pattern, int skipped) {
+  if (skipped <= 0) return text;
+  return text + (text.empty() ? "" : " ") + fill_counts(pattern, {skipped});
+}
+
 }  // namespace corvane

@@ -15,4 +15,8 @@ std::string batch_notice(const std::string& pattern, int converted, int failed);
 std::string batch_summary(const std::string& pattern, const std::string& failed_pattern, int done, int failed,
                           int stopped, const std::vector<std::string>& failed_names);
 
+// With files left out as already converted: text, a space and pattern with %1
+// their count; text alone when there were none.
+std::string with_skipped_count(const std::string& text, const std::string& pattern, int skipped);
+
 }  // namespace corvane

@@ -124,8 +124,10 @@ class BatchRun::PollView final : public corvane::ProgressView {
     run_.summary_->Show(QString::fromStdString(line), QString::fromStdString(tip));
   }
   void batch_ended(int converted, int failed) override {
-    corvane::platform::notify_desktop(text(keys::kApplicationName),
-                                      corvane::batch_notice(text(keys::kBatchNotice), converted, failed));
+    corvane::platform::notify_desktop(
+        text(keys::kApplicationName),
+        corvane::with_skipped_count(corvane::batch_notice(text(keys::kBatchNotice), converted, failed),
+                                    text(keys::kSkippedCount), run_.poll_state_.skipped_files));
   }
 
  private:
@@ -172,7 +174,7 @@ void BatchRun::StartNow() {
   const corvane::StartTexts texts{text(keys::kEmptyListMessage), text(keys::kNothingTickedMessage),
                                   text(keys::kNoSpaceMessage), text(keys::kTooManyFilesMessage),
                                   corvane::folder_fault_text};
-  const corvane::StartCheck check = corvane::check_start(rows, folder, texts, corvane::system_folder_access());
+  corvane::StartCheck check = corvane::check_start(rows, folder, texts, corvane::system_folder_access());
   poll_state_.ticked_rows = check.ticked_rows;
   if (!check.go) {
     if (check.message) show_message(*check.message);
@@ -184,13 +186,38 @@ void BatchRun::StartNow() {
   const corvane::BatchTargets targets = panel_.Targets();
   poll_state_.finished_files = 0;
   poll_state_.timed_entry = -1;
+  // Files an earlier batch converted at these settings are left out before the names are chosen.
+  const std::vector<corvane::SkippedRow> skipped = panel_.SkipDone()
+                                                       ? corvane::skip_converted_rows(rows, check, folder, targets)
+                                                       : std::vector<corvane::SkippedRow>();
+  poll_state_.ticked_rows = check.ticked_rows;
   const std::optional<std::vector<corvane::BatchEntry>> entries = corvane::batch_entries(rows, check, folder);
   if (!entries) return;
+  MarkSkippedRows(skipped);
+  if (entries->empty()) {
+    // Nothing new: the count is told as a batch's end would tell it.
+    view_->show_summary(corvane::with_skipped_count({}, text(keys::kSkippedCount), poll_state_.skipped_files), {});
+    view_->batch_ended(0, 0);
+    return;
+  }
   corvane::begin_batch_rows(poll_state_, check.count, MakePollTexts(), *view_);
   corvane::load_batch(job, *entries, targets);
   if (!corvane::start_worker(job)) return;
   poll_timer_.start();
   if (!progress_.isVisible()) progress_.exec();
+}
+
+void BatchRun::MarkSkippedRows(const std::vector<corvane::SkippedRow>& skipped) {
+  poll_state_.skipped_files = static_cast<int>(skipped.size());
+  const std::string tip = text(keys::kSkippedTooltip);
+  for (const corvane::SkippedRow& row : skipped) {
+    view_->set_row_status(row.row, text(keys::kStatusSkipped));
+    std::string said = tip;
+    if (const size_t at = said.find("%1"); at != std::string::npos)
+      said.replace(at, 2, corvane::platform::shown_name(row.output));
+    view_->set_row_failure_reason(row.row, said);
+    view_->untick_row(row.row);
+  }
 }
 
 corvane::PollTexts BatchRun::MakePollTexts() const {
@@ -208,7 +235,8 @@ corvane::PollTexts BatchRun::MakePollTexts() const {
           text(keys::kStatusAdded),
           text(keys::kBatchSummary),
           text(keys::kBatchSummaryFailed),
-          corvane::entry_failure_text};
+          corvane::entry_failure_text,
+          text(keys::kSkippedCount)};
 }
 
 void BatchRun::Poll() {

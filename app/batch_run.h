@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <memory>
 
+#include <vector>
+
 #include "app/progress_poll.h"
 
 class CAVConvertDlg;
@@ -51,6 +53,8 @@ class BatchRun {
   // once the worker has closed its file the rows say how far the batch got.
   void OnProgressStop();
   corvane::PollTexts MakePollTexts() const;
+  // Rows left out as already converted: their status and tip, unticked; counted for the batch's end.
+  void MarkSkippedRows(const std::vector<corvane::SkippedRow>& skipped);
   void CloseWindowLater();
 
   QWidget& window_;

@@ -140,7 +140,8 @@ void MainWindowLook::SetUpLayout() {
   const int middle_room = std::max(0, column_gap - kColumnGap);
   const int right_end =
       std::max({ui.sizeList->geometry().right(), ui.sampleRateList->geometry().right(),
-                ui.formatList->geometry().right(), ui.allTracksBox->x() + ui.allTracksBox->sizeHint().width()});
+                ui.formatList->geometry().right(), ui.allTracksBox->x() + ui.allTracksBox->sizeHint().width(),
+                ui.skipDoneBox->x() + ui.skipDoneBox->sizeHint().width()});
   const int right_room = std::max(0, group.right() - kPanelMargin - right_end);
   const int panel_room = left_room + middle_room + right_room;
   const double left = panel_room > 0 ? double(left_room) / panel_room : 0;
@@ -155,6 +156,8 @@ void MainWindowLook::SetUpLayout() {
   layout_->Add(ui.outputFolderBox, Anchor::MoveDown | Anchor::GrowWidth);
   layout_->Add(ui.browseButton, Anchor::MoveDown | Anchor::MoveRight);
   layout_->Add(ui.openFolderButton, Anchor::MoveDown | Anchor::MoveRight);
+  // The options' last row, in the right column.
+  layout_->Add(ui.skipDoneBox, Anchor::MoveDown, {left + middle, 1 - left - middle});
 
   const int list_room = std::max(0, ui.fileList->height() - kSmallestListHeight);
   const int start_room = std::max(0, ui.startButton->y() - ui.removeAllButton->geometry().bottom() - kColumnGap);
@@ -255,6 +258,7 @@ void MainWindowLook::SetTabOrder() {
   if (CCheckHeadCtrl* head = ui.fileList->HeaderCheck()) order << head;
   order << ui.howToLink << ui.addFileButton << ui.removeButton << ui.removeAllButton << ui.formatList
         << ui.videoQualityList << ui.sizeList << ui.frameRateList << ui.allTracksBox << ui.audioQualityList
-        << ui.sampleRateList << ui.outputFolderBox << ui.browseButton << ui.openFolderButton << ui.startButton;
+        << ui.sampleRateList << ui.skipDoneBox << ui.outputFolderBox << ui.browseButton << ui.openFolderButton
+        << ui.startButton;
   for (qsizetype i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
 }

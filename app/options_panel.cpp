@@ -43,6 +43,8 @@ void OptionsPanel::Fill(const QString& same_as_source) {
   }
   ui_.allTracksBox->setText(corvane::window::qtext(keys::kAllTracksBox));
   ui_.allTracksBox->setChecked(corvane::presets::read_all_tracks());
+  ui_.skipDoneBox->setText(corvane::window::qtext(keys::kSkipDoneBox));
+  ui_.skipDoneBox->setChecked(corvane::presets::read_skip_done());
   ui_.outputFolderBox->setEditText(output_folder_);
 }
 
@@ -69,7 +71,10 @@ void OptionsPanel::Save() const {
     corvane::presets::write_preset_selection(list, list_box(ui_, list)->currentIndex());
   }
   corvane::presets::write_all_tracks(ui_.allTracksBox->isChecked());
+  corvane::presets::write_skip_done(ui_.skipDoneBox->isChecked());
 }
+
+bool OptionsPanel::SkipDone() const { return ui_.skipDoneBox->isChecked(); }
 
 QString OptionsPanel::FolderText() const { return ui_.outputFolderBox->currentText(); }
 

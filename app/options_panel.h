@@ -30,6 +30,8 @@ class OptionsPanel {
   void SetOutputFolder(const QString& folder) { output_folder_ = folder; }
   // The batch-wide targets of the chosen entries.
   corvane::BatchTargets Targets();
+  // "Skip files already converted" is ticked.
+  bool SkipDone() const;
 
  private:
   corvane::presets::PresetChoice Choice(corvane::presets::PresetList list) const;

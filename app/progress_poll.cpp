@@ -142,7 +142,7 @@ void follow_rows(const JobRecord& job, PollState& state, const PollTexts& texts,
 
 // The line under the list: how many entries were done, failed and stopped
 // (cut short or never begun), the failed ones named, each with why in the tip.
-void show_summary(const JobRecord& job, const PollTexts& texts, ProgressView& view, int total) {
+void show_summary(const JobRecord& job, const PollState& state, const PollTexts& texts, ProgressView& view, int total) {
   int done = 0;
   std::vector<std::string> names;
   std::string tip;
@@ -155,8 +155,9 @@ void show_summary(const JobRecord& job, const PollTexts& texts, ProgressView& vi
     tip += (tip.empty() ? "" : "\n") + names.back() + (why.empty() ? "" : ": " + why);
   }
   const int failed = static_cast<int>(names.size());
-  view.show_summary(batch_summary(texts.summary, texts.summary_failed, done, failed, total - done - failed, names),
-                    tip);
+  const std::string summary =
+      batch_summary(texts.summary, texts.summary_failed, done, failed, total - done - failed, names);
+  view.show_summary(with_skipped_count(summary, texts.skipped_count, state.skipped_files), tip);
 }
 
 // The batch ran to its end: the display closes, every row shows its outcome
@@ -171,7 +172,7 @@ void end_batch(const JobRecord& job, PollState& state, const PollTexts& texts, P
     failed += status_of(job, e) == kFileFailed ? 1 : 0;
   }
   settle_rows(job, state, texts, view, total);
-  show_summary(job, texts, view, total);
+  show_summary(job, state, texts, view, total);
   view.batch_ended(converted, failed);
   if (status_of(job, total - 1) == kFileFailed) {
     view.message_box(texts.last_failed);
@@ -200,7 +201,7 @@ void mark_stopped_batch(const JobRecord& job, PollState& state, const PollTexts&
     if (status_of(job, e) == kFilePending) cut = e;
   }
   settle_rows(job, state, texts, view, cut >= 0 ? cut : std::min(at.total, std::max(at.entry + 1, 0)));
-  show_summary(job, texts, view, at.total);
+  show_summary(job, state, texts, view, at.total);
   if (cut < 0) return;
   const double reached = cut < at.entry ? job.reached_seconds[cut]
                                         : std::max(job.video_position.load(), job.audio_position.load());

@@ -58,6 +58,8 @@ struct PollTexts {
   std::string summary_failed;  // after it: %1 the failed files' names
   // Why an entry failed, in the interface language; without it, the engine's own text.
   std::function<std::string(const EntryFailure&)> failure_reason;
+  // After the summary: %1 files left out as already converted.
+  std::string skipped_count;
 };
 
 // The main window's batch state the poll reads and raises.
@@ -67,6 +69,8 @@ struct PollState {
   bool open_folder_when_done = true;
   // Entries from the first on whose rows show how they ended.
   int settled_entries = 0;
+  // Ticked rows the Start left out as already converted (not in the batch).
+  int skipped_files = 0;
 
   // Speed of the current file: where its measuring started.
   int timed_entry = -1;

@@ -3,6 +3,8 @@
 #include <set>
 
 #include "engine/input/duration_text.h"
+#include "engine/output/output_names.h"
+#include "engine/run/skip_done.h"
 
 namespace corvane {
 
@@ -71,6 +73,28 @@ std::optional<std::vector<BatchEntry>> batch_entries(const std::vector<ListRow>&
     entries.push_back({row.path, std::move(output), static_cast<double>(parse_duration_ms(row.duration)) / 1000.0});
   }
   return entries;
+}
+
+std::vector<SkippedRow> skip_converted_rows(const std::vector<ListRow>& rows, StartCheck& check,
+                                            const std::string& folder, const BatchTargets& targets) {
+  std::vector<SkippedRow> skipped;
+  std::set<std::string> claimed;
+  int kept = 0;
+  for (int i = 0; i < check.count; ++i) {
+    const int32_t r = check.ticked_rows[i];
+    const ListRow& row = rows[r];
+    const std::optional<std::string> plain = plain_output_path(folder, row.path);
+    const double seconds = static_cast<double>(parse_duration_ms(row.duration)) / 1000.0;
+    std::optional<std::string> done =
+        plain ? converted_output(*plain, row.path, seconds, targets, claimed) : std::nullopt;
+    if (done)
+      skipped.push_back({r, std::move(*done)});
+    else
+      check.ticked_rows[kept++] = r;
+  }
+  for (int i = kept; i < check.count; ++i) check.ticked_rows[i] = -1;
+  check.count = kept;
+  return skipped;
 }
 
 }  // namespace corvane

@@ -89,4 +89,17 @@ StartCheck check_start(const std::vector<ListRow>& rows, const std::string& fold
 std::optional<std::vector<BatchEntry>> batch_entries(const std::vector<ListRow>& rows, const StartCheck& check,
                                                      const std::string& folder);
 
+// A ticked row left out as converted by an earlier run, and the output that holds it.
+struct SkippedRow {
+  int32_t row = -1;
+  std::string output;
+};
+
+// "Skip files already converted": takes out of check's table (and count) the
+// ticked rows whose output at the planned place in folder holds their file
+// converted to targets (engine/run/skip_done.h); the rows left keep their
+// order. Run before batch_entries.
+std::vector<SkippedRow> skip_converted_rows(const std::vector<ListRow>& rows, StartCheck& check,
+                                            const std::string& folder, const BatchTargets& targets);
+
 }  // namespace corvane

@@ -59,7 +59,7 @@ for batch in "${batches[@]}"; do
     -c:a aac -b:a 192k -shortest "$work/in/clip0001.mp4"
   for ((i = 2; i <= clips; i++)); do cp "$work/in/clip0001.mp4" "$work/in/clip$(printf %04d "$i").mp4"; done
 
-  load=$(cut -d' ' -f1-3 /proc/loadavg)
+  wait_for_quiet
   corvane_batch warmup
   ffmpeg_xargs warmup
   : >"$work/corvane.times"; : >"$work/xargs.times"
@@ -72,8 +72,7 @@ for batch in "${batches[@]}"; do
   echo "files written:          corvane $(count "$work/corvane"), xargs $(count "$work/xargs")"
   c=$(wall_of corvane.times); x=$(wall_of xargs.times)
   echo "median wall time:       corvane ${c} s, xargs -P $(nproc) ${x} s ($runs runs each, $(nproc) processors, load before: $load, after: $(cut -d' ' -f1-3 /proc/loadavg))"
-  awk -v c="$c" -v x="$x" -v p="$(pair_ratio corvane.times xargs.times)" 'BEGIN {
-    printf "wall-time ratio:        %.3f (corvane/xargs, medians); median of the run-by-run ratios %.3f\n", c / x, p }'
+  ratio_line corvane xargs corvane.times xargs.times
   printf "peak memory (median):   corvane %.1f MiB, ffmpeg %.1f MiB (largest single process)\n" \
     "$(rss_of corvane.times)" "$(rss_of xargs.times)"
 done

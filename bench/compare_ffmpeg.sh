@@ -68,8 +68,7 @@ round() {
   c=$(wall_of corvane.times)
   f=$(wall_of ffmpeg.times)
   echo "median wall time:       corvane ${c} s, ffmpeg ${f} s ($runs runs each, load before: $load, after: $(cut -d' ' -f1-3 /proc/loadavg))"
-  awk -v c="$c" -v f="$f" -v p="$(pair_ratio corvane.times ffmpeg.times)" 'BEGIN {
-    printf "wall-time ratio:        %.3f (corvane/ffmpeg, medians); median of the pair ratios %.3f\n", c / f, p }'
+  ratio_line corvane ffmpeg corvane.times ffmpeg.times
   printf "peak memory (median):   corvane %.1f MiB, ffmpeg %.1f MiB\n" "$(rss_of corvane.times)" "$(rss_of ffmpeg.times)"
   echo "SSIM against the source: corvane $(ssim_of "$work/corvane/source.mp4"), ffmpeg $(ssim_of "$work/ffmpeg.mp4")"
 }
@@ -82,10 +81,10 @@ ssim_of() {
     sed -n 's/.*SSIM .* All:\([0-9.]*\).*/\1/p'
 }
 
-load=$(cut -d' ' -f1-3 /proc/loadavg)
+wait_for_quiet
 round "all $(nproc) processors"
 for n in 8 4 2; do
   ((n < $(nproc))) || continue
-  load=$(cut -d' ' -f1-3 /proc/loadavg)
+  wait_for_quiet
   round "$n processors (taskset -c 0-$((n - 1)))" taskset -c "0-$((n - 1))"
 done

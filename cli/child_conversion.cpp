@@ -1,5 +1,6 @@
 #include "cli/child_conversion.h"
 
+#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,6 +35,7 @@ ChildStart conversion_start(const sigset_t& child_mask) {
   ChildStart start;
   start.own_group = true;
   start.errors_to_pipe = true;
+  start.lines_from_parent = true;
   start.parent_gone_signal = kParentGoneSignal;
   start.mask = child_mask;
   return start;
@@ -67,24 +69,65 @@ void follow_parent_stops() {
   }
 }
 
-// In the new child: this program's body, run for the one file. A fork
-// without exec keeps the libraries loaded and linked, a large share of a
-// short file's time.
-[[noreturn]] void run_child(std::vector<std::string>& args) {
-  // The parent's way of writing FFmpeg's log is not the child's: its lines
+// A worker keeps the memory a file's buffers took for the next file: grown
+// in large steps, never given back at the top, and large buffers too from
+// the heap, so that each file does not fault its pages in anew.
+void keep_heap_for_the_next_file() {
+  mallopt(M_TOP_PAD, 64 << 20);
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+}
+
+// One line from the parent on standard input, without its line end; false
+// at its end.
+bool read_parent_line(std::string& line) {
+  line.clear();
+  char c = 0;
+  for (;;) {
+    const ssize_t got = read(STDIN_FILENO, &c, 1);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    if (c == '\n') return true;
+    line += c;
+  }
+}
+
+// This program's body for one file, with a record as if new.
+int convert_file(std::vector<std::string>& args) {
+  // The parent's probe results, or the last file's, are not this file's.
+  renew_job_record();
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  return run_cli(static_cast<int>(args.size()), argv.data());
+}
+
+// In the new worker: one file after another, as the parent gives them, until
+// it has no more. A fork without exec keeps the libraries loaded and linked,
+// and a worker kept keeps its memory faulted in: a large share of a short
+// file's time.
+[[noreturn]] void run_worker() {
+  // The parent's way of writing FFmpeg's log is not the worker's: its lines
   // go to the parent as they are.
   av_log_set_callback(av_log_default_callback);
-  int status = EXIT_FAILURE;
-  try {
-    follow_parent_stops();
-    // The parent's probe results are not this file's.
-    renew_job_record();
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    status = run_cli(static_cast<int>(args.size()), argv.data());
-  } catch (const std::bad_alloc&) {
-    std::printf("%s\n", child_failure_line(failure_text(AVERROR(ENOMEM))).c_str());
+  int status = kExitConverted;
+  bool go_on = true;
+  follow_parent_stops();
+  keep_heap_for_the_next_file();
+  for (std::string line; go_on && read_parent_line(line);) {
+    std::vector<std::string> args;
+    if (!take_worker_file_line(line, args)) break;
+    try {
+      status = convert_file(args);
+    } catch (const std::bad_alloc&) {
+      std::printf("%s\n", child_failure_line(failure_text(AVERROR(ENOMEM))).c_str());
+      status = EXIT_FAILURE;
+      go_on = false;  // what ran out may have left the engine's state half made
+    }
+    std::printf("%s\n", child_end_line(status).c_str());
+    std::fflush(nullptr);
+    // A stop asked ends the batch.
+    if (status == kExitInterrupted || interrupted()) go_on = false;
   }
   std::fflush(nullptr);
   std::exit(status);
@@ -104,14 +147,33 @@ std::vector<std::string> child_arguments(const BatchEntry& entry, int file, cons
   return args;
 }
 
-ChildConversion::ChildConversion(const BatchEntry& entry, int file, const CliOptions& options, int cores,
-                                 const sigset_t& child_mask)
-    : report_{0, entry.output_path, {}, 0, {}},
-      process_(conversion_start(child_mask),
-               [args = child_arguments(entry, file, options, cores)]() mutable { run_child(args); }) {
+ChildConversion::ChildConversion(const CliOptions& options, const sigset_t& child_mask)
+    : options_(options), process_(conversion_start(child_mask), [] { run_worker(); }) {
   const int error = process_.start_error();
   not_started_ = error == EAGAIN || error == ENOMEM;
   if (error != 0) report_.reason = "the conversion could not be started: " + failure_text(AVERROR(error));
+}
+
+bool ChildConversion::begin(const BatchEntry& entry, int file, int cores) {
+  report_ = ChildReport{};
+  report_.output = entry.output_path;
+  status_ = 0;
+  killed_ = false;
+  end_signal_ = 0;
+  not_started_ = false;
+  file_ended_ = false;
+  if (process_.send_line(worker_file_line(child_arguments(entry, file, options_, cores)))) return true;
+  file_ended_ = true;
+  return false;
+}
+
+void ChildConversion::retire() {
+  process_.end_lines();
+  if (!process_.running()) return;
+  // One stopped with this program still reads its end once it goes on.
+  process_.signal(SIGCONT);
+  int wait_status = 0;
+  process_.reap(wait_status);
 }
 
 void ChildConversion::read_progress() {
@@ -121,19 +183,33 @@ void ChildConversion::read_progress() {
 }
 
 void ChildConversion::take_line(const std::string& line) {
-  if (!take_child_line(line, report_)) messages_.push_back(line);
+  if (!take_child_line(line, report_)) {
+    messages_.push_back(line);
+  } else if (report_.ended && !file_ended_) {
+    end_file(report_.exit_status);
+  }
+}
+
+void ChildConversion::end_file(int exit_status) {
+  file_ended_ = true;
+  status_ = exit_status == kExitConverted ? kFileDone : exit_status == kExitInterrupted ? kFilePending : kFileFailed;
+  not_started_ = exit_status == kExitNotStarted;
+  if (status_ == kFileFailed && report_.reason.empty())
+    report_.reason = "ended with status " + std::to_string(exit_status);
 }
 
 void ChildConversion::reap() {
   int wait_status = 0;
-  if (!process_.reap(wait_status)) {
+  const bool had_file = !file_ended_;
+  const bool reaped = process_.reap(wait_status);
+  // A worker that ends between files leaves nothing to report.
+  if (!had_file) return;
+  file_ended_ = true;
+  if (!reaped) {
     status_ = kFileFailed;
     if (report_.reason.empty()) report_.reason = "the conversion was lost";
   } else if (WIFEXITED(wait_status)) {
-    const int code = WEXITSTATUS(wait_status);
-    status_ = code == kExitConverted ? kFileDone : code == kExitInterrupted ? kFilePending : kFileFailed;
-    not_started_ = code == kExitNotStarted;
-    if (status_ == kFileFailed && report_.reason.empty()) report_.reason = "ended with status " + std::to_string(code);
+    end_file(WEXITSTATUS(wait_status));
   } else if (WIFSIGNALED(wait_status) && WTERMSIG(wait_status) == SIGINT) {
     status_ = kFilePending;  // stopped before it could take the stop itself
   } else {

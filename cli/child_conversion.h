@@ -1,12 +1,16 @@
 #pragma once
-// One file converted by a child process, a fork of this program that runs it
-// with --as-child and reports its progress and its end as lines through a pipe.
+// Files converted by a worker process, a fork of this program that takes one
+// file after another from it, runs this program's body for each with
+// --as-child in the same process, and reports each file's progress and end
+// as lines through a pipe. A file so pays no fork and no first touch of the
+// memory a new process would fault in.
 //
-// The child runs in its own process group, reads nothing and writes only
-// into the pipe (standard output and error both), so that this program alone
-// writes to the terminal. Should this program end first, the child quits at
-// once and leaves nothing behind; should this program be stopped (SIGSTOP),
-// the child stops itself too, and goes on when this program lets it.
+// The worker runs in its own process group, reads only the parent's lines
+// and writes only into the pipe (standard output and error both), so that
+// this program alone writes to the terminal. Should this program end first,
+// the worker quits at once and leaves nothing behind; should this program be
+// stopped (SIGSTOP), the worker stops itself too, and goes on when this
+// program lets it.
 #include <signal.h>
 
 #include <string>
@@ -25,16 +29,26 @@ inline constexpr int kExitNotStarted = 75;
 
 class ChildConversion {
  public:
-  // Starts the child for entry, file number file of the batch, planning for
-  // cores processors, with child_mask as its signal mask; running() is false
-  // when it could not start.
-  ChildConversion(const BatchEntry& entry, int file, const CliOptions& options, int cores,
-                  const sigset_t& child_mask);
+  // Starts a worker with child_mask as its signal mask; running() is false
+  // when it could not start (not_started() then tells whether for want of
+  // processes).
+  ChildConversion(const CliOptions& options, const sigset_t& child_mask);
+
+  // Gives the worker entry, file number file of the batch, planning for
+  // cores processors; false when the worker is gone. What follows is that
+  // file's until file_ended().
+  bool begin(const BatchEntry& entry, int file, int cores);
+  // The current file has ended (its "end" line came, or the worker ended).
+  bool file_ended() const { return file_ended_; }
+  // The worker is alive and may take another file.
+  bool reusable() const { return running() && file_ended_ && !killed_; }
+  // Lets the worker end (it reads no more files) and reaps it.
+  void retire();
 
   bool running() const { return process_.running(); }
   // The pipe to wait on for progress and for the end.
   int progress_fd() const { return process_.fd(); }
-  // Takes what the child wrote; at the end of its output, reaps it.
+  // Takes what the worker wrote; at the end of its output, reaps it.
   void read_progress();
   // Asks the child's process group to end its file early, as Ctrl-C would.
   void interrupt() { process_.signal(SIGINT); }
@@ -64,10 +78,13 @@ class ChildConversion {
 
  private:
   void take_line(const std::string& line);
+  void end_file(int exit_status);
   void reap();
 
+  const CliOptions& options_;
   ChildReport report_;
   ChildProcess process_;
+  bool file_ended_ = true;
   bool killed_ = false;
   int end_signal_ = 0;
   bool not_started_ = false;

@@ -82,7 +82,7 @@ int64_t threads_of_user(uid_t uid) {
 }
 
 // In the new child, before body.
-void set_up_child(const ChildStart& start, pid_t parent, int pipe_end) {
+void set_up_child(const ChildStart& start, pid_t parent, int pipe_end, int lines_end) {
   if (start.own_group) setpgid(0, 0);
   prctl(PR_SET_PDEATHSIG, start.parent_gone_signal);
   if (getppid() != parent) _exit(EXIT_FAILURE);  // the parent went before the line above
@@ -90,8 +90,8 @@ void set_up_child(const ChildStart& start, pid_t parent, int pipe_end) {
   for (const int number : kTerminalStopSignals) ::signal(number, SIG_DFL);
   ::signal(SIGCONT, SIG_DFL);
   sigprocmask(SIG_SETMASK, &start.mask, nullptr);
-  const int nothing = open("/dev/null", O_RDONLY);
-  if (nothing < 0 || dup2(nothing, STDIN_FILENO) < 0 || dup2(pipe_end, STDOUT_FILENO) < 0 ||
+  const int input = lines_end >= 0 ? lines_end : open("/dev/null", O_RDONLY);
+  if (input < 0 || dup2(input, STDIN_FILENO) < 0 || dup2(pipe_end, STDOUT_FILENO) < 0 ||
       (start.errors_to_pipe && dup2(pipe_end, STDERR_FILENO) < 0))
     _exit(127);
   // Nothing of the parent's stays open: the other children's pipes, for one.
@@ -114,6 +114,13 @@ ChildProcess::ChildProcess(const ChildStart& start, const std::function<void()>&
     start_error_ = errno;
     return;
   }
+  int lines[2] = {-1, -1};
+  if (start.lines_from_parent && pipe2(lines, O_CLOEXEC) != 0) {
+    start_error_ = errno;
+    close(fds[0]);
+    close(fds[1]);
+    return;
+  }
   const pid_t parent = getpid();
   // What this program has buffered must not be written twice.
   std::cout.flush();
@@ -122,15 +129,18 @@ ChildProcess::ChildProcess(const ChildStart& start, const std::function<void()>&
   pid_ = fork();
   start_error_ = pid_ < 0 ? errno : 0;
   if (pid_ == 0) {
-    set_up_child(start, parent, fds[1]);
+    set_up_child(start, parent, fds[1], lines[0]);
     body();
     _exit(127);
   }
   close(fds[1]);
+  if (lines[0] >= 0) close(lines[0]);
   if (pid_ < 0) {
     close(fds[0]);
+    if (lines[1] >= 0) close(lines[1]);
     return;
   }
+  lines_fd_ = lines[1];
   // Also from here, so that a stop sent at once finds the group.
   if (own_group_) setpgid(pid_, pid_);
   fd_ = fds[0];
@@ -143,6 +153,25 @@ ChildProcess::~ChildProcess() {
     reap(wait_status);
   }
   if (fd_ >= 0) close(fd_);
+  end_lines();
+}
+
+bool ChildProcess::send_line(const std::string& line) {
+  if (lines_fd_ < 0 || !running()) return false;
+  const std::string bytes = line + '\n';
+  // SIGPIPE is ignored here: a child gone is a failed write, not this program's end.
+  for (size_t done = 0; done < bytes.size();) {
+    const ssize_t n = write(lines_fd_, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+void ChildProcess::end_lines() {
+  if (lines_fd_ >= 0) close(lines_fd_);
+  lines_fd_ = -1;
 }
 
 bool ChildProcess::read_lines(const std::function<void(const std::string&)>& take_line) {

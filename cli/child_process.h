@@ -3,7 +3,8 @@
 // a pipe to it: how both of corvane-cli's children, a side-by-side
 // conversion and the probe process, are started, read and reaped.
 //
-// The child reads nothing (standard input is /dev/null), writes into the pipe
+// The child reads nothing (standard input is /dev/null) unless it takes
+// lines from this program (its standard input is then a second pipe), writes into the pipe
 // (standard output, and standard error when asked) and keeps nothing else of
 // this program's open. The stop signals, the terminal's and SIGCONT get their
 // default action back, and the mask given. When this program ends, the child gets the signal given,
@@ -28,6 +29,8 @@ struct ChildStart {
   // program, which passes it on.
   bool own_group = false;
   bool errors_to_pipe = false;
+  // Standard input is a pipe from this program (send_line, end_lines).
+  bool lines_from_parent = false;
   int parent_gone_signal = SIGKILL;
   sigset_t mask{};
 };
@@ -54,6 +57,12 @@ class ChildProcess {
   bool read_lines(const std::function<void(const std::string&)>& take_line);
   const std::string& rest() const { return unread_; }
 
+  // Writes line and its line end to the child's standard input; false when
+  // the child no longer reads it (or takes no lines).
+  bool send_line(const std::string& line);
+  // Closes the child's standard input: it reads its end.
+  void end_lines();
+
   // Sends number to the child, or to its group when it has one.
   void signal(int number) const;
   // Waits for the child's end; false when it could not be had.
@@ -64,6 +73,7 @@ class ChildProcess {
   bool own_group_ = false;
   bool reaped_ = false;
   int fd_ = -1;
+  int lines_fd_ = -1;  // the write end of the child's standard input
   int start_error_ = 0;
   std::string unread_;
 };

@@ -15,6 +15,8 @@ constexpr char kOutput[] = "output-hex ";
 constexpr char kFailed[] = "failed ";
 constexpr char kMedia[] = "media ";
 constexpr char kNote[] = "note-hex ";
+constexpr char kEnd[] = "end ";
+constexpr char kFile[] = "file";
 
 bool starts_with(const std::string& line, const char* head, std::string& rest) {
   const size_t length = std::strlen(head);
@@ -45,6 +47,28 @@ std::string child_media_line(double seconds) {
 
 std::string child_note_line(const std::string& note) { return kNote + to_hex(note); }
 
+std::string child_end_line(int exit_status) { return kEnd + std::to_string(exit_status); }
+
+std::string worker_file_line(const std::vector<std::string>& args) {
+  std::string line = kFile;
+  for (const std::string& arg : args) line += '\t' + to_hex(arg);
+  return line;
+}
+
+bool take_worker_file_line(const std::string& line, std::vector<std::string>& args) {
+  const size_t head = sizeof kFile - 1;
+  if (line.compare(0, head, kFile) != 0 || line.size() <= head || line[head] != '\t') return false;
+  // Tab-separated, so that an empty argument keeps its place.
+  args.clear();
+  for (size_t start = head + 1;;) {
+    const size_t tab = line.find('\t', start);
+    args.push_back(from_hex(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start)));
+    if (tab == std::string::npos) break;
+    start = tab + 1;
+  }
+  return true;
+}
+
 bool take_child_line(const std::string& line, ChildReport& report) {
   std::string rest;
   if (starts_with(line, kProgress, rest)) {
@@ -57,6 +81,9 @@ bool take_child_line(const std::string& line, ChildReport& report) {
     report.media_seconds = std::atof(rest.c_str());
   } else if (starts_with(line, kNote, rest)) {
     report.notes.push_back(from_hex(rest));
+  } else if (starts_with(line, kEnd, rest)) {
+    report.ended = true;
+    report.exit_status = std::atoi(rest.c_str());
   } else {
     return false;
   }

@@ -30,9 +30,11 @@ extern "C" {
 #include "corvane_version.h"
 #include "engine/output/output_claim.h"
 #include "engine/output/output_names.h"
+#include "engine/output/source_record.h"
 #include "engine/run/batch.h"
 #include "engine/run/failure_text.h"
 #include "engine/run/memory_budget.h"
+#include "engine/run/skip_done.h"
 #include "engine/run/thread_name.h"
 #include "engine/run/thread_plan.h"
 #include "engine/run/worker.h"
@@ -115,9 +117,10 @@ int report_progress_lines(JobRecord& job) {
 }
 
 // Runs the filled batch to its end and reports it; returns how many converted.
-int run_batch(const std::vector<BatchEntry>& batch, JobRecord& job, ProgressStyle style, int refused) {
+int run_batch(const std::vector<BatchEntry>& batch, JobRecord& job, ProgressStyle style, int refused, int skipped) {
   ProgressDisplay display(batch, style);
   display.set_refused(refused);
+  display.set_skipped(skipped);
   bool announced = false;
   // The display is redrawn every period; the wait ends as soon as the worker does.
   do {
@@ -186,6 +189,10 @@ int run_cli(int argc, char** argv) {
   const std::string restricted =
       restricted_file_system(options.exact_output.empty() ? options.output_folder : folder_of(options.exact_output));
   int refused = 0;
+  // --skip-done: inputs an earlier run's output holds already, and those outputs.
+  int skipped = 0;
+  std::set<std::string> skipped_outputs;
+  const BatchTargets targets = batch_targets(options);
   std::vector<BatchEntry> batch;
   std::vector<PictureSize> pictures;  // each entry's, for its memory
   std::set<std::string> taken_outputs;
@@ -216,6 +223,24 @@ int run_cli(int argc, char** argv) {
       probe = batch_probes[i];
     std::string& reason = probe.reason;
     std::string output = options.exact_output;
+    if (reason.empty() && output.empty() && options.skip_done) {
+      const std::optional<std::string> plain = plain_output_path(options.output_folder, path);
+      const std::optional<std::string> done =
+          plain ? converted_output(*plain, path, probe.duration_seconds, targets, skipped_outputs) : std::nullopt;
+      if (done) {
+        report_skipped(style, path, *done);
+        ++skipped;
+        continue;
+      }
+    } else if (reason.empty() && options.skip_done && !options.as_child && path_exists(output)) {
+      // --to: the one place the output goes.
+      const std::optional<std::string> wanted = source_record(path, targets);
+      if (wanted && holds_conversion(output, *wanted, probe.duration_seconds)) {
+        report_skipped(style, path, output);
+        ++skipped;
+        continue;
+      }
+    }
     if (reason.empty() && output.empty()) {
       output = choose_output_path(options.output_folder, path, taken_outputs);
       if (output.empty())
@@ -251,6 +276,16 @@ int run_cli(int argc, char** argv) {
   }
   if (interrupted()) return kExitInterrupted;
   if (options.probe_only) return refused > 0 ? kExitFailed : kExitConverted;
+  // Told at the end only when they were looked for.
+  const int skipped_told = options.skip_done ? skipped : -1;
+  if (batch.empty() && skipped > 0) {
+    // Every input converted before: the count said, nothing failed.
+    ProgressDisplay display(batch, style);
+    display.set_refused(refused);
+    display.set_skipped(skipped_told);
+    display.finish_batch(0);
+    return refused > 0 ? kExitFailed : kExitConverted;
+  }
   if (batch.empty()) {
     if (!options.as_child) print_error("nothing to convert");
     return kExitFailed;
@@ -258,12 +293,12 @@ int run_cli(int argc, char** argv) {
 
   const int jobs = options.jobs > 0 ? options.jobs : default_jobs();
   if (options.exact_output.empty() && jobs > 1 && batch.size() > 1) {
-    const int converted = run_parallel_batch(batch, pictures, options, jobs, style, refused);
+    const int converted = run_parallel_batch(batch, pictures, options, jobs, style, refused, skipped_told);
     if (interrupted()) return kExitInterrupted;
     return refused > 0 || converted < static_cast<int>(batch.size()) ? kExitFailed : kExitConverted;
   }
 
-  load_batch(job, batch, batch_targets(options));
+  load_batch(job, batch, targets);
   // The processors the conversion plans its threads for: those given (a
   // parent gives each child its share), else all of them.
   job.plan_cores = cores;
@@ -285,7 +320,7 @@ int run_cli(int argc, char** argv) {
     return kExitFailed;
   }
   const int converted =
-      options.progress_lines ? report_progress_lines(job) : run_batch(batch, job, style, refused);
+      options.progress_lines ? report_progress_lines(job) : run_batch(batch, job, style, refused, skipped_told);
   if (interrupted()) return kExitInterrupted;
   return refused > 0 || converted < static_cast<int>(batch.size()) ? kExitFailed : kExitConverted;
 }

@@ -234,6 +234,10 @@ ParseResult parse_cli_options(int argc, const char* const* argv, std::istream& n
       options.as_child = options.progress_lines = true;
       continue;
     }
+    if (arg == "--skip-done") {
+      options.skip_done = true;
+      continue;
+    }
     if (arg == "--json") {
       options.json = true;
       continue;
@@ -313,6 +317,10 @@ std::string usage_text() {
          "                               first) and the text subtitles (as mov_text); picture\n"
          "                               subtitles (PGS, DVB, DVD) are left out\n"
          "  --no-keep-date               date the output now, not like its input\n"
+         "  --skip-done                  leave out a FILE whose output from an earlier run (in\n"
+         "                               FOLDER, or OUTPUT) is whole and was made from this\n"
+         "                               FILE as it is now, at these settings (a changed FILE or\n"
+         "                               other settings convert again, under a new name)\n"
          "  --probe                      print for each file what the file list would show (path,\n"
          "                               extension, duration HH:MM:SS.mmm, size, bit rate, frame\n"
          "                               rate, profile) and convert nothing\n"

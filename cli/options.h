@@ -21,6 +21,9 @@ struct CliOptions {
   bool all_tracks = false;     // every sound track and the text subtitles
   bool keep_file_date = true;  // the output dated like its input
 
+  // Inputs whose output from an earlier run holds them at these targets are left out.
+  bool skip_done = false;
+
   bool probe_only = false;
   bool verbose = false;
   bool json = false;  // --probe and progress as one JSON object per line

@@ -30,6 +30,9 @@ constexpr long kDisplayPeriodNs = 150'000'000;
 constexpr auto kResumeRepeat = std::chrono::seconds(1);
 
 constexpr char kOutOfMemory[] = "ended by the out-of-memory killer";
+// A worker whose file needed more memory than this is not kept for another
+// file: what its heap keeps would be held idle, unseen by the budget.
+constexpr int64_t kKeptWorkerMemory = int64_t{512} << 20;
 
 struct Running {
   size_t entry;
@@ -50,7 +53,7 @@ struct Waiting {
 class ParallelBatch {
  public:
   ParallelBatch(const std::vector<BatchEntry>& batch, const std::vector<PictureSize>& pictures,
-                const CliOptions& options, int jobs, ProgressStyle style, int refused)
+                const CliOptions& options, int jobs, ProgressStyle style, int refused, int skipped)
       : batch_(batch),
         pictures_(pictures),
         options_(options),
@@ -58,6 +61,7 @@ class ParallelBatch {
         display_(batch, style),
         retried_(batch.size(), 0) {
     display_.set_refused(refused);
+    display_.set_skipped(skipped);
     for (size_t i = 0; i < batch.size(); ++i) waiting_.push_back({i});
   }
 
@@ -74,15 +78,34 @@ class ParallelBatch {
       while (!interrupted() && may_begin() && begin_next(held.open_mask())) {
       }
       if (running_.empty()) break;
+      // Workers waiting for a file hold memory and threads the budget and the
+      // process limit do not see: gone while a file waits for those or runs alone.
+      if (wait_for_an_end_ || running_alone_) retire_idle_workers();
       double running_done = 0;
       for (const Running& r : running_) running_done += batch_[r.entry].duration_seconds * r.child->percent() / 100.0;
       display_.draw_batch_line(ended_, static_cast<int>(running_.size()), running_done);
       wait_for_children(held.open_mask());
     }
+    retire_idle_workers();
     return display_.finish_batch(ended_);
   }
 
  private:
+  void retire_idle_workers() {
+    for (auto& worker : idle_) worker->retire();
+    idle_.clear();
+  }
+
+  // A worker kept from an earlier file, else a new one.
+  std::unique_ptr<ChildConversion> take_worker(const sigset_t& child_mask) {
+    while (!idle_.empty()) {
+      std::unique_ptr<ChildConversion> worker = std::move(idle_.back());
+      idle_.pop_back();
+      if (worker->running()) return worker;
+    }
+    return std::make_unique<ChildConversion>(options_, child_mask);
+  }
+
   void pass_on_interrupt() {
     display_.message("corvane-cli: interrupted; finishing the current files (Ctrl-C again quits at once)");
     for (Running& r : running_) r.child->interrupt();
@@ -135,6 +158,7 @@ class ParallelBatch {
       for (const Running& r : running_) planned += r.threads;
       if (planned + threads > process_room_) {
         if (!running_.empty()) {
+          retire_idle_workers();
           wait_for_an_end_ = true;
           return false;
         }
@@ -145,6 +169,7 @@ class ParallelBatch {
     const int64_t memory = conversion_memory(pictures_[entry], options_, cores);
     if (budget_ >= 0 && committed + memory > budget_) {
       if (!running_.empty()) {
+        retire_idle_workers();
         wait_for_an_end_ = true;
         return false;
       }
@@ -154,16 +179,24 @@ class ParallelBatch {
     }
     waiting_.pop_front();
     const int64_t oom_kills = oom_kills_so_far();
-    auto child = std::make_unique<ChildConversion>(batch_[entry], static_cast<int>(entry) + 1, options_, cores,
-                                                   child_mask);
-    if (!child->running()) {
+    if (next.alone) retire_idle_workers();
+    const int file = static_cast<int>(entry) + 1;
+    auto child = take_worker(child_mask);
+    bool begun = child->running() && child->begin(batch_[entry], file, cores);
+    if (!begun && child->running()) {
+      // A kept worker gone meanwhile: a new one.
+      child = std::make_unique<ChildConversion>(options_, child_mask);
+      begun = child->running() && child->begin(batch_[entry], file, cores);
+    }
+    if (!begun) {
       // Short of processes: once a running file has ended there is room again.
       if (child->not_started() && !running_.empty()) {
         waiting_.push_front(next);
         wait_for_an_end_ = true;
         return false;
       }
-      report(entry, kFileFailed, 0, batch_[entry].output_path, child->reason(), 0, {});
+      const std::string reason = child->reason().empty() ? "the conversion could not be started" : child->reason();
+      report(entry, kFileFailed, 0, batch_[entry].output_path, reason, 0, {});
       return true;
     }
     running_alone_ = next.alone;
@@ -182,11 +215,13 @@ class ParallelBatch {
       for (const std::string& line : running_[i].child->take_messages()) display_.message(line);
     }
     for (auto it = running_.begin(); it != running_.end();) {
-      if (it->child->running()) {
+      if (!it->child->file_ended()) {
         ++it;
         continue;
       }
       ended(*it);
+      if (it->child->reusable() && it->memory <= kKeptWorkerMemory && !interrupted())
+        idle_.push_back(std::move(it->child));
       it = running_.erase(it);
     }
   }
@@ -236,6 +271,7 @@ class ParallelBatch {
   const int machine_ = machine_cores();
   ProgressDisplay display_;
   std::vector<Running> running_;
+  std::vector<std::unique_ptr<ChildConversion>> idle_;  // workers kept for the next files
   std::deque<Waiting> waiting_;
   std::vector<char> retried_;  // per entry: tried again alone after the out-of-memory killer
   int64_t budget_ = -1;        // bytes of memory the batch may take; -1: not known
@@ -250,8 +286,8 @@ class ParallelBatch {
 }  // namespace
 
 int run_parallel_batch(const std::vector<BatchEntry>& batch, const std::vector<PictureSize>& pictures,
-                       const CliOptions& options, int jobs, ProgressStyle style, int refused) {
-  return ParallelBatch(batch, pictures, options, jobs, style, refused).run();
+                       const CliOptions& options, int jobs, ProgressStyle style, int refused, int skipped) {
+  return ParallelBatch(batch, pictures, options, jobs, style, refused, skipped).run();
 }
 
 }  // namespace corvane::cli

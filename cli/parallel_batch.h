@@ -17,8 +17,9 @@ namespace corvane::cli {
 // per entry) fits in what the system has; a file that does not fit beside
 // others waits for them, one ended by the out-of-memory killer is tried once
 // more alone, and one refused a process waits for a running one to end.
-// refused inputs are counted at the end. Returns the number of files converted.
+// refused inputs (and skipped ones, when not negative) are counted at the end.
+// Returns the number of files converted.
 int run_parallel_batch(const std::vector<BatchEntry>& batch, const std::vector<PictureSize>& pictures,
-                       const CliOptions& options, int jobs, ProgressStyle style, int refused);
+                       const CliOptions& options, int jobs, ProgressStyle style, int refused, int skipped);
 
 }  // namespace corvane::cli

@@ -65,6 +65,19 @@ void report_refusal(ProgressStyle style, const std::string& input, const std::st
     write_err("corvane-cli: " + shown_name(input) + ": refused: " + reason + "\n");
 }
 
+void report_skipped(ProgressStyle style, const std::string& input, const std::string& output) {
+  if (style == ProgressStyle::Json)
+    write_err(JsonObject()
+                  .add("event", "skipped")
+                  .add_path("input", input)
+                  .add_path("output", output)
+                  .add("reason", "already converted")
+                  .text() +
+              "\n");
+  else
+    write_err("corvane-cli: " + shown_name(input) + ": skipped: already converted in " + shown_name(output) + "\n");
+}
+
 void report_note(ProgressStyle style, const std::string& input, const std::string& note) {
   if (style == ProgressStyle::Json)
     write_err(JsonObject().add("event", "note").add_path("input", input).add("note", note).text() + "\n");
@@ -122,25 +135,26 @@ void ProgressDisplay::report_end(int not_started) {
   clear_line();
   const int count = static_cast<int>(batch_.size());
   if (style_ == ProgressStyle::Json) {
-    write_err(JsonObject()
-                  .add("event", "end")
-                  .add("files", count)
-                  .add("converted", converted_)
-                  .add("failed", failed_)
-                  .add("cancelled", cancelled_)
-                  .add("not_started", not_started)
-                  .add("refused", refused_)
-                  .text() +
-              "\n");
+    JsonObject end;
+    end.add("event", "end")
+        .add("files", count)
+        .add("converted", converted_)
+        .add("failed", failed_)
+        .add("cancelled", cancelled_)
+        .add("not_started", not_started)
+        .add("refused", refused_);
+    if (skipped_ >= 0) end.add("skipped", skipped_);
+    write_err(end.text() + "\n");
     return;
   }
-  if (converted_ == count && refused_ == 0) return;
+  if (converted_ == count && refused_ == 0 && skipped_ <= 0) return;
   std::string line = std::to_string(converted_) + " converted";
   const std::pair<int, const char*> parts[] = {
       {failed_, "failed"}, {cancelled_, "cancelled"}, {not_started, "not started"}, {refused_, "refused"}};
   for (const auto& [number, word] : parts) {
     if (number > 0) line += ", " + std::to_string(number) + " " + word;
   }
+  if (skipped_ > 0) line += ", " + std::to_string(skipped_) + " skipped (already converted)";
   write_err(line + "\n");
 }
 

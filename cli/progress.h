@@ -24,6 +24,9 @@ ProgressStyle progress_style(bool json);
 // An input left out of the batch, and why (before the batch runs).
 void report_refusal(ProgressStyle style, const std::string& input, const std::string& reason);
 
+// An input left out because output already holds it (--skip-done).
+void report_skipped(ProgressStyle style, const std::string& input, const std::string& output);
+
 // Something about an input the user should know before it is converted.
 void report_note(ProgressStyle style, const std::string& input, const std::string& note);
 
@@ -40,6 +43,9 @@ class ProgressDisplay {
   void message(const std::string& text);
   // Inputs left out before the batch ran, for the count at the end.
   void set_refused(int refused) { refused_ = refused; }
+  // Inputs left out as already converted (--skip-done), for the count at the
+  // end; negative: none were looked for, and the count is not told.
+  void set_skipped(int skipped) { skipped_ = skipped; }
   // After the worker has ended: reports what is left. Returns the number of
   // entries that were converted.
   int finish(const JobRecord& job);
@@ -75,6 +81,7 @@ class ProgressDisplay {
   int failed_ = 0;
   int cancelled_ = 0;
   int refused_ = 0;
+  int skipped_ = -1;
   double finished_media_seconds_ = 0;
   double remaining_media_seconds_ = 0;
   Clock::time_point batch_start_;

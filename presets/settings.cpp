@@ -96,6 +96,14 @@ bool write_all_tracks(bool all, const std::string& settings_file) {
   return ini_write_string(settings_file, "JOIN", "alltracks", all ? "1" : "0");
 }
 
+bool read_skip_done(const std::string& settings_file) {
+  return ini_read_string(settings_file, "JOIN", "skipdone", "0") == "1";
+}
+
+bool write_skip_done(bool skip, const std::string& settings_file) {
+  return ini_write_string(settings_file, "JOIN", "skipdone", skip ? "1" : "0");
+}
+
 bool read_keep_file_date(const std::string& settings_file) {
   return ini_read_string(settings_file, "JOIN", "keepdate", "1") != "0";
 }

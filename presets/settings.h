@@ -51,6 +51,12 @@ bool read_all_tracks(const std::string& settings_file = settings_path());
 // Writes "1" or "0"; the window writes it when it closes.
 bool write_all_tracks(bool all, const std::string& settings_file = settings_path());
 
+// JOIN key skipdone: leave out files an earlier batch converted already at the
+// same settings; true exactly when the text is "1" (absent counts as "0").
+bool read_skip_done(const std::string& settings_file = settings_path());
+// Writes "1" or "0"; the window writes it when it closes.
+bool write_skip_done(bool skip, const std::string& settings_file = settings_path());
+
 // JOIN key keepdate: outputs dated like their inputs; only "0" turns it off.
 bool read_keep_file_date(const std::string& settings_file = settings_path());
 

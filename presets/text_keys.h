@@ -177,6 +177,13 @@ inline constexpr TextKey kErrorNameTooLong{"TISHI", "mcgc", "名称太长"};
 // A file refused because it names other files (a playlist).
 inline constexpr TextKey kRefusedPlaylist{"TISHI", "bflb", "这是播放列表，不是视频"};
 
+// "Skip files already converted": the options' tick box, a skipped row's
+// status and its tip (%1 the output that holds it), and the end's count (%1).
+inline constexpr TextKey kSkipDoneBox{"JIEMIAN", "tgyzh", "跳过已转换的文件"};
+inline constexpr TextKey kStatusSkipped{"TISHI", "yzhtg", "已转换过"};
+inline constexpr TextKey kSkippedTooltip{"TISHI", "yzhwj", "之前已转换为 %1"};
+inline constexpr TextKey kSkippedCount{"TISHI", "tgsl", "%1 个已转换过，跳过。"};
+
 // Every key a language file holds.
 inline constexpr TextKey kAll[] = {
     kApplicationName,     kApplicationVersion,   kHowToUrl,
@@ -222,6 +229,8 @@ inline constexpr TextKey kAll[] = {
     kStatusConverting,    kBatchSummary,         kBatchSummaryFailed,
     kChooseOutputFolder,  kFolderIsFile,         kFolderPathTooLong,
     kAlreadyListed,       kErrorNameTooLong,     kRefusedPlaylist,
+    kSkipDoneBox,         kStatusSkipped,        kSkippedTooltip,
+    kSkippedCount,
 };
 
 }  // namespace text_keys

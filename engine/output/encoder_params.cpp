@@ -48,13 +48,18 @@ AVRational nominal_rate(const AVCodecContext* dec, const AVStream* stream) {
   return valid(stream->avg_frame_rate) ? stream->avg_frame_rate : kUsualRate;
 }
 
-// The output's pixel shape and colour tags. At a chosen size the pixels are
-// square (the scaler gives the picture its display shape); at the source size
-// they keep the source's shape.
+// How many times the source's picture area the output's is, at least 1.
+double enlargement(const AVCodecContext* dec, const AVCodecContext* enc) {
+  const double source = static_cast<double>(dec->width) * dec->height;
+  const double output = static_cast<double>(enc->width) * enc->height;
+  return source > 0 && output > source ? output / source : 1;
+}
+
+// The output's pixel shape and colour tags.
 void describe_picture(AVCodecContext* enc, const AVCodecContext* dec, const AVStream* stream, const JobRecord& job) {
-  SourcePicture source = stream_picture(stream, dec);
+  SourcePicture source = stream_picture(job, stream, dec);
   if (source.format == AV_PIX_FMT_NONE) source.format = AV_PIX_FMT_YUV420P;
-  enc->sample_aspect_ratio = job.keep_source_size ? dec->sample_aspect_ratio : AVRational{1, 1};
+  enc->sample_aspect_ratio = output_sample_aspect(job, source, enc->width, enc->height);
   const bool converted = needs_scaling(job, source, enc->pix_fmt) || high_dynamic_range(source.colour);
   tag_encoder(enc, output_colour(source.colour, source.format, enc->height, converted));
 }
@@ -121,10 +126,15 @@ void set_video_encoder_params(AVCodecContext* enc, const AVCodecContext* dec, co
   if (enc->bit_rate < kLowestBitRate) enc->bit_rate = 0;
   // Aiming at a source rate that is low for the picture, the encoder would
   // start from a blur and take seconds to reach it: its quality mode, held
-  // under the source's rate, shows the picture from the first frame.
-  if (job.video_bit_rate == 0 && low_rate_for_size(enc->bit_rate, dec->width, dec->height, nominal_rate(dec, stream))) {
-    enc->rc_max_rate = enc->bit_rate;
-    enc->rc_buffer_size = static_cast<int>(std::min<int64_t>(enc->bit_rate * kLowRateBufferSeconds, INT32_MAX));
+  // under the source's rate, shows the picture from the first frame. An
+  // enlarged picture is judged at its new size, and the rate it is held under
+  // grows with its area.
+  const double enlarged = enlargement(dec, enc);
+  const bool larger = enlarged > 1;
+  if (job.video_bit_rate == 0 && low_rate_for_size(enc->bit_rate, larger ? enc->width : dec->width,
+                                                   larger ? enc->height : dec->height, nominal_rate(dec, stream))) {
+    enc->rc_max_rate = static_cast<int64_t>(static_cast<double>(enc->bit_rate) * enlarged);
+    enc->rc_buffer_size = static_cast<int>(std::min<int64_t>(enc->rc_max_rate * kLowRateBufferSeconds, INT32_MAX));
     enc->bit_rate = 0;
   }
   const AVPixelFormat listed = first_pixel_format(codec);

@@ -72,22 +72,21 @@ std::string windows_safe_name(const std::string& name) {
   return safe;
 }
 
-std::string unique_output_path(const std::string& plain, const std::set<std::string>& taken) {
-  auto free = [&](const std::string& candidate) {
-    return taken.count(candidate) == 0 && !path_exists(candidate);
-  };
+std::string numbered_output_path(const std::string& plain, long n) {
   const std::string folder = plain.substr(0, plain.size() - file_name_of(plain).size());
   const std::string name =
       restricted_file_system(folder).empty() ? file_name_of(plain) : windows_safe_name(file_name_of(plain));
-  const size_t limit = file_name_limit(folder);
   const size_t dot = name.rfind('.');
   const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
   const std::string ext = dot == std::string::npos ? std::string() : name.substr(dot);
-  const std::string first = folder + fitted_name(stem, ext, limit);
-  if (free(first)) return first;
-  for (unsigned long n = 0;; ++n) {
-    std::string candidate = folder + fitted_name(stem, "(" + std::to_string(n) + ")" + ext, limit);
-    if (free(candidate)) return candidate;
+  const std::string number = n < 0 ? std::string() : "(" + std::to_string(n) + ")";
+  return folder + fitted_name(stem, number + ext, file_name_limit(folder));
+}
+
+std::string unique_output_path(const std::string& plain, const std::set<std::string>& taken) {
+  for (long n = -1;; ++n) {
+    std::string candidate = numbered_output_path(plain, n);
+    if (taken.count(candidate) == 0 && !path_exists(candidate)) return candidate;
   }
 }
 

@@ -32,6 +32,10 @@ std::optional<std::string> plain_output_path(const std::string& folder, const st
 // the extension), and made safe for a restricted file system.
 std::string unique_output_path(const std::string& plain, const std::set<std::string>& taken);
 
+// The name unique_output_path tries as its (n+1)th: plain for n < 0, else plain
+// with "(n)" inserted before its last ".", cut and made safe the same way.
+std::string numbered_output_path(const std::string& plain, long n);
+
 // stem cut at a UTF-8 character boundary so that stem + tail fits in limit bytes.
 std::string fitted_name(const std::string& stem, const std::string& tail, size_t limit);
 

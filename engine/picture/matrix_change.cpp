@@ -45,7 +45,8 @@ void inverse(const LumaWeights& w, Matrix m) {
 
 int fixed(double value) { return static_cast<int>(std::lround(value * (1 << kMatrixChangeShift))); }
 
-uint8_t clipped(int value) { return static_cast<uint8_t>(std::clamp(value, 0, 255)); }
+// Written out, not std::clamp, so that the loops below become vector code.
+inline uint8_t clipped(int value) { return static_cast<uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value); }
 
 }  // namespace
 
@@ -72,25 +73,40 @@ MatrixChange matrix_change(AVColorSpace from, AVColorSpace to) {
   return change;
 }
 
-void change_matrix(const MatrixChange& change, AVFrame* frame) {
+// Also built for AVX2, picked at load time where the processor has it: its
+// 32-bit vector multiply makes the chroma rows vector code.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define CORVANE_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define CORVANE_VECTOR_CLONES
+#endif
+
+CORVANE_VECTOR_CLONES void change_matrix(const MatrixChange& change, AVFrame* frame) {
   if (!change.active) return;
   constexpr int kHalf = 1 << (kMatrixChangeShift - 1);
   const int width = frame->width, height = frame->height;
   const int chroma_width = (width + 1) / 2, chroma_height = (height + 1) / 2;
-  // Plain loops over rows, so that the compiler makes them vector code; the
-  // row of luma steps is kept from picture to picture.
-  thread_local std::vector<int16_t> luma_step;
-  luma_step.resize(static_cast<size_t>(chroma_width) * 2);
+  // Plain loops over rows, so that the compiler makes them vector code: the
+  // chroma rows, each row's luma steps doubled, then the luma rows. Kept from
+  // picture to picture.
+  thread_local std::vector<int16_t> steps;
+  steps.resize(static_cast<size_t>(chroma_width) * 3);
+  int16_t* chroma_step = steps.data();
+  int16_t* luma_step = steps.data() + chroma_width;
+  const int lb = change.luma_from_cb, lr = change.luma_from_cr, bb = change.cb_from_cb, br = change.cb_from_cr,
+            rb = change.cr_from_cb, rr = change.cr_from_cr;
   for (int cy = 0; cy < chroma_height; ++cy) {
     uint8_t* cb_row = frame->data[1] + static_cast<ptrdiff_t>(cy) * frame->linesize[1];
     uint8_t* cr_row = frame->data[2] + static_cast<ptrdiff_t>(cy) * frame->linesize[2];
     for (int cx = 0; cx < chroma_width; ++cx) {
       const int cb = cb_row[cx] - 128, cr = cr_row[cx] - 128;
-      const int step = (change.luma_from_cb * cb + change.luma_from_cr * cr + kHalf) >> kMatrixChangeShift;
-      luma_step[2 * cx] = luma_step[2 * cx + 1] = static_cast<int16_t>(step);
-      cb_row[cx] = clipped(128 + ((change.cb_from_cb * cb + change.cb_from_cr * cr + kHalf) >> kMatrixChangeShift));
-      cr_row[cx] = clipped(128 + ((change.cr_from_cb * cb + change.cr_from_cr * cr + kHalf) >> kMatrixChangeShift));
+      chroma_step[cx] = static_cast<int16_t>((lb * cb + lr * cr + kHalf) >> kMatrixChangeShift);
+      const int new_cb = 128 + ((bb * cb + br * cr + kHalf) >> kMatrixChangeShift);
+      const int new_cr = 128 + ((rb * cb + rr * cr + kHalf) >> kMatrixChangeShift);
+      cb_row[cx] = clipped(new_cb);
+      cr_row[cx] = clipped(new_cr);
     }
+    for (int cx = 0; cx < chroma_width; ++cx) luma_step[2 * cx] = luma_step[2 * cx + 1] = chroma_step[cx];
     for (int y = 2 * cy; y < std::min(2 * cy + 2, height); ++y) {
       uint8_t* row = frame->data[0] + static_cast<ptrdiff_t>(y) * frame->linesize[0];
       for (int x = 0; x < width; ++x) row[x] = clipped(row[x] + luma_step[x]);

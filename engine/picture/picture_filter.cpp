@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "engine/picture/rotation.h"
 #include "engine/timing/frame_duration.h"
 
 extern "C" {
@@ -20,28 +21,33 @@ bool frame_interlaced(const AVFrame* frame) {
 #endif
 }
 
-const char* transfer_name(AVColorTransferCharacteristic transfer) {
-  return transfer == AVCOL_TRC_ARIB_STD_B67 ? "arib-std-b67" : "smpte2084";
-}
-
-// Linear light, mapped into SDR (mobius leaves what SDR can show nearly as it
-// is and compresses only the highlights), then BT.709.
+// Linear light (1.0: SDR white), mapped into SDR (mobius leaves what SDR can
+// show nearly as it is and compresses only the highlights), then BT.709.
+// PQ is absolute: SDR white at 100 cd/m2. HLG is displayed at its system
+// gamma (1.2, a 1000 cd/m2 peak) with SDR white at 1000 / 3^1.2 cd/m2: its
+// signal below the knee then shows as an SDR screen shows the same code, as
+// HLG is made to, and the peak is 3^1.2 SDR whites.
 std::string tone_map(const PictureColour& colour) {
   if (!avfilter_get_by_name("zscale") || !avfilter_get_by_name("tonemap")) return "";
-  return std::string("zscale=tin=") + transfer_name(colour.transfer) +
-         ":pin=bt2020:min=bt2020nc:t=linear:npl=100,format=gbrpf32le,zscale=p=bt709,"
-         "tonemap=tonemap=mobius:desat=0,zscale=t=bt709:m=bt709:r=tv,format=yuv420p";
+  const bool hlg = colour.transfer == AVCOL_TRC_ARIB_STD_B67;
+  const std::string linear = hlg ? "tin=arib-std-b67:pin=bt2020:min=bt2020nc:t=linear:npl=267.58"
+                                 : "tin=smpte2084:pin=bt2020:min=bt2020nc:t=linear:npl=100";
+  const std::string peak = hlg ? ":peak=3.7372" : "";
+  return "zscale=" + linear + ",format=gbrpf32le,zscale=p=bt709,tonemap=tonemap=mobius:desat=0" + peak +
+         ",zscale=t=bt709:m=bt709:r=tv,format=yuv420p";
 }
 
 }  // namespace
 
-std::string picture_filters(const AVFrame* first, bool interlaced_stream, const PictureColour& colour) {
+std::string picture_filters(const AVFrame* first, bool interlaced_stream, const PictureColour& colour,
+                            int32_t turn_degrees) {
   std::string filters;
-  if (frame_interlaced(first) || interlaced_stream) filters = "bwdif=mode=send_frame:parity=auto:deint=all";
-  if (high_dynamic_range(colour)) {
-    const std::string map = tone_map(colour);
-    if (!map.empty()) filters += (filters.empty() ? "" : ",") + map;
-  }
+  const auto add = [&](const std::string& more) {
+    if (!more.empty()) filters += (filters.empty() ? "" : ",") + more;
+  };
+  if (frame_interlaced(first) || interlaced_stream) add("bwdif=mode=send_frame:parity=auto:deint=all");
+  if (high_dynamic_range(colour)) add(tone_map(colour));
+  add(turn_filters(turn_degrees));
   return filters;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // Pictures that need more than scaling before the encoder, through a
 // libavfilter graph made only for the files that need one: interlaced
-// pictures are deinterlaced (bwdif, one picture per frame, so the rate stays)
-// and high dynamic range ones are tone-mapped to SDR BT.709.
+// pictures are deinterlaced (bwdif, one picture per frame, so the rate stays),
+// high dynamic range ones are tone-mapped to SDR BT.709 and rotated ones
+// turned upright.
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -22,8 +24,10 @@ struct FilterGraphDeleter {
 using FilterGraphPtr = std::unique_ptr<AVFilterGraph, FilterGraphDeleter>;
 
 // The filters a file's pictures need, decided from its first decoded picture
-// and what the stream says (its field order, its colour); empty for none.
-std::string picture_filters(const AVFrame* first, bool interlaced_stream, const PictureColour& colour);
+// and what the stream says (its field order, its colour, the turn in pixels,
+// clockwise); empty for none.
+std::string picture_filters(const AVFrame* first, bool interlaced_stream, const PictureColour& colour,
+                            int32_t turn_degrees);
 
 class PictureFilter {
  public:

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/output/packet_writer.h"
+#include "engine/picture/rotation.h"
 #include "engine/picture/scaler.h"
 #include "engine/timing/frame_duration.h"
 
@@ -192,8 +193,13 @@ PictureState start_pictures(const JobRecord& job, const EngineGlobals& globals) 
   state.source_height = state.stream_height = stream->codecpar->height;
   state.source_format = dec ? dec->pix_fmt : AV_PIX_FMT_NONE;
   state.scaler_threads = globals.threads.scaler_threads;
+  state.turn_degrees = pixel_rotation(job, globals.rotation_degrees);
   if (dec) {
-    state.stream_aspect = stream_picture(stream, dec).sample_aspect;
+    // The scaler is made for the pictures as they come out of the turn.
+    const SourcePicture source = stream_picture(job, stream, dec);
+    state.source_width = state.stream_width = source.width;
+    state.source_height = state.stream_height = source.height;
+    state.stream_aspect = source.sample_aspect;
     state.stream_colour = decoder_colour(dec);
   }
   const AVFieldOrder order = stream->codecpar->field_order;
@@ -244,7 +250,7 @@ int time_picture(JobRecord& job, PictureState& state, AVFrame* decoded, const Pi
     state.decoder_lag = decoder_lag(state, decoded);
     const PictureColour colour = tagged_or_assumed(frame_colour(decoded, state.stream_colour),
                                                    static_cast<AVPixelFormat>(decoded->format), decoded->height);
-    state.filter.start(picture_filters(decoded, state.interlaced_stream, colour), state.source_base,
+    state.filter.start(picture_filters(decoded, state.interlaced_stream, colour, state.turn_degrees), state.source_base,
                        state.scaler_threads);
   }
   if (decoded->best_effort_timestamp != AV_NOPTS_VALUE) decoded->best_effort_timestamp -= state.decoder_lag;

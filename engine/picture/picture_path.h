@@ -37,8 +37,9 @@ struct PictureState {
   // stream's start, and every picture moves back by as much.
   int64_t stream_start = AV_NOPTS_VALUE;  // source ticks
   int64_t decoder_lag = 0;                // source ticks
-  // Deinterlacing and tone mapping, decided at the first picture.
+  // Deinterlacing, tone mapping and turning upright, decided at the first picture.
   bool interlaced_stream = false;
+  int32_t turn_degrees = 0;  // clockwise, in pixels
   bool filter_decided = false;
   PictureFilter filter;
   // Target-size frames reused for the letterboxed pictures; the bars of each

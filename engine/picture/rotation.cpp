@@ -66,4 +66,22 @@ int write_rotation(AVStream* stream, int32_t degrees) {
   return 0;
 }
 
+int32_t pixel_rotation(const JobRecord& job, int32_t degrees) {
+  const bool quarter_turns = degrees == 90 || degrees == 180 || degrees == 270;
+  return quarter_turns && !job.keep_source_size ? degrees : 0;
+}
+
+int32_t shown_rotation(const JobRecord& job, int32_t degrees) {
+  return pixel_rotation(job, degrees) != 0 ? 0 : degrees;
+}
+
+std::string turn_filters(int32_t degrees) {
+  switch (degrees) {
+    case 90: return "transpose=clock";
+    case 180: return "hflip,vflip";
+    case 270: return "transpose=cclock";
+    default: return "";
+  }
+}
+
 }  // namespace corvane

@@ -1,6 +1,10 @@
 #include "engine/picture/scaler.h"
 
+#include <cstdlib>
+#include <utility>
+
 #include "engine/picture/letterbox.h"
+#include "engine/picture/rotation.h"
 #include "engine/run/thread_name.h"
 
 extern "C" {
@@ -9,7 +13,14 @@ extern "C" {
 
 namespace corvane {
 
-SourcePicture stream_picture(const AVStream* stream, const AVCodecContext* dec) {
+namespace {
+
+// Sizes at most a line apart: the picture is stretched to fill the frame.
+bool within_a_line(int64_t size, int64_t target) { return std::llabs(size - target) <= 1; }
+
+}  // namespace
+
+SourcePicture stream_picture(const JobRecord& job, const AVStream* stream, const AVCodecContext* dec) {
   SourcePicture source;
   source.width = stream->codecpar->width;
   source.height = stream->codecpar->height;
@@ -17,7 +28,22 @@ SourcePicture stream_picture(const AVStream* stream, const AVCodecContext* dec) 
   source.sample_aspect =
       pixel_shape(av_guess_sample_aspect_ratio(nullptr, const_cast<AVStream*>(stream), nullptr));
   source.colour = tagged_or_assumed(decoder_colour(dec), dec->pix_fmt, source.height);
+  const int32_t turn = pixel_rotation(job, read_rotation(stream));
+  if (turn == 90 || turn == 270) {
+    std::swap(source.width, source.height);
+    source.sample_aspect = av_inv_q(source.sample_aspect);
+  }
   return source;
+}
+
+AVRational output_sample_aspect(const JobRecord& job, const SourcePicture& source, int width, int height) {
+  if (!job.keep_source_size) return AVRational{1, 1};
+  if (source.width <= 0 || source.height <= 0 || width <= 0 || height <= 0) return source.sample_aspect;
+  // Display shape kept: aspect x width / height as the source's.
+  AVRational aspect{};
+  av_reduce(&aspect.num, &aspect.den, int64_t{source.sample_aspect.num} * source.width * height,
+            int64_t{source.sample_aspect.den} * source.height * width, 4096);
+  return aspect;
 }
 
 bool needs_scaling(const JobRecord& job, const SourcePicture& source, AVPixelFormat target_format) {
@@ -35,6 +61,12 @@ int make_scaler(JobRecord& job, const SourcePicture& source, const PictureColour
   Letterbox box;
   if (!compute_letterbox(display_width, source.height, job.video_width, job.video_height, box)) {
     return AVERROR(EINVAL);
+  }
+  // At the source size an odd picture fills the even frame it was rounded up
+  // to; the output's pixel shape keeps its display shape.
+  if (job.keep_source_size && within_a_line(source.width, job.video_width) &&
+      within_a_line(source.height, job.video_height)) {
+    box = Letterbox{job.video_width, job.video_height, 0, 0};
   }
   job.letterbox = box;
   job.scaler.reset();
@@ -73,7 +105,7 @@ int prepare_scaler(JobRecord& job, EngineGlobals& globals) {
   const AVCodecContext* enc = slot.encoder.get();
   if (!dec || !enc) return 0;
   if (dec->pix_fmt == AV_PIX_FMT_NONE) dec->pix_fmt = AV_PIX_FMT_YUV420P;
-  const SourcePicture source = stream_picture(globals.input_context->streams[globals.video_stream_index], dec);
+  const SourcePicture source = stream_picture(job, globals.input_context->streams[globals.video_stream_index], dec);
   if (!needs_scaling(job, source, enc->pix_fmt)) return 0;
   return make_scaler(job, source, encoder_colour(enc), globals.threads.scaler_threads);
 }

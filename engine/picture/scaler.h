@@ -16,8 +16,15 @@ struct SourcePicture {
   PictureColour colour;
 };
 
-// The kept video stream's pictures as its decoder describes them.
-SourcePicture stream_picture(const AVStream* stream, const AVCodecContext* dec);
+// The kept video stream's pictures as its decoder and container describe
+// them (the container's pixel shape before the codec's), turned upright where
+// the job turns them in pixels.
+SourcePicture stream_picture(const JobRecord& job, const AVStream* stream, const AVCodecContext* dec);
+
+// The output's pixel shape: square at a chosen size (the scaler gives the
+// picture its display shape); at the source size the source's, made a little
+// wider or taller where an odd size was rounded up to an even one.
+AVRational output_sample_aspect(const JobRecord& job, const SourcePicture& source, int width, int height);
 
 // True when the pictures must go through the scaler: another size, another
 // format, or (at a chosen size) pixels that are not square.

@@ -83,6 +83,7 @@ class ChunkWork {
     if (ret < 0) return ret;
     allocate_stream_slots(*globals_);
     globals_->video_stream_index = video;
+    globals_->rotation_degrees = source_.globals.rotation_degrees;
     ret = open_decoder(*globals_, static_cast<unsigned>(video));
     if (ret < 0) return ret;
     decoder_ = globals_->stream_slots[video].decoder.get();

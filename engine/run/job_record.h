@@ -117,8 +117,9 @@ struct JobRecord {
 // The single record; built on first use.
 JobRecord& job_record();
 
-// For a forked child that converts on its own: a record as if new. No worker
-// may be running.
+// For a forked child that converts on its own, one file after another: a
+// record as if new. No worker may be running, and no reference to the one
+// replaced may be held.
 void renew_job_record();
 
 }  // namespace corvane

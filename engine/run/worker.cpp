@@ -9,6 +9,7 @@
 
 #include "engine/output/extra_tracks.h"
 #include "engine/output/output_description.h"
+#include "engine/output/source_record.h"
 #include "engine/run/chunk_loop.h"
 #include "engine/run/engine_globals.h"
 #include "engine/run/entry_loop.h"
@@ -80,6 +81,8 @@ int convert_entry(JobRecord& job, EngineGlobals& globals, int entry, EntryFailur
   if (ret < 0) return failed(failure, FailureStep::SetUpEncoders, ret);
   ret = describe_output(globals, job.entry_notes[entry]);
   if (ret < 0) return failed(failure, FailureStep::MakeOutput, ret);
+  // What the output is made from, for a later run to tell it converted.
+  note_source_record(job, entry, globals.output_context.get());
   ret = open_output_file(job, globals, entry);
   if (ret < 0) return failed(failure, FailureStep::WriteOutput, ret);
   ret = avformat_write_header(globals.output_context.get(), nullptr);

@@ -11,6 +11,7 @@
 #include "engine/output/metadata_copy.h"
 #include "engine/output/output_claim.h"
 #include "engine/output/phone_tags.h"
+#include "engine/output/source_record.h"
 #include "engine/output/wide_dates.h"
 #include "engine/picture/rotation.h"
 #include "engine/picture/scaler.h"
@@ -120,7 +121,7 @@ int create_coded_stream(JobRecord& job, EngineGlobals& globals, unsigned index) 
   }
   if (video) {
     if (static_cast<int32_t>(index) == globals.video_stream_index) globals.video_out_index = out->index;
-    if (globals.rotation_degrees != 0) {
+    if (shown_rotation(job, globals.rotation_degrees) != 0) {
       char text[16];
       std::snprintf(text, sizeof text, "%d", globals.rotation_degrees);
       av_dict_set(&out->metadata, "rotate", text, 0);
@@ -133,7 +134,7 @@ int create_coded_stream(JobRecord& job, EngineGlobals& globals, unsigned index) 
   }
   int ret = open_encoder(globals, slot, std::move(enc), codec, out);
   if (ret < 0) return ret;
-  if (video && globals.rotation_degrees != 0) return write_rotation(out, globals.rotation_degrees);
+  if (video && shown_rotation(job, globals.rotation_degrees) != 0) return write_rotation(out, globals.rotation_degrees);
   return 0;
 }
 
@@ -218,6 +219,7 @@ int finish_output_file(JobRecord& job, EngineGlobals& globals, int entry) {
   // The file itself, wherever its folder has gone meanwhile.
   const std::string written = reachable_temp_path(globals.output_temp_path);
   ret = add_phone_tags(written, output);
+  if (ret >= 0) ret = add_source_record(written, output, job.cancel_requested.load());
   if (ret >= 0) ret = write_wide_dates(written, globals.input_context.get(), output, job.entry_notes[entry]);
   if (ret < 0) return ret;
   // A date that cannot be set leaves the file dated now; it is still whole.

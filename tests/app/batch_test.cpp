@@ -1,10 +1,12 @@
 // The main window with the real engine: adding probed files, converting a
 // batch to its end, stopping one mid-file, and a batch whose last file fails.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -293,6 +295,65 @@ class BatchTest : public corvane::test::BatchWindowTest {
              (std::vector<std::string>{"h264", "aac", "aac", "mov_text", "bin_data"}));
     QVERIFY(dlg_->close());
     QVERIFY(pf::read_settings().contains("alltracks=1"));
+  }
+
+  // "Skip files already converted", kept on closing: a second Start converts
+  // only the file touched since; the other row reads already done with its
+  // output in the tip, unticked, its output left alone, and the line under the
+  // list counts it. With nothing new nothing starts.
+  void skipDoneBoxConvertsOnlyWhatIsNew() {
+    QCheckBox& box = *dlg_->Controls().skipDoneBox;
+    QVERIFY(!box.isChecked());
+    const QString a = work_file("a.mp4");
+    const QString b = work_file("b.avi");
+    QVERIFY(QFile::copy(fixture_path("h264_aac.mp4"), a));
+    QVERIFY(QFile::copy(fixture_path("mpeg4.avi"), b));
+    dlg_->AddDroppedFiles({a, b});
+    run_batch();
+    QCOMPARE(list_().Text(1, 6), kDone);
+    const auto mark = [](const QString& path) {
+      struct stat info {};
+      return ::stat(path.toLocal8Bit().constData(), &info) == 0
+                 ? std::make_pair(info.st_ino, info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec)
+                 : std::make_pair(ino_t{0}, 0LL);
+    };
+    const auto b_mark = mark(out() + "/b.mp4");
+
+    box.setFocus();
+    QTest::keyClick(&box, Qt::Key_Space);
+    QVERIFY(box.isChecked());
+    QFile touched(a);
+    QVERIFY(touched.open(QIODevice::ReadWrite));
+    QVERIFY(touched.setFileTime(QFileInfo(a).lastModified().addSecs(10), QFileDevice::FileModificationTime));
+    touched.close();
+    list_().SetChecked(0, true);
+    list_().SetChecked(1, true);
+    run_batch();
+    const QString already = "已转换过";
+    QCOMPARE(list_().Text(0, 6), kDone);
+    QCOMPARE(list_().Text(1, 6), already);
+    QVERIFY(!list_().IsChecked(1));
+    QCOMPARE(list_().topLevelItem(1)->toolTip(6), "之前已转换为 " + out() + "/b.mp4");
+    QCOMPARE(stream_codecs((out() + "/a(0).mp4").toStdString()), (std::vector<std::string>{"h264", "aac"}));
+    QVERIFY(mark(out() + "/b.mp4") == b_mark);
+    const QLabel* summary = dlg_->findChild<QLabel*>("batchSummary");
+    QVERIFY(summary && summary->isVisible());
+    QCOMPARE(summary->accessibleName(), QString("转换结束：1 个完成，0 个失败，0 个已停止。 1 个已转换过，跳过。"));
+
+    list_().SetChecked(0, true);
+    list_().SetChecked(1, true);
+    const int shown = shows_->count();
+    dlg_->OnStart();
+    QTRY_COMPARE(list_().Text(0, 6), already);
+    QCOMPARE(list_().Text(1, 6), already);
+    QCOMPARE(shows_->count(), shown);
+    QCOMPARE(summary->accessibleName(), QString("2 个已转换过，跳过。"));
+    QCOMPARE(QDir(out()).entryList(QDir::Files), (QStringList{"a(0).mp4", "a.mp4", "b.mp4"}));
+    QVERIFY(dlg_->close());
+    QVERIFY(pf::read_settings().contains("skipdone=1"));
+    CVelmoraDlg again;
+    again.show();
+    QVERIFY(again.Controls().skipDoneBox->isChecked());
   }
 
   // Four short files end between two polls, then a long one runs: each row

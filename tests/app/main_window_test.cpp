@@ -143,6 +143,7 @@ class MainWindowTest : public corvane::test::WindowTest {
         {ui.sampleRateList, "采样率", QAccessible::ComboBox},
         {ui.outputFolderBox, "输出目录", QAccessible::ComboBox},
         {ui.allTracksBox, "保留全部音轨和字幕", QAccessible::CheckBox},
+        {ui.skipDoneBox, "跳过已转换的文件", QAccessible::CheckBox},
     };
     for (const Case& c : cases) {
       QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(c.control);
@@ -181,11 +182,15 @@ class MainWindowTest : public corvane::test::WindowTest {
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     auto& ui = dlg.Controls();
-    const QList<QWidget*> expected{ui.fileList,       ui.fileList->HeaderCheck(), ui.howToLink,    ui.addFileButton,
-                                   ui.removeButton,   ui.removeAllButton,         ui.formatList,   ui.videoQualityList,
-                                   ui.sizeList,       ui.frameRateList,           ui.allTracksBox, ui.audioQualityList,
-                                   ui.sampleRateList, ui.outputFolderBox,         ui.browseButton, ui.openFolderButton,
-                                   ui.startButton};
+    const QList<QWidget*> expected{ui.fileList,         ui.fileList->HeaderCheck(),
+                                   ui.howToLink,        ui.addFileButton,
+                                   ui.removeButton,     ui.removeAllButton,
+                                   ui.formatList,       ui.videoQualityList,
+                                   ui.sizeList,         ui.frameRateList,
+                                   ui.allTracksBox,     ui.audioQualityList,
+                                   ui.sampleRateList,   ui.skipDoneBox,
+                                   ui.outputFolderBox,  ui.browseButton,
+                                   ui.openFolderButton, ui.startButton};
     ui.fileList->setFocus(Qt::TabFocusReason);
     QTRY_VERIFY(ui.fileList->hasFocus());
     QList<QWidget*> order;
@@ -340,8 +345,9 @@ class MainWindowTest : public corvane::test::WindowTest {
     QVERIFY(!dlg.isVisible());
     const QByteArray settings = pf::read_settings();
     const QByteArray join = settings.mid(settings.indexOf("[JOIN]"));
-    QCOMPARE(join.trimmed(),
-             QByteArray("[JOIN]\nquality=0\nsize=3\nframerate=0\naudioquality=0\nsamplerate=-1\nalltracks=0"));
+    QCOMPARE(
+        join.trimmed(),
+        QByteArray("[JOIN]\nquality=0\nsize=3\nframerate=0\naudioquality=0\nsamplerate=-1\nalltracks=0\nskipdone=0"));
     QVERIFY(!settings.contains("format="));
 
     CVelmoraDlg next;  // the next start shows the same choices
@@ -615,6 +621,7 @@ class MainWindowTest : public corvane::test::WindowTest {
           QVERIFY2(label->sizeHint().width() <= label->width(), qPrintable(label->text()));
       }
       QVERIFY(ui.allTracksBox->sizeHint().width() <= ui.allTracksBox->width());
+      QVERIFY(ui.skipDoneBox->sizeHint().width() <= ui.skipDoneBox->width());
       for (QComboBox* box : dlg.findChildren<QComboBox*>())
         QVERIFY2(box->width() >= 100, qPrintable(box->objectName()));
     };

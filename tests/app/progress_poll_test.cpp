@@ -48,7 +48,8 @@ class RecordingView : public ProgressView {
 
 // clang-format off
 const PollTexts kTexts{"done", "of", "files", "FAILED", "OK", "last failed", "speed", "left", "STOPPED", "at %1 of %2",
-                       "CONVERTING", "waiting", "%1 done %2 failed %3 stopped", "failed: %1", {}};
+                       "CONVERTING", "waiting", "%1 done %2 failed %3 stopped", "failed: %1", {},
+                       "%1 skipped"};
 // clang-format on
 
 class Poll : public ::testing::Test {

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <filesystem>
 #include <regex>
+#include <set>
+#include <thread>
 
 #include "cli_test.h"
 #include "support/media_expect.h"
@@ -82,6 +84,43 @@ TEST_F(CliSideBySide, EachChildConvertsItsOwnFileAtItsOwnSize) {
     const size_t first = result.err.find(told);
     EXPECT_NE(first, std::string::npos) << result.err;
     EXPECT_EQ(result.err.find(told, first + 1), std::string::npos) << result.err;
+  }
+}
+
+// Workers are made once and take file after file, each converted as a lone
+// run would, whatever the worker converted before.
+TEST_F(CliSideBySide, WorkersTakeFileAfterFileEachAsALoneRunWould) {
+  struct Kind {
+    std::string size;
+    double seconds;
+    int width, height, rate;
+  };
+  const Kind kinds[] = {{"640x360", 1, 640, 360, 30}, {"160x120", 3, 160, 120, 25}, {"320x240", 2, 320, 240, 24}};
+  std::vector<std::string> args = {"--jobs", "2", "-o", out_dir().string()};
+  std::vector<Kind> expected;
+  for (int i = 0; i < 8; ++i) {
+    const Kind& kind = kinds[i % 3];
+    const std::string path = in("clip" + std::to_string(i) + ".mp4");
+    ASSERT_TRUE(make_clip(path, kind.seconds, kind.size, kind.rate));
+    args.push_back(path);
+    expected.push_back(kind);
+  }
+  RunningProgram cli(cli_path(), args);
+  std::set<pid_t> seen;
+  while (!cli.has_ended()) {
+    for (const pid_t child : children_of(cli.pid())) seen.insert(child);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  const ProgramResult result = cli.wait();
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  // Two workers and the probing process; a process a file would be nine.
+  EXPECT_LE(seen.size(), 3u) << result.err;
+  for (int i = 0; i < 8; ++i) {
+    const std::string name = "clip" + std::to_string(i) + ".mp4";
+    SCOPED_TRACE(name);
+    expect_h264_aac(out(name), expected[i].width, expected[i].height, 44100);
+    EXPECT_NEAR(duration_seconds(out(name)), expected[i].seconds, 0.1);
+    EXPECT_NE(result.err.find(" -> " + out(name) + ": done"), std::string::npos) << result.err;
   }
 }
 

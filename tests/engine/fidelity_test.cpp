@@ -92,6 +92,75 @@ double picture_aspect(const std::string& path) {
   return height > 0 ? width * av_q2d(pixel_aspect(path)) / height : 0;
 }
 
+// The first picture's luma as ffmpeg shows it (turned upright where the
+// file says so), with its size.
+struct Luma {
+  int width = 0;
+  int height = 0;
+  std::vector<unsigned char> pixels;
+  int at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+Luma shown_luma(const std::string& path) {
+  const std::string out = run_program("ffmpeg", {"-nostdin", "-v", "error", "-i", path, "-frames:v", "1", "-vf",
+                                                 "extractplanes=y", "-f", "rawvideo", "-"})
+                              .out;
+  Luma luma;
+  luma.pixels.assign(out.begin(), out.end());
+  const std::string info =
+      run_program("ffmpeg", {"-nostdin", "-i", path, "-frames:v", "1", "-vf", "showinfo", "-f", "null", "-"}).err;
+  const size_t at = info.find(" s:");
+  if (at != std::string::npos) std::sscanf(info.c_str() + at, " s:%dx%d", &luma.width, &luma.height);
+  if (static_cast<size_t>(luma.width) * luma.height != luma.pixels.size()) luma = Luma{};
+  return luma;
+}
+
+// Mean luma of the picture's outermost rows and columns.
+std::array<double, 4> edge_luma(const Luma& luma) {
+  std::array<double, 4> edges{};  // top, bottom, left, right
+  for (int x = 0; x < luma.width; ++x) {
+    edges[0] += luma.at(x, 0) / static_cast<double>(luma.width);
+    edges[1] += luma.at(x, luma.height - 1) / static_cast<double>(luma.width);
+  }
+  for (int y = 0; y < luma.height; ++y) {
+    edges[2] += luma.at(0, y) / static_cast<double>(luma.height);
+    edges[3] += luma.at(luma.width - 1, y) / static_cast<double>(luma.height);
+  }
+  return edges;
+}
+
+// Where the bright marker is: its centre as a share of the width and height.
+std::array<double, 2> bright_centre(const Luma& luma) {
+  double x_sum = 0;
+  double y_sum = 0;
+  double count = 0;
+  for (int y = 0; y < luma.height; ++y) {
+    for (int x = 0; x < luma.width; ++x) {
+      if (luma.at(x, y) > 200) {
+        x_sum += x;
+        y_sum += y;
+        ++count;
+      }
+    }
+  }
+  if (count == 0) return {-1, -1};
+  return {x_sum / count / luma.width, y_sum / count / luma.height};
+}
+
+// Spread of the luma in a square of half the height around the middle.
+double middle_luma_spread(const Luma& luma) {
+  const int side = luma.height / 2;
+  double sum = 0;
+  double squares = 0;
+  for (int y = (luma.height - side) / 2; y < (luma.height + side) / 2; ++y) {
+    for (int x = (luma.width - side) / 2; x < (luma.width + side) / 2; ++x) {
+      sum += luma.at(x, y);
+      squares += static_cast<double>(luma.at(x, y)) * luma.at(x, y);
+    }
+  }
+  const double n = static_cast<double>(side) * side;
+  return n > 0 ? std::sqrt(std::max(0.0, squares / n - (sum / n) * (sum / n))) : 0;
+}
+
 // primaries/transfer/matrix/range as ffprobe names them.
 std::string colour_tags(const std::string& path) {
   return video_field(path, "color_primaries") + "/" + video_field(path, "color_transfer") + "/" +
@@ -192,6 +261,72 @@ void expect_tagged(const std::string& output) {
   EXPECT_EQ(tags.find("unknown"), std::string::npos) << tags;
 }
 
+// HLG greys: bands of these signal levels across the picture.
+constexpr std::array<double, 5> kHlgBands = {0.05, 0.15, 0.3, 0.5, 0.75};
+std::string hlg_bands() {
+  // Built from the last band inwards: the first test that holds wins.
+  std::string nested = std::to_string(kHlgBands.back());
+  for (size_t i = kHlgBands.size() - 1; i-- > 0;) {
+    nested = "if(lt(X," + std::to_string(i + 1) + "*W/5)," + std::to_string(kHlgBands[i]) + "," + nested + ")";
+  }
+  return "nullsrc=size=320x240:rate=25:duration=1,format=yuv420p10le,geq=lum='64+876*" + nested + "':cb=512:cr=512";
+}
+
+// What an SDR screen should show for an HLG grey, by the BT.2100 formulas:
+// the signal to scene light, the HLG display (system gamma 1.2) with SDR
+// white at 1/3 of its scene peak, mobius above 0.3, then BT.709 (BT.1886).
+double hlg_reference(double signal) {
+  const double a = 0.17883277;
+  const double b = 1 - 4 * a;
+  const double c = 0.5 - a * std::log(4 * a);
+  const double scene = signal <= 0.5 ? signal * signal / 3 : (std::exp((signal - c) / a) + b) / 12;
+  double light = std::pow(3 * scene, 1.2);
+  const double peak = std::pow(3.0, 1.2);
+  const double j = 0.3;
+  if (light > j) {
+    const double ma = -j * j * (peak - 1) / (j * j - 2 * j + peak);
+    const double mb = (j * j - 2 * j * peak + peak) / (peak - 1);
+    light = (mb * mb + 2 * mb * j + j * j) / (mb - ma) * (light + ma) / (light + mb);
+  }
+  return 255 * std::pow(light, 1 / 2.4);
+}
+
+// Each band's grey in the output (8-bit limited range, as RGB) against the
+// reference for the signal the source really holds (10-bit limited range).
+void expect_hlg_greys(const std::string& in, const std::string& out) {
+  const auto band_means = [](const std::string& path, const std::string& format, int bytes) {
+    const std::string raw = run_program("ffmpeg", {"-nostdin", "-v", "error", "-i", path, "-frames:v", "1", "-vf",
+                                                   "extractplanes=y,format=" + format, "-f", "rawvideo", "-"})
+                                .out;
+    std::vector<double> means;
+    const int width = 320;
+    for (size_t band = 0; band < kHlgBands.size(); ++band) {
+      double sum = 0;
+      int count = 0;
+      const int centre = static_cast<int>((2 * band + 1) * width / (2 * kHlgBands.size()));
+      for (int y = 100; y < 140; ++y) {
+        for (int x = centre - 8; x < centre + 8; ++x) {
+          const size_t at = (static_cast<size_t>(y) * width + x) * bytes;
+          if (at + bytes > raw.size()) return std::vector<double>{};
+          sum += bytes == 2 ? (static_cast<unsigned char>(raw[at]) | static_cast<unsigned char>(raw[at + 1]) << 8)
+                            : static_cast<unsigned char>(raw[at]);
+          ++count;
+        }
+      }
+      means.push_back(sum / count);
+    }
+    return means;
+  };
+  const std::vector<double> source = band_means(in, "gray10le", 2);
+  const std::vector<double> output = band_means(out, "gray", 1);
+  ASSERT_EQ(source.size(), kHlgBands.size());
+  ASSERT_EQ(output.size(), kHlgBands.size());
+  for (size_t band = 0; band < kHlgBands.size(); ++band) {
+    const double signal = (source[band] - 64) / 876;
+    EXPECT_NEAR((output[band] - 16) * 255 / 219, hlg_reference(signal), 3) << "HLG signal " << signal;
+  }
+}
+
 // 2 s of moving pictures, 25 interlaced frames a second, this field first.
 std::string interlaced(const std::string& first) {
   return "testsrc2=size=720x576:rate=50:duration=2,tinterlace=mode=interleave_" + first + ",setfield=" +
@@ -266,6 +401,46 @@ const std::vector<Row>& rows() {
       {"DvdKeepsItsShapeAtItsSize", "dvd_wide_kept.mpg", {{"-f", "lavfi", "-i", patch("720x576", "64/45"), "-c:v", "mpeg2video", "-q:v", "2", "@dvd_wide_kept.mpg"}},
        0, 0, 2000,
        [](const std::string&, const std::string& out) { EXPECT_NEAR(display_aspect(out), 16.0 / 9, 0.01); }},
+      {"MovPixelShapeAtItsSize", "pasp.mov", {{"-f", "lavfi", "-i", patch("480x360", "4/3"), "-c:v", "prores_ks", "@pasp.mov"}},
+       0, 0, 2000,
+       [](const std::string& in, const std::string& out) {
+         ASSERT_NEAR(display_aspect(in), 16.0 / 9, 0.01);
+         EXPECT_NEAR(display_aspect(out), 16.0 / 9, 0.01);
+       }},
+      {"MatroskaDisplaySizeOverTheCodecs", "display_size.mkv",
+       {concat({{"-f", "lavfi", "-i", patch("720x576")}, kH264, {"@square.mp4"}}),
+        {"-i", "@square.mp4", "-c", "copy", "-aspect", "16:9", "@display_size.mkv"}},
+       0, 0, 2000,
+       [](const std::string& in, const std::string& out) {
+         ASSERT_NEAR(display_aspect(in), 16.0 / 9, 0.01);
+         EXPECT_NEAR(display_aspect(out), 16.0 / 9, 0.01);
+       }},
+      {"OddSizeFillsItsFrame", "odd.mkv",
+       {{"-f", "lavfi", "-i", "color=c=gray:size=322x242:rate=25:duration=1,scale=321:241,setsar=1", "-pix_fmt", "yuv420p", "-c:v", "ffv1", "@odd.mkv"}},
+       0, 0, 2000,
+       [](const std::string& in, const std::string& out) {
+         const Luma luma = shown_luma(out);
+         EXPECT_EQ(luma.width, 322);
+         EXPECT_EQ(luma.height, 242);
+         for (const double edge : edge_luma(luma)) EXPECT_NEAR(edge, 126, 6);  // grey, no black line
+         EXPECT_NEAR(display_aspect(out), display_aspect(in), 0.002);
+       }},
+      {"RotatedClipAtChosenSize", "turned.mp4",
+       {concat({{"-f", "lavfi", "-i", "color=c=gray:size=320x180:rate=25:duration=1,drawbox=x=0:y=0:w=40:h=40:color=white:t=fill"}, kH264, {"@upright.mp4"}}),
+        {"-i", "@upright.mp4", "-c", "copy", "-metadata:s:v:0", "rotate=90", "@turned.mp4"}},
+       320, 240, 400,
+       [](const std::string& in, const std::string& out) {
+         ASSERT_NE(video_rotation(in), "");
+         EXPECT_EQ(video_rotation(out), "");
+         EXPECT_NEAR(display_aspect(out), 4.0 / 3, 0.01);
+         EXPECT_NEAR(picture_aspect(out), 180.0 / 320, 0.03);  // the portrait picture, pillarboxed
+         // The marker where the source shows it, in the same quarter of the picture.
+         const std::array<double, 2> shown = bright_centre(shown_luma(in));
+         const std::array<double, 2> turned = bright_centre(shown_luma(out));
+         ASSERT_GE(shown[0], 0);
+         EXPECT_EQ(turned[0] > 0.5, shown[0] > 0.5);
+         EXPECT_EQ(turned[1] > 0.5, shown[1] > 0.5);
+       }},
       {"StandardColourScaledToHd", "sd.mp4", {concat({{"-f", "lavfi", "-i", patch("720x576")}, kH264, {"@sd.mp4"}})},
        1280, 720, 2000,
        [](const std::string&, const std::string& out) {
@@ -294,9 +469,17 @@ const std::vector<Row>& rows() {
          // Tone mapping leaves what SDR can show nearly as it was.
          expect_patch_colour(out, 15);
        }},
+      {"HlgGreysAsTheReference", "hlg.mp4",
+       {{"-f", "lavfi", "-i", hlg_bands(), "-c:v", "libx264", "-preset", "ultrafast", "-qp", "0", "-color_primaries", "bt2020",
+         "-color_trc", "arib-std-b67", "-colorspace", "bt2020nc", "@hlg.mp4"}},
+       320, 240, 2000, expect_hlg_greys},
       {"LowRateSlideAtTheSourceRate", "slide.mp4", {concat({{"-f", "lavfi", "-i", patch("720x576")}, kH264, {"@slide.mp4"}})},
        0, 0, 0,
        [](const std::string&, const std::string& out) { expect_patch_colour(out); }},
+      {"TinyLowRateEnlarged", "tiny.mp4",
+       {concat({{"-f", "lavfi", "-i", "testsrc2=size=16x16:rate=25:duration=2"}, kH264, {"-b:v", "3k", "@tiny.mp4"}})},
+       1280, 720, 0,
+       [](const std::string&, const std::string& out) { EXPECT_GT(middle_luma_spread(shown_luma(out)), 20); }},
       {"InterlacedMpeg2", "interlaced.mpg",
        {{"-f", "lavfi", "-i", interlaced("top"), "-c:v", "mpeg2video", "-flags", "+ildct+ilme", "-top", "1", "-b:v", "8M", "@interlaced.mpg"}},
        0, 0, 4000, expect_deinterlaced},

@@ -195,8 +195,12 @@ TEST_F(WorkerTest, PictureIsTheFirstVideoStreamThatDecodes) {
   EXPECT_EQ(media_fields(outputs[0])["video.height"], "200");
 }
 
+// At the source size the rotation stays metadata; at a chosen size the
+// pictures are turned (the fidelity table's rotated row).
 TEST_F(WorkerTest, RotationIsShownAsInTheSource) {
-  const auto outputs = fill_job({fixture("rotate90.mp4")}, folder_);
+  corvane::BatchTargets targets = test_targets();
+  targets.keep_source_size = true;
+  const auto outputs = fill_job({fixture("rotate90.mp4")}, folder_, targets);
   corvane::convert_worker(corvane::job_record());
   EXPECT_EQ(status_of(0), corvane::kFileDone);
   ASSERT_EQ(video_rotation(fixture("rotate90.mp4")), "-90");
