@@ -100,14 +100,17 @@ ChunkPlan plan_chunks(const JobRecord& job, const EngineGlobals& globals, int en
   std::vector<int64_t> stamps;
   const std::vector<KeyFrame> keys = key_frames(stream, input->pb ? avio_size(input->pb) : -1, stamps);
   const double end = keys.empty() ? 0 : std::max(duration, keys.back().seconds);
-  const std::vector<size_t> cuts = chunk_cuts(keys, end, given > 0 ? given : kChunkSeconds);
-  if (cuts.empty()) return plan;
   const int64_t source_pixels = static_cast<int64_t>(stream->codecpar->width) * stream->codecpar->height;
   const bool sized = !job.keep_source_size && job.video_width > 0 && job.video_height > 0;
-  const int chunks = static_cast<int>(cuts.size()) + 1;
-  plan.threads = chunk_threads(job.plan_cores, source_pixels,
-                               sized ? static_cast<int64_t>(job.video_width) * job.video_height : source_pixels, chunks,
-                               chunk_memory());
+  const int64_t target_pixels = sized ? static_cast<int64_t>(job.video_width) * job.video_height : source_pixels;
+  const int64_t memory = chunk_memory();
+  // As many chunks as can run side by side, each at least 20 s: they end
+  // together, with no last few running alone.
+  const int most = chunk_threads(job.plan_cores, source_pixels, target_pixels, machine_cores(), memory).workers;
+  const double seconds = given > 0 ? given : std::max(kChunkSeconds, most > 0 ? end / most : end);
+  const std::vector<size_t> cuts = chunk_cuts(keys, end, seconds);
+  if (cuts.empty()) return plan;
+  plan.threads = chunk_threads(job.plan_cores, source_pixels, target_pixels, static_cast<int>(cuts.size()) + 1, memory);
   // Tests: cut on any machine, a chunk at a time beside the next.
   if (given > 0 && plan.threads.workers < 2) {
     plan.threads.workers = 2;
