@@ -58,15 +58,18 @@ int open_chunk_input(const std::string& path, const AVFormatContext* file, int v
 class ChunkWork {
  public:
   ChunkWork(const ChunkSource& source, size_t chunk, ChunkQueue& queue)
-      : source_(source), chunk_(chunk), queue_(queue), first_(chunk == 0),
+      : source_(source),
+        chunk_(chunk),
+        queue_(queue),
+        first_(chunk == 0),
         last_(chunk + 1 >= source.plan.starts.size()) {}
 
   int run() {
     int ret = open();
     if (ret < 0) return ret;
-    encoding_ = std::make_unique<Stage>(true, kFramesInFlight, kVideoEncoderThread,
-                                        [this](AVFrame* frame) { return encode(frame); },
-                                        [this] { return finish_encoding(); });
+    encoding_ = std::make_unique<Stage>(
+        true, kFramesInFlight, kVideoEncoderThread, [this](AVFrame* frame) { return encode(frame); },
+        [this] { return finish_encoding(); });
     const int read = read_and_decode();
     const int encoded = encoding_->close();
     return first_failure({read, encoded});
@@ -224,7 +227,7 @@ class ChunkWork {
   AVCodecContext* decoder_ = nullptr;
   AVCodecContext* encoder_ = nullptr;
   PictureState pictures_;
-  PictureDurations durations_;  // on the encoder's thread only
+  PictureDurations durations_;   // on the encoder's thread only
   bool encoder_failed_ = false;  // on the encoder's thread only
   av::PacketPtr packet_ = av::make_packet();
   av::PacketPtr read_packet_ = av::make_packet();

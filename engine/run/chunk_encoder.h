@@ -17,11 +17,11 @@ namespace corvane {
 
 // What every chunk of a file shares.
 struct ChunkSource {
-  JobRecord& job;                 // the file's: its settings and its stop
-  const EngineGlobals& globals;   // the file's: its input, timeline and video encoder
+  JobRecord& job;                // the file's: its settings and its stop
+  const EngineGlobals& globals;  // the file's: its input, timeline and video encoder
   const std::string& path;
   const ChunkPlan& plan;
-  AVRational decoder_rate{0, 1};  // the file's video decoder's frame rate
+  AVRational decoder_rate{0, 1};   // the file's video decoder's frame rate
   std::atomic<int64_t>& pictures;  // pictures encoded, all chunks together
 };
 

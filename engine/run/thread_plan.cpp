@@ -84,8 +84,7 @@ int machine_cores() { return std::max(1, av_cpu_count()); }
 
 ThreadPlan conversion_thread_plan(int cores) { return thread_plan(cores > 0 ? cores : machine_cores()); }
 
-ChunkThreads chunk_threads(int cores, int64_t source_pixels, int64_t target_pixels, int chunks,
-                           int64_t memory_bytes) {
+ChunkThreads chunk_threads(int cores, int64_t source_pixels, int64_t target_pixels, int chunks, int64_t memory_bytes) {
   ChunkThreads plan;
   cores = cores > 0 ? cores : machine_cores();
   if (cores < kChunkedFrom || chunks < 2) return plan;

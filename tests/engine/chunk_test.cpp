@@ -30,21 +30,41 @@ const double kJoins[] = {20, 40};
 std::string make_counted_clip(const ScratchFolder& folder) {
   const std::string path = folder.file("counted.mp4");
   const std::string length = std::to_string(kSeconds);
-  const ProgramResult made = run_program(
-      "ffmpeg", {"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
-                 "color=c=black:size=160x90:rate=" + std::to_string(kRate) + ":duration=" + length +
-                     ",format=yuv420p,geq=lum='20+mod(3*N\\,200)':cb=128:cr=128",
-                 "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=" + length, "-ac", "2", "-c:v",
-                 "libx264", "-preset", "veryfast", "-g", "60", "-c:a", "aac", "-shortest", path});
+  const ProgramResult made =
+      run_program("ffmpeg", {"-nostdin",
+                             "-v",
+                             "error",
+                             "-y",
+                             "-f",
+                             "lavfi",
+                             "-i",
+                             "color=c=black:size=160x90:rate=" + std::to_string(kRate) + ":duration=" + length +
+                                 ",format=yuv420p,geq=lum='20+mod(3*N\\,200)':cb=128:cr=128",
+                             "-f",
+                             "lavfi",
+                             "-i",
+                             "sine=frequency=440:sample_rate=48000:duration=" + length,
+                             "-ac",
+                             "2",
+                             "-c:v",
+                             "libx264",
+                             "-preset",
+                             "veryfast",
+                             "-g",
+                             "60",
+                             "-c:a",
+                             "aac",
+                             "-shortest",
+                             path});
   return made.exit_code == 0 ? path : std::string();
 }
 
 // The output's pictures as the grey level each shows, in order.
 std::vector<int> picture_levels(const std::string& path) {
-  const std::string text = run_program("ffprobe", {"-v", "error", "-f", "lavfi", "-i", "movie=" + path + ",signalstats",
-                                                   "-show_entries", "frame_tags=lavfi.signalstats.YAVG", "-of",
-                                                   "csv=p=0"})
-                               .out;
+  const std::string text =
+      run_program("ffprobe", {"-v", "error", "-f", "lavfi", "-i", "movie=" + path + ",signalstats", "-show_entries",
+                              "frame_tags=lavfi.signalstats.YAVG", "-of", "csv=p=0"})
+          .out;
   std::vector<int> levels;
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) {
@@ -81,9 +101,10 @@ bool key_frame_at(const std::string& path, double seconds) {
 // Peak and RMS level (dB) of the sound in [from, to).
 std::pair<double, double> sound_levels(const std::string& path, double from, double to) {
   const ProgramResult result = run_program(
-      "ffmpeg", {"-nostdin", "-v", "info", "-i", path, "-af",
-                 "atrim=start=" + std::to_string(from) + ":end=" + std::to_string(to) + ",astats=measure_perchannel=none",
-                 "-f", "null", "-"});
+      "ffmpeg",
+      {"-nostdin", "-v", "info", "-i", path, "-af",
+       "atrim=start=" + std::to_string(from) + ":end=" + std::to_string(to) + ",astats=measure_perchannel=none", "-f",
+       "null", "-"});
   const auto level = [&](const std::string& key) {
     const size_t at = result.err.rfind(key);
     return at == std::string::npos ? -999.0 : std::atof(result.err.c_str() + at + key.size());
@@ -184,9 +205,10 @@ TEST_F(ChunkTest, LongFileIsCutWhereTheProcessorsAllow) {
 TEST_F(ChunkTest, FileCutShortBeforehandIsConvertedAsFarAsItGoes) {
   ASSERT_FALSE(clip_.empty());
   const std::string cut = scratch_.file("cut.mp4");
-  ASSERT_EQ(run_program("ffmpeg", {"-nostdin", "-v", "error", "-i", clip_, "-c", "copy", "-movflags", "+faststart", cut})
-                .exit_code,
-            0);
+  ASSERT_EQ(
+      run_program("ffmpeg", {"-nostdin", "-v", "error", "-i", clip_, "-c", "copy", "-movflags", "+faststart", cut})
+          .exit_code,
+      0);
   std::filesystem::resize_file(cut, std::filesystem::file_size(cut) / 2);
   clip_ = cut;
   const std::string whole = convert("whole", "20", true, 0);
@@ -224,10 +246,10 @@ TEST_F(ChunkTest, StopInTheMiddleLeavesAWholeBeginning) {
   ASSERT_GT(levels.size(), 30u);
   for (size_t n = 0; n < levels.size(); ++n) ASSERT_NEAR(levels[n], 20 + static_cast<int>(3 * n % 200), 2) << n;
   // The sound stops with the picture.
-  const double sound = std::atof(
-      probe_value({"-select_streams", "a:0", "-show_entries", "stream=duration"}, outputs[0]).c_str());
-  const double picture = std::atof(
-      probe_value({"-select_streams", "v:0", "-show_entries", "stream=duration"}, outputs[0]).c_str());
+  const double sound =
+      std::atof(probe_value({"-select_streams", "a:0", "-show_entries", "stream=duration"}, outputs[0]).c_str());
+  const double picture =
+      std::atof(probe_value({"-select_streams", "v:0", "-show_entries", "stream=duration"}, outputs[0]).c_str());
   EXPECT_NEAR(sound, picture, 1.5);
 }
 
