@@ -34,6 +34,8 @@ constexpr int kChunkedFrom = 6;
 // and half a processor for reading, decoding and scaling.
 constexpr int kOneEncoderBusyTenths = 6;
 constexpr int kChunkReadingBusyTenths = 5;
+// At least one chunk side by side for every four processors.
+constexpr int kFewestChunksShare = 4;
 // A chunk's pictures, measured at 1080p to 720p (about 95 MiB a chunk with
 // one thread each, some 10 MiB more for each further thread): the decoder's
 // references and output, the picture frames in flight, and the encoder's
@@ -45,6 +47,8 @@ constexpr int64_t kChunkTargetPictures = 5;
 constexpr int64_t kChunkEncoderFrames = 13;
 constexpr int64_t kPicturesPerThread = 2;
 constexpr int64_t kEncoderBytesPerPixel = 6;
+
+constexpr int64_t kDecodeCostTwentieths = 9;
 
 int64_t chunk_bytes(int64_t source_pixels, int64_t target_pixels, const ThreadPlan& plan) {
   const int64_t decoded = kChunkDecodedPictures + kPicturesPerThread * (plan.decoder_threads - 1);
@@ -91,11 +95,16 @@ ChunkThreads chunk_threads(int cores, int64_t source_pixels, int64_t target_pixe
   source_pixels = std::max<int64_t>(source_pixels, 1);
   target_pixels = std::max<int64_t>(target_pixels, 1);
   int side_by_side = std::min(chunks, cores);
-  // The cores shared among the chunks side by side, two thirds to the encoder.
+  // The cores shared among the chunks side by side, between decoder and
+  // encoder by their work: decoding a source pixel costs about nine twentieths
+  // of encoding a target one (1080p decoded in as long as 720p is encoded).
   const int share = std::max(cores / side_by_side, 1);
   ThreadPlan& chunk = plan.chunk;
-  chunk.encoder_threads = std::max(share - share / 3, 1);
-  chunk.decoder_threads = std::max(share / 3, 1);
+  const int64_t decoding = kDecodeCostTwentieths * source_pixels;
+  // The reading thread decodes by itself where the decoder's part is under a processor.
+  const int decoder = static_cast<int>(share * decoding / (decoding + 20 * target_pixels));
+  chunk.decoder_threads = std::max(decoder, 1);
+  chunk.encoder_threads = std::max(share - decoder, 1);
   chunk.batch_jobs = 1;
   // Within the memory: fewer threads first, then fewer chunks.
   while (side_by_side >= 2 && side_by_side * chunk_bytes(source_pixels, target_pixels, chunk) > memory_bytes) {
@@ -107,7 +116,11 @@ ChunkThreads chunk_threads(int cores, int64_t source_pixels, int64_t target_pixe
     }
   }
   const int busy_tenths = side_by_side * (chunk.encoder_threads * 10 + kChunkReadingBusyTenths);
-  if (side_by_side < 2 || busy_tenths <= cores * kOneEncoderBusyTenths) return plan;
+  // Few chunks of many threads each gain nothing over one encoder (three of
+  // five processors each took 1.15x as long as one file's own plan on 15).
+  if (side_by_side < 2 || side_by_side * kFewestChunksShare < cores || busy_tenths <= cores * kOneEncoderBusyTenths) {
+    return plan;
+  }
   plan.workers = side_by_side;
   return plan;
 }

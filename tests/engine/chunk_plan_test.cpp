@@ -48,6 +48,7 @@ TEST(ChunkThreads, ChunksOnlyWhereTheyKeepMoreProcessorsBusyWithinTheMemory) {
     int64_t source, target;
     int chunks;
     int workers;
+    int64_t memory = corvane::kChunkMemoryBytes;
   };
   const Case cases[] = {
       {"few processors", 4, tiny, tiny, 10, 0},
@@ -56,10 +57,12 @@ TEST(ChunkThreads, ChunksOnlyWhereTheyKeepMoreProcessorsBusyWithinTheMemory) {
       {"360p: every chunk side by side", 15, p360, p360, 6, 6},
       {"small pictures: as many as processors", 15, tiny, tiny, 30, 15},
       {"small pictures on 8", 8, tiny, tiny, 3, 3},
+      {"1080p with memory to spare: 20 chunks", 15, p1080, p720, 20, 12, 1200LL << 20},
+      {"1080p with memory to spare: 3 chunks are too few", 15, p1080, p720, 3, 0, 1200LL << 20},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const corvane::ChunkThreads plan = corvane::chunk_threads(c.cores, c.source, c.target, c.chunks);
+    const corvane::ChunkThreads plan = corvane::chunk_threads(c.cores, c.source, c.target, c.chunks, c.memory);
     EXPECT_EQ(plan.workers, c.workers);
     if (plan.workers == 0) continue;
     // The chunks together use about the processors, no more.
