@@ -20,12 +20,12 @@ namespace {
 using corvane::JobRecord;
 using namespace corvane::test;
 
-constexpr int kSeconds = 70;
+constexpr int kSeconds = 90;
 constexpr int kRate = 30;
-// Cuts at 20 and 40 s (the last chunk, 30 s, is too short to cut again).
-const double kJoins[] = {20, 40};
+// Cuts at 20, 40 and 60 s (the last chunk, 30 s, is too short to cut again).
+const double kJoins[] = {20, 40, 60};
 
-// 70 s of 160x90 at 30 fps whose picture n is grey at level 20 + (3n mod 200),
+// 90 s of 160x90 at 30 fps whose picture n is grey at level 20 + (3n mod 201),
 // key frames every 2 s, and a steady 440 Hz tone.
 std::string make_counted_clip(const ScratchFolder& folder) {
   const std::string path = folder.file("counted.mp4");
@@ -39,7 +39,7 @@ std::string make_counted_clip(const ScratchFolder& folder) {
                              "lavfi",
                              "-i",
                              "color=c=black:size=160x90:rate=" + std::to_string(kRate) + ":duration=" + length +
-                                 ",format=yuv420p,geq=lum='20+mod(3*N\\,200)':cb=128:cr=128",
+                                 ",format=yuv420p,geq=lum='20+mod(3*N\\,201)':cb=128:cr=128",
                              "-f",
                              "lavfi",
                              "-i",
@@ -52,6 +52,8 @@ std::string make_counted_clip(const ScratchFolder& folder) {
                              "veryfast",
                              "-g",
                              "60",
+                             "-sc_threshold",
+                             "0",
                              "-c:a",
                              "aac",
                              "-shortest",
@@ -159,7 +161,11 @@ TEST_F(ChunkTest, ChunkedOutputHasEveryPictureInOrderWithTheWholeFilesTimingAndS
     const std::string whole = convert("whole" + rate, "20", true, frame_rate);
     const std::string chunked = convert("chunked" + rate, "20", false, frame_rate);
     EXPECT_EQ(decode_errors(chunked), "");
-    for (const double join : kJoins) EXPECT_TRUE(key_frame_at(chunked, join)) << join;
+    // Each chunk begins with a key frame where the whole file's encoder placed none.
+    for (const double join : kJoins) {
+      EXPECT_TRUE(key_frame_at(chunked, join)) << join;
+      EXPECT_FALSE(key_frame_at(whole, join)) << join;
+    }
     EXPECT_EQ(video_times(chunked), video_times(whole));
     EXPECT_NEAR(duration_seconds(chunked), duration_seconds(whole), 0.001);
     // The sound is encoded once, as the whole file's.
@@ -170,7 +176,7 @@ TEST_F(ChunkTest, ChunkedOutputHasEveryPictureInOrderWithTheWholeFilesTimingAndS
     if (frame_rate == 0) {
       ASSERT_EQ(levels.size(), static_cast<size_t>(kSeconds * kRate));
       for (size_t n = 0; n < levels.size(); ++n) {
-        ASSERT_NEAR(levels[n], 20 + static_cast<int>(3 * n % 200), 2) << "picture " << n;
+        ASSERT_NEAR(levels[n], 20 + static_cast<int>(3 * n % 201), 2) << "picture " << n;
       }
     } else {
       // The same source pictures picked for the same output frames.
@@ -188,13 +194,13 @@ TEST_F(ChunkTest, ChunkedOutputHasEveryPictureInOrderWithTheWholeFilesTimingAndS
   }
 }
 
-// At the real threshold: a 70-s file is cut on a machine with enough
+// At the real threshold: a 90-s file is cut on a machine with enough
 // processors, and left whole on a smaller one; either way it keeps its timing.
 TEST_F(ChunkTest, LongFileIsCutWhereTheProcessorsAllow) {
   ASSERT_FALSE(clip_.empty());
   const std::string whole = convert("whole", "20", true, 0);
   const std::string output = convert("machine", nullptr, false, 0);
-  const bool cut = corvane::chunk_threads(0, 160 * 90, 160 * 90, 3).workers > 0;
+  const bool cut = corvane::chunk_threads(0, 160 * 90, 160 * 90, 4).workers > 0;
   EXPECT_EQ(key_frame_at(output, 20), cut);
   EXPECT_EQ(video_times(output), video_times(whole));
   EXPECT_EQ(sound_digest(output), sound_digest(whole));
@@ -244,7 +250,7 @@ TEST_F(ChunkTest, StopInTheMiddleLeavesAWholeBeginning) {
   EXPECT_LT(duration, kSeconds - 1.0);
   const std::vector<int> levels = picture_levels(outputs[0]);
   ASSERT_GT(levels.size(), 30u);
-  for (size_t n = 0; n < levels.size(); ++n) ASSERT_NEAR(levels[n], 20 + static_cast<int>(3 * n % 200), 2) << n;
+  for (size_t n = 0; n < levels.size(); ++n) ASSERT_NEAR(levels[n], 20 + static_cast<int>(3 * n % 201), 2) << n;
   // The sound stops with the picture.
   const double sound =
       std::atof(probe_value({"-select_streams", "a:0", "-show_entries", "stream=duration"}, outputs[0]).c_str());
