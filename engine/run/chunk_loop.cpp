@@ -19,9 +19,10 @@
 namespace corvane {
 namespace {
 
-// How far the sound may be written ahead of the picture.
+// How far the sound may go ahead of the pictures encoded.
 constexpr double kSoundLeadSeconds = 1.0;
 constexpr auto kPoll = std::chrono::milliseconds(5);
+constexpr auto kCatchUpAfterStop = std::chrono::milliseconds(500);
 constexpr char kChunkThread[] = "chunk";
 
 // What an ended chunk's encoder and decoder freed goes back to the system at
@@ -72,17 +73,27 @@ int run_chunked_loop(JobRecord& job, EngineGlobals& globals, int entry, const Ch
     }
   }
   if (workers.empty()) return AVERROR(ENOMEM);
-  // The sound goes on while the picture has been written about as far; once
-  // the chunks have stopped it goes on to where their picture ends.
+  // The sound keeps pace with the pictures encoded in all chunks together (so
+  // the progress rises with both); the output's interleaving puts it in
+  // place. After a stop it goes on to where the picture written ends, for
+  // half a second at most.
+  const AVRational rate = slot.encoder->framerate;
+  const double picture_seconds = rate.num > 0 && rate.den > 0 ? av_q2d(av_inv_q(rate)) : 0;
+  std::chrono::steady_clock::time_point stopped_at{};
   const auto gate = [&] {
     for (;;) {
       if (queue.result() < 0) return false;
-      if (job.cancel_requested.load(std::memory_order_relaxed) || queue.stopped()) {
+      if (queue.stopped() || job.cancel_requested.load(std::memory_order_relaxed)) {
+        const auto now = std::chrono::steady_clock::now();
+        if (stopped_at == std::chrono::steady_clock::time_point{}) stopped_at = now;
+        if (now - stopped_at > kCatchUpAfterStop) return false;
         if (running.load() == 0) {
           return globals.audio_stream_index >= 0 && job.audio_position.load() < job.video_position.load();
         }
-      } else if (queue.done() || job.audio_position.load() <= job.video_position.load() + kSoundLeadSeconds) {
-        return true;
+      } else {
+        const double encoded =
+            std::max(static_cast<double>(pictures.load()) * picture_seconds, job.video_position.load());
+        if (queue.done() || job.audio_position.load() <= encoded + kSoundLeadSeconds) return true;
       }
       show_progress(job, entry);
       std::this_thread::sleep_for(kPoll);

@@ -251,12 +251,14 @@ TEST_F(ChunkTest, StopInTheMiddleLeavesAWholeBeginning) {
   const std::vector<int> levels = picture_levels(outputs[0]);
   ASSERT_GT(levels.size(), 30u);
   for (size_t n = 0; n < levels.size(); ++n) ASSERT_NEAR(levels[n], 20 + static_cast<int>(3 * n % 201), 2) << n;
-  // The sound stops with the picture.
+  // The sound, which keeps pace with the pictures encoded in every chunk,
+  // goes at least as far as the picture written.
   const double sound =
       std::atof(probe_value({"-select_streams", "a:0", "-show_entries", "stream=duration"}, outputs[0]).c_str());
   const double picture =
       std::atof(probe_value({"-select_streams", "v:0", "-show_entries", "stream=duration"}, outputs[0]).c_str());
-  EXPECT_NEAR(sound, picture, 1.5);
+  EXPECT_GE(sound, picture - 1.5);
+  EXPECT_LE(sound, kSeconds + 0.1);
 }
 
 }  // namespace
