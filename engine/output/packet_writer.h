@@ -25,6 +25,11 @@ struct EncoderTarget {
 // the last accepted one by a tick.
 void guard_video_dts(AVPacket* packet, int64_t& last_video_dts);
 
+// Writes one packet an encoder gave into the output (its data is taken): a
+// picture gets its duration (from target.durations, else its own) and a sane
+// decoding stamp, both are moved into the stream's time base.
+int write_encoded_packet(JobRecord& job, EngineGlobals& globals, const EncoderTarget& target, AVPacket* packet);
+
 // Sends a frame (null: end of stream) and writes every packet the encoder has ready.
 int encode_and_write(JobRecord& job, EngineGlobals& globals, const EncoderTarget& target, const AVFrame* frame,
                      AVPacket* packet);

@@ -192,7 +192,7 @@ int decode_into(JobRecord& job, EngineGlobals& globals, EncodeStages& stages, in
 
 // The reading side: reads and decodes until the input ends, a cancel arrives
 // or something fails, then lets the decoders give up what they hold.
-int read_and_decode(JobRecord& job, EngineGlobals& globals, EncodeStages& stages, int entry) {
+int read_and_decode(JobRecord& job, EngineGlobals& globals, EncodeStages& stages, int entry, const ReadGate& gate) {
   av::PacketPtr input_packet = av::make_packet();
   if (!input_packet) return AVERROR(ENOMEM);
   AVPacket* packet = input_packet.get();
@@ -207,7 +207,7 @@ int read_and_decode(JobRecord& job, EngineGlobals& globals, EncodeStages& stages
   // Subtitles and chapters end where the picture and sound do.
   int64_t media_end = 0;
   int result = 0;
-  while (!job.cancel_requested.load(std::memory_order_relaxed)) {
+  while (gate ? gate() : !job.cancel_requested.load(std::memory_order_relaxed)) {
     if (av_read_frame(input, packet) < 0) break;
     job.percent.store(progress_percent(job.video_position, job.audio_position, job.duration_seconds[entry]),
                       std::memory_order_relaxed);
@@ -251,7 +251,7 @@ int progress_percent(double video_position, double audio_position, double durati
   return percent >= 100 ? 100 : static_cast<int>(percent);
 }
 
-int run_packet_loop(JobRecord& job, EngineGlobals& globals, int entry) {
+int run_packet_loop(JobRecord& job, EngineGlobals& globals, int entry, const ReadGate& gate) {
   if (!job.decoded_frame) return AVERROR(ENOMEM);
   const int64_t size_at_start = input_size(globals.input_context.get());
   int64_t pictures = 0;
@@ -261,7 +261,7 @@ int run_packet_loop(JobRecord& job, EngineGlobals& globals, int entry) {
     // own thread (or, for tests, all on this one).
     EncodeStages stages(job, globals, !job.stages_on_one_thread && globals.threads.frames_in_flight > 0);
     if (!stages.ready()) return AVERROR(ENOMEM);
-    const int read = read_and_decode(job, globals, stages, entry);
+    const int read = read_and_decode(job, globals, stages, entry, gate);
     const int encoded = stages.close();
     result = first_failure({encoded, read});
     pictures = stages.pictures_encoded() + part_kept_pictures();

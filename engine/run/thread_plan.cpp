@@ -26,6 +26,37 @@ constexpr int kMaxBatchJobs = 16;
 // own (the sound decoders', the lookahead's).
 constexpr int kConversionOwnThreads = 10;
 
+// From this many processors one encoder's frame threads leave some idle (8-10
+// of 15 kept busy): a long file may gain from chunks side by side.
+constexpr int kChunkedFrom = 6;
+// One encoder keeps about three fifths of the processors busy (in tenths).
+// Chunks pay when together they keep more busy: each its encoder's threads
+// and half a processor for reading, decoding and scaling.
+constexpr int kOneEncoderBusyTenths = 6;
+constexpr int kChunkReadingBusyTenths = 5;
+// At least one chunk side by side for every four processors.
+constexpr int kFewestChunksShare = 4;
+// A chunk's pictures, measured at 1080p to 720p (about 95 MiB a chunk with
+// one thread each, some 10 MiB more for each further thread): the decoder's
+// references and output, the picture frames in flight, and the encoder's
+// frames with their half-pel and low-resolution planes (about six bytes a
+// pixel) for its lookahead and references; each further thread holds about
+// two pictures more.
+constexpr int64_t kChunkDecodedPictures = 6;
+constexpr int64_t kChunkTargetPictures = 5;
+constexpr int64_t kChunkEncoderFrames = 13;
+constexpr int64_t kPicturesPerThread = 2;
+constexpr int64_t kEncoderBytesPerPixel = 6;
+
+constexpr int64_t kDecodeCostTwentieths = 9;
+
+int64_t chunk_bytes(int64_t source_pixels, int64_t target_pixels, const ThreadPlan& plan) {
+  const int64_t decoded = kChunkDecodedPictures + kPicturesPerThread * (plan.decoder_threads - 1);
+  const int64_t encoded = kChunkEncoderFrames + kPicturesPerThread * (plan.encoder_threads - 1);
+  return (decoded * source_pixels + kChunkTargetPictures * target_pixels) * 3 / 2 +
+         encoded * kEncoderBytesPerPixel * target_pixels;
+}
+
 // n * num / den, rounded to the nearest.
 int share(int n, int num, int den) { return (n * num + den / 2) / den; }
 
@@ -56,6 +87,43 @@ int conversion_threads(const ThreadPlan& plan) {
 int machine_cores() { return std::max(1, av_cpu_count()); }
 
 ThreadPlan conversion_thread_plan(int cores) { return thread_plan(cores > 0 ? cores : machine_cores()); }
+
+ChunkThreads chunk_threads(int cores, int64_t source_pixels, int64_t target_pixels, int chunks, int64_t memory_bytes) {
+  ChunkThreads plan;
+  cores = cores > 0 ? cores : machine_cores();
+  if (cores < kChunkedFrom || chunks < 2) return plan;
+  source_pixels = std::max<int64_t>(source_pixels, 1);
+  target_pixels = std::max<int64_t>(target_pixels, 1);
+  int side_by_side = std::min(chunks, cores);
+  // The cores shared among the chunks side by side, between decoder and
+  // encoder by their work: decoding a source pixel costs about nine twentieths
+  // of encoding a target one (1080p decoded in as long as 720p is encoded).
+  const int share = std::max(cores / side_by_side, 1);
+  ThreadPlan& chunk = plan.chunk;
+  const int64_t decoding = kDecodeCostTwentieths * source_pixels;
+  // The reading thread decodes by itself where the decoder's part is under a processor.
+  const int decoder = static_cast<int>(share * decoding / (decoding + 20 * target_pixels));
+  chunk.decoder_threads = std::max(decoder, 1);
+  chunk.encoder_threads = std::max(share - decoder, 1);
+  chunk.batch_jobs = 1;
+  // Within the memory: fewer threads first, then fewer chunks.
+  while (side_by_side >= 2 && side_by_side * chunk_bytes(source_pixels, target_pixels, chunk) > memory_bytes) {
+    if (chunk.encoder_threads > 1 || chunk.decoder_threads > 1) {
+      int& most = chunk.encoder_threads >= chunk.decoder_threads ? chunk.encoder_threads : chunk.decoder_threads;
+      --most;
+    } else {
+      --side_by_side;
+    }
+  }
+  const int busy_tenths = side_by_side * (chunk.encoder_threads * 10 + kChunkReadingBusyTenths);
+  // Few chunks of many threads each gain nothing over one encoder (three of
+  // five processors each took 1.15x as long as one file's own plan on 15).
+  if (side_by_side < 2 || side_by_side * kFewestChunksShare < cores || busy_tenths <= cores * kOneEncoderBusyTenths) {
+    return plan;
+  }
+  plan.workers = side_by_side;
+  return plan;
+}
 
 int batch_share(int machine, int free, int slots, int files_left, bool some_ended) {
   machine = std::max(machine, 1);

@@ -2,6 +2,8 @@
 // How many threads each stage of a conversion gets on a machine, and how a
 // batch converted side by side shares the machine's processors.
 
+#include <cstdint>
+
 namespace corvane {
 
 struct ThreadPlan {
@@ -43,5 +45,26 @@ int conversion_threads(const ThreadPlan& plan);
 // share of the whole machine, so that they take over the processors the
 // finished ones leave.
 int batch_share(int machine, int free, int slots, int files_left, bool some_ended);
+
+// A long file cut into chunks encoded side by side: how many chunks are
+// encoded at once and the threads each gets. workers 0: the file is not cut
+// (one encoder keeps this many processors busy by itself).
+struct ChunkThreads {
+  int workers = 0;
+  ThreadPlan chunk;
+};
+
+// What the chunks side by side may hold of the 300 MiB a conversion keeps
+// within: the program, the sound path and the file's own encoder take some
+// 70 MiB.
+inline constexpr int64_t kChunkMemoryBytes = 230LL * 1024 * 1024;
+
+// The chunk plan for a conversion given cores processors (0: the machine's)
+// of a file cut into chunks whose pictures are source_pixels large and
+// encoded at target_pixels: as many chunks side by side as share the cores
+// and fit in memory_bytes, and workers 0 when they would keep no more
+// processors busy than one encoder does.
+ChunkThreads chunk_threads(int cores, int64_t source_pixels, int64_t target_pixels, int chunks,
+                           int64_t memory_bytes = kChunkMemoryBytes);
 
 }  // namespace corvane

@@ -11,6 +11,7 @@
 #include "engine/output/output_description.h"
 #include "engine/output/part_output.h"
 #include "engine/output/source_record.h"
+#include "engine/run/chunk_loop.h"
 #include "engine/run/engine_globals.h"
 #include "engine/run/entry_loop.h"
 #include "engine/run/failure_text.h"
@@ -75,6 +76,9 @@ int convert_entry(JobRecord& job, EngineGlobals& globals, int entry, EntryFailur
   av_dump_format(globals.input_context.get(), 0, job.input_paths[entry].c_str(), 0);
   ret = create_entry_output(job, globals, entry);
   if (ret < 0) return failed(failure, FailureStep::MakeOutput, ret);
+  // A file cut into chunks: its encoders open as each chunk's will.
+  const ChunkPlan chunks = plan_chunks(job, globals, entry);
+  if (chunks.chunked()) globals.threads = chunks.threads.chunk;
   ret = create_output_streams(job, globals);
   if (ret >= 0) ret = create_extra_streams(job, globals);
   if (ret < 0) return failed(failure, FailureStep::SetUpEncoders, ret);
@@ -91,7 +95,7 @@ int convert_entry(JobRecord& job, EngineGlobals& globals, int entry, EntryFailur
   }
   ret = prepare_entry_conversion(job, globals);
   if (ret < 0) return failed(failure, FailureStep::PrepareConversion, ret);
-  ret = run_packet_loop(job, globals, entry);
+  ret = chunks.chunked() ? run_chunked_loop(job, globals, entry, chunks) : run_packet_loop(job, globals, entry);
   if (ret < 0) return failed(failure, FailureStep::Convert, ret);
   ret = finish_output_file(job, globals, entry);
   if (ret < 0) return failed(failure, FailureStep::WriteOutput, ret);

@@ -87,10 +87,8 @@ int choose_audio_stream(EngineGlobals& globals) {
   return 0;
 }
 
-// The steps every encoder shares once its own parameters are set.
-int open_encoder(EngineGlobals& globals, StreamSlot& slot, av::CodecContextPtr enc,
-                 const AVCodec* codec, AVStream* out) {
-  if (globals.output_context->oformat->flags & AVFMT_GLOBALHEADER) enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+// Opens an encoder whose parameters are set with the plan's threads and the options every encoder shares.
+int open_with_options(const EngineGlobals& globals, AVCodecContext* enc, const AVCodec* codec) {
   enc->thread_count = globals.threads.encoder_threads;
   AVDictionary* raw_options = nullptr;
   av_dict_set(&raw_options, "preset", "veryfast", 0);
@@ -100,8 +98,16 @@ int open_encoder(EngineGlobals& globals, StreamSlot& slot, av::CodecContextPtr e
     av_dict_set(&raw_options, "x264-params", x264_params.c_str(), 0);
   }
   const ThreadNameScope threads_name(enc->codec_type == AVMEDIA_TYPE_VIDEO ? kVideoEncoderThread : kSoundThread);
-  int ret = avcodec_open2(enc.get(), codec, &raw_options);
+  const int ret = avcodec_open2(enc, codec, &raw_options);
   av::DictionaryPtr options(raw_options);  // what the encoder did not take
+  return ret;
+}
+
+// The steps every encoder shares once its own parameters are set.
+int open_encoder(EngineGlobals& globals, StreamSlot& slot, av::CodecContextPtr enc,
+                 const AVCodec* codec, AVStream* out) {
+  if (globals.output_context->oformat->flags & AVFMT_GLOBALHEADER) enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  int ret = open_with_options(globals, enc.get(), codec);
   if (ret < 0) return ret;
   ret = avcodec_parameters_from_context(out->codecpar, enc.get());
   if (ret < 0) return ret;
@@ -154,6 +160,24 @@ int create_coded_stream(JobRecord& job, EngineGlobals& globals, unsigned index) 
   int ret = open_encoder(globals, slot, std::move(enc), codec, out);
   if (ret < 0) return ret;
   if (video && shown_rotation(job, globals.rotation_degrees) != 0) return write_rotation(out, globals.rotation_degrees);
+  return 0;
+}
+
+int open_chunk_encoder(JobRecord& job, EngineGlobals& globals, const AVCodecContext* like) {
+  StreamSlot& slot = globals.stream_slots[globals.video_stream_index];
+  const AVCodec* codec = like->codec;
+  av::CodecContextPtr enc(avcodec_alloc_context3(codec));
+  if (!enc) return AVERROR(ENOMEM);
+  set_video_encoder_params(enc.get(), slot.decoder.get(), globals.input_context->streams[globals.video_stream_index],
+                           codec, job, 0);
+  // The rate the file's encoder was given, whatever the chunk's own reading of the source.
+  enc->bit_rate = like->bit_rate;
+  enc->rc_max_rate = like->rc_max_rate;
+  enc->rc_buffer_size = like->rc_buffer_size;
+  enc->flags |= like->flags & AV_CODEC_FLAG_GLOBAL_HEADER;
+  const int ret = open_with_options(globals, enc.get(), codec);
+  if (ret < 0) return ret;
+  slot.encoder = std::move(enc);
   return 0;
 }
 

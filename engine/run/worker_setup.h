@@ -24,6 +24,11 @@ int open_decoder(EngineGlobals& globals, unsigned index);
 // as the default.
 int create_coded_stream(JobRecord& job, EngineGlobals& globals, unsigned index);
 
+// A chunk's video encoder, into the slot of globals' video stream (whose
+// decoder is open): the same settings and rate as like, the file's encoder,
+// with the threads of globals' plan.
+int open_chunk_encoder(JobRecord& job, EngineGlobals& globals, const AVCodecContext* like);
+
 // Makes the output context; the container follows the output name.
 int create_entry_output(JobRecord& job, EngineGlobals& globals, int entry);
 

@@ -1,0 +1,76 @@
+// Where a long file is cut and how its chunks share the processors.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/run/chunk_plan.h"
+#include "engine/run/thread_plan.h"
+
+namespace {
+
+using corvane::KeyFrame;
+
+std::vector<KeyFrame> every(double step, double end) {
+  std::vector<KeyFrame> keys;
+  for (double t = 0; t < end; t += step) keys.push_back(KeyFrame{t, true});
+  return keys;
+}
+
+TEST(ChunkCuts, ChunksOfAtLeastTheLengthAtKeyFramesWithALongEnoughLast) {
+  struct Case {
+    const char* name;
+    std::vector<KeyFrame> keys;
+    double end;
+    std::vector<size_t> cuts;
+  };
+  std::vector<KeyFrame> unsteady = every(2, 90);
+  unsteady[10].steady = false;  // the rate changes at 20 s: the cut waits for 22 s
+  const Case cases[] = {
+      {"every 2 s, 90 s", every(2, 90), 90, {10, 20, 30}},
+      {"a last chunk under 15 s joins the one before", every(2, 70), 70, {10, 20}},
+      {"key frames every 7 s", every(7, 90), 90, {3, 6, 9}},
+      {"too short for two chunks", every(2, 30), 30, {}},
+      {"one key frame", every(100, 90), 90, {}},
+      {"rate change at a cut", unsteady, 90, {11, 21, 31}},
+      {"no key frames", {}, 90, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(corvane::chunk_cuts(c.keys, c.end, 20), c.cuts);
+  }
+}
+
+TEST(ChunkThreads, ChunksOnlyWhereTheyKeepMoreProcessorsBusyWithinTheMemory) {
+  const int64_t p1080 = 1920 * 1080, p720 = 1280 * 720, p360 = 640 * 360, tiny = 160 * 90;
+  struct Case {
+    const char* name;
+    int cores;
+    int64_t source, target;
+    int chunks;
+    int workers;
+    int64_t memory = corvane::kChunkMemoryBytes;
+  };
+  const Case cases[] = {
+      {"few processors", 4, tiny, tiny, 10, 0},
+      {"one chunk", 15, tiny, tiny, 1, 0},
+      {"1080p to 720p: two chunks fit, too few to gain", 15, p1080, p720, 15, 0},
+      {"360p: every chunk side by side", 15, p360, p360, 6, 6},
+      {"small pictures: as many as processors", 15, tiny, tiny, 30, 15},
+      {"small pictures on 8", 8, tiny, tiny, 3, 3},
+      {"1080p with memory to spare: 20 chunks", 15, p1080, p720, 20, 12, 1200LL << 20},
+      {"1080p with memory to spare: 3 chunks are too few", 15, p1080, p720, 3, 0, 1200LL << 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const corvane::ChunkThreads plan = corvane::chunk_threads(c.cores, c.source, c.target, c.chunks, c.memory);
+    EXPECT_EQ(plan.workers, c.workers);
+    if (plan.workers == 0) continue;
+    // The chunks together use about the processors, no more.
+    const int threads = plan.workers * (plan.chunk.encoder_threads + plan.chunk.decoder_threads);
+    EXPECT_LE(plan.workers * plan.chunk.encoder_threads, c.cores);
+    EXPECT_GE(threads, c.cores * 3 / 4);
+    EXPECT_EQ(plan.chunk.sync_lookahead, 0);
+  }
+}
+
+}  // namespace
