@@ -43,7 +43,9 @@ class ChildConversion {
   bool file_ended() const { return file_ended_; }
   // The worker is alive and may take another file.
   bool reusable() const { return running() && file_ended_ && !killed_; }
-  // Lets the worker end (it reads no more files) and reaps it.
+  // Lets the worker end: it reads no more files and quits.
+  void let_go() { process_.end_lines(); }
+  // Lets the worker end and reaps it.
   void retire();
 
   bool running() const { return process_.running(); }

@@ -98,6 +98,8 @@ class ParallelBatch {
 
  private:
   void retire_idle_workers() {
+    // All told first, so that they end side by side.
+    for (auto& worker : idle_) worker->let_go();
     for (auto& worker : idle_) worker->retire();
     idle_.clear();
   }
