@@ -46,22 +46,13 @@ ChildStart conversion_start(const sigset_t& child_mask) {
 // parent lets them go on when it is continued.
 constexpr auto kParentLookPeriod = std::chrono::milliseconds(100);
 
-bool parent_stopped(pid_t parent) {
-  std::ifstream in("/proc/" + std::to_string(parent) + "/stat");
-  std::string stat;
-  std::getline(in, stat);
-  // The state follows the name, which may hold anything but ends with ')'.
-  const size_t name_end = stat.rfind(')');
-  return name_end != std::string::npos && name_end + 2 < stat.size() && stat[name_end + 2] == 'T';
-}
-
 void follow_parent_stops() {
   const pid_t parent = getppid();
   try {
     std::thread([parent] {
       for (;;) {
         std::this_thread::sleep_for(kParentLookPeriod);
-        if (parent_stopped(parent)) kill(getpid(), SIGSTOP);
+        if (process_stopped(parent)) kill(getpid(), SIGSTOP);
       }
     }).detach();
   } catch (const std::system_error&) {
@@ -172,8 +163,9 @@ bool ChildConversion::begin(const BatchEntry& entry, int file, int cores, const 
 void ChildConversion::retire() {
   process_.end_lines();
   if (!process_.running()) return;
-  // One stopped with this program still reads its end once it goes on.
-  process_.signal(SIGCONT);
+  // One stopped with this program still reads its end once it goes on. Only
+  // then: a signal to a worker on its way out can upset what runs at its exit.
+  if (process_.stopped()) process_.signal(SIGCONT);
   int wait_status = 0;
   process_.reap(wait_status);
 }

@@ -100,6 +100,15 @@ void set_up_child(const ChildStart& start, pid_t parent, int pipe_end, int lines
 
 }  // namespace
 
+bool process_stopped(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  std::getline(in, stat);
+  // The state follows the name, which may hold anything but ends with ')'.
+  const size_t name_end = stat.rfind(')');
+  return name_end != std::string::npos && name_end + 2 < stat.size() && stat[name_end + 2] == 'T';
+}
+
 int process_room() {
   rlimit limit{};
   if (getuid() == 0 || getrlimit(RLIMIT_NPROC, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return -1;

@@ -20,6 +20,9 @@
 
 namespace corvane::cli {
 
+// True when the process is stopped (by a signal), as /proc tells it.
+bool process_stopped(pid_t pid);
+
 // How many more processes and threads this user may start under its process
 // limit (RLIMIT_NPROC); -1 when it has none (or, as root, is not held to it).
 int process_room();
@@ -62,6 +65,9 @@ class ChildProcess {
   bool send_line(const std::string& line);
   // Closes the child's standard input: it reads its end.
   void end_lines();
+
+  // Stopped by a signal.
+  bool stopped() const { return running() && process_stopped(pid_); }
 
   // Sends number to the child, or to its group when it has one.
   void signal(int number) const;

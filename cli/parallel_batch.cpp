@@ -75,7 +75,7 @@ class ParallelBatch {
       if (terminal_stops.take_stop_request()) stop_batch(terminal_stops);
       if (terminal_stops.take_continued()) resume_until_ = Clock::now() + kResumeRepeat;
       if (Clock::now() < resume_until_)
-        for (Running& r : running_) r.child->resume();
+        for_each_worker([](ChildConversion& worker) { worker.resume(); });
       if (interrupted() && !passed_on_) pass_on_interrupt();
       while (!interrupted() && may_begin() && begin_next(held.open_mask())) {
       }
@@ -97,6 +97,13 @@ class ParallelBatch {
   }
 
  private:
+  // Running and idle ones: an idle worker stops itself with this program too.
+  template <typename Action>
+  void for_each_worker(Action action) {
+    for (Running& r : running_) action(*r.child);
+    for (auto& worker : idle_) action(*worker);
+  }
+
   void retire_idle_workers() {
     // All told first, so that they end side by side.
     for (auto& worker : idle_) worker->let_go();
@@ -123,9 +130,9 @@ class ParallelBatch {
   // Ctrl-Z: the children, in groups of their own, stop with this program
   // and go on with it.
   void stop_batch(TerminalStopsTaken& terminal_stops) {
-    for (Running& r : running_) r.child->pause();
+    for_each_worker([](ChildConversion& worker) { worker.pause(); });
     terminal_stops.stop_self();
-    for (Running& r : running_) r.child->resume();
+    for_each_worker([](ChildConversion& worker) { worker.resume(); });
     resume_until_ = Clock::now() + kResumeRepeat;
   }
 

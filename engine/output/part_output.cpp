@@ -453,6 +453,9 @@ void remove_finished_part() {
 
 void close_part_output(AVFormatContext* output) {
   Part& part = g_part;
+  // Nothing open: left untouched, as the probe's threads, which pass here
+  // side by side, need.
+  if (part.fd < 0 && part.folder_fd < 0 && !part.pb && !part.active) return;
   if (output && output->pb == part.pb) output->pb = nullptr;
   // A part that did not end in its plain file nor was stopped has failed: it goes.
   if (part.fd >= 0 && part.active) ::unlinkat(part.folder_fd, part.name.c_str(), 0);
