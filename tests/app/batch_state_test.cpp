@@ -394,7 +394,8 @@ class BatchStateTest : public corvane::test::BatchWindowTest {
       {
         CVelmoraDlg third;
         third.show();
-        QTest::qWait(300);
+        // Asked once the window is up; slower under the sanitizers.
+        (void)QTest::qWaitFor([&] { return !closer.asked().empty(); }, 10000);
         offered_copy = static_cast<int>(closer.asked().size());
         third.close();
       }
