@@ -401,10 +401,15 @@ TEST_F(CliConversion, SideBySideChildrenShowTheirFileAndTheirThreadsTheirStage) 
     for (const pid_t pid : children_of(cli.pid())) {
       const std::string child = std::to_string(pid);
       std::error_code ec;
-      for (const auto& task : fs::directory_iterator("/proc/" + child + "/task", ec)) {
-        std::ifstream comm(task.path() / "comm");
-        std::string name;
-        if (std::getline(comm, name)) threads_of[trimmed(read_bytes("/proc/" + child + "/comm"))].insert(name);
+      // A thread or a process that ends while it is read is passed over
+      // (the library throws on such a read).
+      try {
+        for (const auto& task : fs::directory_iterator("/proc/" + child + "/task", ec)) {
+          std::ifstream comm(task.path() / "comm");
+          std::string name;
+          if (std::getline(comm, name)) threads_of[trimmed(read_bytes("/proc/" + child + "/comm"))].insert(name);
+        }
+      } catch (const std::ios_base::failure&) {
       }
     }
     for (const std::string file : {"file 1", "file 2"}) {

@@ -174,11 +174,8 @@ TEST_F(CliFaults, AStopToTheParentAloneEndsItsProbeProcess) {
   RunningProgram cli(cli_path(), args);
   pid_t probe = -1;
   const bool caught = cli.wait_until([&] {
-    for (const pid_t child : children_of(cli.pid())) {
-      std::ifstream comm("/proc/" + std::to_string(child) + "/comm");
-      std::string name;
-      if (std::getline(comm, name) && name == "probe") probe = child;
-    }
+    for (const pid_t child : children_of(cli.pid()))
+      if (process_name(child) == "probe") probe = child;
     return probe > 0;
   });
   if (!caught) {

@@ -111,11 +111,8 @@ TEST_F(CliSideBySide, WorkersTakeFileAfterFileEachAsALoneRunWould) {
   // ("file 3"); the probing process and a sanitizer's helpers do not.
   std::set<pid_t> seen;
   while (!cli.has_ended()) {
-    for (const pid_t child : children_of(cli.pid())) {
-      std::ifstream comm("/proc/" + std::to_string(child) + "/comm");
-      std::string name;
-      if (std::getline(comm, name) && name.rfind("file ", 0) == 0) seen.insert(child);
-    }
+    for (const pid_t child : children_of(cli.pid()))
+      if (process_name(child).rfind("file ", 0) == 0) seen.insert(child);
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   const ProgramResult result = cli.wait();

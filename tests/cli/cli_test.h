@@ -75,6 +75,19 @@ inline std::vector<pid_t> children_of(pid_t pid) {
 
 inline bool process_exists(pid_t pid) { return ::kill(pid, 0) == 0; }
 
+// The process's name, empty once it has gone (a read of one that ends
+// meanwhile throws in the library: taken as gone).
+inline std::string process_name(pid_t pid) {
+  try {
+    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    return name;
+  } catch (const std::ios_base::failure&) {
+    return {};
+  }
+}
+
 inline std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
