@@ -15,6 +15,7 @@ source "$(dirname "$0")/install_support.sh"
 server=
 cleanup() {
   for process in $server $bus; do kill "$process" 2>/dev/null || true; done
+  [ -z "$server" ] || wait "$server" 2>/dev/null || true
   chmod -R u+w "$work"
   rm -rf "$work"
 }
@@ -86,22 +87,42 @@ streams=$(ffprobe -v error -show_entries stream=codec_name -of csv=p=0 "$output"
 awk -v d="$duration" 'BEGIN { exit !(d > 1.9 && d < 2.1) }' || fail "output lasts $duration s, the clip 2 s"
 
 # ---- the installed corvane, on a display of its own ----
-exec 3>"$work/display"
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 2>"$work/xvfb.log" &
-server=$!
-exec 3>&-
-wait_while_running "$server" 60 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=:$(cat "$work/display")
+# Xvfb picks a free display and says which once it is ready; the display is
+# then checked to take a client. A server that ends before it does, or a
+# window program that still cannot reach it, gets a new server, twice at most.
+start_display() {
+  : >"$work/display"
+  exec 3>"$work/display"
+  Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 2>"$work/xvfb.log" &
+  server=$!
+  exec 3>&-
+  wait_while_running "$server" 60 test -s "$work/display" || return 1
+  export DISPLAY=:$(head -n 1 "$work/display")
+  wait_while_running "$server" 30 xdotool getdisplaygeometry >/dev/null 2>&1
+}
+stop_display() {
+  [ -z "$server" ] || { kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; }
+  server=
+}
 unset QT_QPA_PLATFORM
 start_session_bus
 
-"$prefix/bin/corvane" --verbose "$clip" >"$work/corvane.log" 2>&1 &
-program=$!
 # The caption is the language file's name and version: it shows once the texts are read.
 caption=$(sed -n 's/^name=//p' "$prefix/share/corvane/languages/Chinese.ini")
 window_shown() { xdotool search --name "^$caption " >/dev/null 2>&1; }
-wait_while_running "$program" 120 window_shown ||
-  { kill "$program" 2>/dev/null || true; fail "no window captioned '$caption ...': $(cat "$work/corvane.log")"; }
+for attempt in 1 2 3; do
+  start_display || { stop_display; continue; }
+  "$prefix/bin/corvane" --verbose "$clip" >"$work/corvane.log" 2>&1 &
+  program=$!
+  wait_while_running "$program" 120 window_shown && break
+  kill "$program" 2>/dev/null || true
+  wait "$program" 2>/dev/null || true
+  grep -q "could not connect to display" "$work/corvane.log" && [ "$attempt" -lt 3 ] ||
+    fail "no window captioned '$caption ...': $(cat "$work/corvane.log") (Xvfb: $(cat "$work/xvfb.log"))"
+  echo "display $DISPLAY refused the window program; a new one (Xvfb: $(cat "$work/xvfb.log"))" >&2
+  stop_display
+done
+[ -n "$server" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 # The file on the command line is probed once the window is up; with
 # --verbose the probe writes the file's streams to the log.
 probe_line="/$(basename "$clip")':"
