@@ -6,6 +6,7 @@
 #include "engine/input/local_file.h"
 #include "engine/input/read_duration.h"
 #include "engine/input/source_rate.h"
+#include "engine/input/stream_decoder.h"
 #include "engine/input/stream_rules.h"
 #include "engine/run/engine_globals.h"
 
@@ -52,31 +53,21 @@ void clear_probe_fields(JobRecord& job) {
 // Opens stream i's decoder into its slot: 0, or why it cannot be decoded
 // (AVERROR_DECODER_NOT_FOUND when there is no decoder for it).
 int open_probe_decoder(EngineGlobals& globals, unsigned i) {
-  AVFormatContext* input = globals.input_context.get();
-  AVStream* stream = input->streams[i];
-  const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
-  if (!codec) return AVERROR_DECODER_NOT_FOUND;
-  av::CodecContextPtr dec(avcodec_alloc_context3(codec));
-  if (!dec) return AVERROR(ENOMEM);
-  int ret = avcodec_parameters_to_context(dec.get(), stream->codecpar);
-  if (ret < 0) return ret;
+  StreamDecoder made = stream_decoder(globals.input_context.get(), globals.input_context->streams[i]);
+  if (made.error < 0) return made.error;
+  AVCodecContext* dec = made.context.get();
   if (dec->codec_type == AVMEDIA_TYPE_VIDEO || dec->codec_type == AVMEDIA_TYPE_AUDIO) {
-    if (dec->codec_type == AVMEDIA_TYPE_VIDEO) dec->framerate = av_guess_frame_rate(input, stream, nullptr);
-    ret = avcodec_open2(dec.get(), codec, nullptr);
+    const int ret = avcodec_open2(dec, made.codec, nullptr);
     if (ret < 0) return ret;
   }
-  globals.stream_slots[i].decoder = std::move(dec);
+  globals.stream_slots[i].decoder = std::move(made.context);
   return 0;
 }
 
 // Whether a text subtitle's decoder opens, as a conversion opens it: 0, or why not.
 int check_subtitle_decoder(const AVStream* stream) {
-  const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
-  if (!codec) return AVERROR_DECODER_NOT_FOUND;
-  av::CodecContextPtr dec(avcodec_alloc_context3(codec));
-  if (!dec) return AVERROR(ENOMEM);
-  const int ret = avcodec_parameters_to_context(dec.get(), stream->codecpar);
-  return ret < 0 ? ret : avcodec_open2(dec.get(), codec, nullptr);
+  StreamDecoder made = stream_decoder(nullptr, stream);
+  return made.error < 0 ? made.error : avcodec_open2(made.context.get(), made.codec, nullptr);
 }
 
 // Why a decoder could not be opened.

@@ -2,6 +2,7 @@
 
 #include "engine/input/decode_packet.h"
 #include "engine/input/local_file.h"
+#include "engine/input/stream_decoder.h"
 #include "engine/picture/picture_colour.h"
 
 namespace corvane {
@@ -14,14 +15,11 @@ constexpr int kMostPackets = 4096;
 
 // The stream's own decoder, on one thread: one picture is all it decodes.
 av::CodecContextPtr open_own_decoder(const AVStream* stream) {
-  const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
-  if (!codec) return nullptr;
-  av::CodecContextPtr dec(avcodec_alloc_context3(codec));
-  if (!dec || avcodec_parameters_to_context(dec.get(), stream->codecpar) < 0) return nullptr;
-  dec->pkt_timebase = stream->time_base;
-  dec->thread_count = 1;
-  if (avcodec_open2(dec.get(), codec, nullptr) < 0) return nullptr;
-  return dec;
+  StreamDecoder made = stream_decoder(nullptr, stream);
+  if (made.error < 0) return nullptr;
+  made.context->thread_count = 1;
+  if (avcodec_open2(made.context.get(), made.codec, nullptr) < 0) return nullptr;
+  return std::move(made.context);
 }
 
 // The first picture's colour tags over the stream's; false when none decodes.

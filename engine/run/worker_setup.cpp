@@ -6,6 +6,7 @@
 
 #include "engine/input/local_file.h"
 #include "engine/input/source_rate.h"
+#include "engine/input/stream_decoder.h"
 #include "engine/input/stream_rules.h"
 #include "engine/output/encoder_params.h"
 #include "engine/output/file_date.h"
@@ -27,21 +28,13 @@
 namespace corvane {
 
 int open_decoder(EngineGlobals& globals, unsigned index) {
-  AVFormatContext* input = globals.input_context.get();
-  AVStream* stream = input->streams[index];
-  const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
-  if (!codec) return AVERROR_DECODER_NOT_FOUND;
-  av::CodecContextPtr dec(avcodec_alloc_context3(codec));
-  if (!dec) return AVERROR(ENOMEM);
-  int ret = avcodec_parameters_to_context(dec.get(), stream->codecpar);
-  if (ret < 0) return ret;
-  dec->pkt_timebase = stream->time_base;
-  if (dec->codec_type == AVMEDIA_TYPE_VIDEO) dec->framerate = av_guess_frame_rate(input, stream, nullptr);
-  dec->thread_count = globals.threads.decoder_threads;  // decoding stays exact
+  StreamDecoder made = stream_decoder(globals.input_context.get(), globals.input_context->streams[index]);
+  if (made.error < 0) return made.error;
+  made.context->thread_count = globals.threads.decoder_threads;  // decoding stays exact
   const ThreadNameScope threads_name(kDecoderThread);
-  ret = avcodec_open2(dec.get(), codec, nullptr);
+  const int ret = avcodec_open2(made.context.get(), made.codec, nullptr);
   if (ret < 0) return ret;
-  globals.stream_slots[index].decoder = std::move(dec);
+  globals.stream_slots[index].decoder = std::move(made.context);
   return 0;
 }
 
