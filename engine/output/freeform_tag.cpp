@@ -25,8 +25,6 @@ constexpr size_t kFullBoxHead = kBoxHead + 4;  // with version and flags
 // The user data read back at most: a movie's own texts and tags.
 constexpr uint64_t kLongestUserData = 1 << 20;
 
-uint64_t read_be64(const unsigned char* at) { return (uint64_t{read_be32(at)} << 32) | read_be32(at + 4); }
-
 // A box: its size and type, the 32-bit words that open its body (a full
 // box's version and flags; a data box's type and locale), then bytes.
 void append_box(std::vector<unsigned char>& into, const char* type, std::initializer_list<uint32_t> words,
@@ -55,52 +53,10 @@ size_t find_child(const std::vector<unsigned char>& boxes, size_t begin, size_t 
   return end;
 }
 
-// One box header read from fd at offset: its type, where its body starts and its whole size.
-struct BoxHead {
-  char type[4]{};
-  uint64_t at = 0;
-  uint64_t body = 0;
-  uint64_t size = 0;
-  uint64_t end() const { return at + size; }
-  uint64_t body_size() const { return at + size - body; }
-};
-
-bool read_at(int fd, uint64_t offset, unsigned char* into, size_t length) {
-  size_t done = 0;
-  while (done < length) {
-    const ssize_t got = ::pread(fd, into + done, length - done, static_cast<off_t>(offset + done));
-    if (got <= 0) return false;
-    done += static_cast<size_t>(got);
-  }
-  return true;
-}
-
-// The box at offset, which must end by end (the file's or its parent's).
-std::optional<BoxHead> read_box_head(int fd, uint64_t offset, uint64_t end) {
-  unsigned char head[16];
-  if (end - offset < kBoxHead || !read_at(fd, offset, head, kBoxHead)) return std::nullopt;
-  BoxHead box;
-  box.at = offset;
-  std::memcpy(box.type, head + 4, 4);
-  box.size = read_be32(head);
-  box.body = offset + kBoxHead;
-  if (box.size == 1) {  // a 64-bit size follows
-    if (end - offset < 16 || !read_at(fd, offset + kBoxHead, head + kBoxHead, 8)) return std::nullopt;
-    box.size = read_be64(head + kBoxHead);
-    box.body += 8;
-  } else if (box.size == 0) {  // up to the end
-    box.size = end - offset;
-  }
-  if (box.size < box.body - offset || box.size > end - offset) return std::nullopt;
-  return box;
-}
-
-bool has_type(const BoxHead& box, const char* type) { return std::memcmp(box.type, type, 4) == 0; }
-
 // The movie's length from its header's body.
 std::optional<double> movie_seconds(int fd, const BoxHead& mvhd) {
   unsigned char body[32];
-  if (mvhd.body_size() < sizeof body || !read_at(fd, mvhd.body, body, sizeof body)) return std::nullopt;
+  if (mvhd.body_size() < sizeof body || !read_exactly(fd, mvhd.body, body, sizeof body)) return std::nullopt;
   uint32_t scale = 0;
   uint64_t duration = 0;
   if (body[0] == 1) {
@@ -209,7 +165,7 @@ Mp4Summary read_mp4_summary(const std::string& path, const std::string& tag_name
     if (has_type(*box, "mvhd")) seconds = movie_seconds(file.fd, *box);
     if (has_type(*box, "udta") && box->body_size() <= kLongestUserData) {
       std::vector<unsigned char> udta(static_cast<size_t>(box->body_size()));
-      if (read_at(file.fd, box->body, udta.data(), udta.size())) summary.tag = find_tag(udta, tag_name);
+      if (read_exactly(file.fd, box->body, udta.data(), udta.size())) summary.tag = find_tag(udta, tag_name);
     }
     at += box->size;
   }

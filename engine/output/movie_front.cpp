@@ -19,30 +19,6 @@ namespace {
 
 constexpr size_t kShiftChunk = 4 << 20;
 
-bool read_exactly(int fd, uint64_t at, unsigned char* into, size_t size) {
-  while (size > 0) {
-    const ssize_t got = ::pread(fd, into, size, static_cast<off_t>(at));
-    if (got <= 0) return false;
-    into += got;
-    size -= static_cast<size_t>(got);
-    at += static_cast<uint64_t>(got);
-  }
-  return true;
-}
-
-bool write_exactly(int fd, uint64_t at, const unsigned char* from, size_t size) {
-  while (size > 0) {
-    const ssize_t put = ::pwrite(fd, from, size, static_cast<off_t>(at));
-    if (put <= 0) return false;
-    from += put;
-    size -= static_cast<size_t>(put);
-    at += static_cast<uint64_t>(put);
-  }
-  return true;
-}
-
-uint64_t read_be64(const unsigned char* at) { return uint64_t{read_be32(at)} << 32 | read_be32(at + 4); }
-
 // Adds delta to the chunk offsets in the boxes of [at, end): into the
 // containers down to the sample tables. False when one would not fit.
 bool shift_offsets(unsigned char* at, unsigned char* end, uint64_t delta) {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "engine/output/mp4_boxes.h"
 #include "engine/output/output_claim.h"
 
 extern "C" {
@@ -21,7 +22,6 @@ namespace {
 
 constexpr char kHeadMagic[] = "corvane-part 1\n";
 constexpr char kSealMagic[] = "corvane-seal 1\n";
-constexpr size_t kBoxHead = 8;
 constexpr uint64_t kLongestTextBox = 1 << 20;
 constexpr size_t kCrcChunk = 1 << 20;
 
@@ -43,58 +43,23 @@ uint64_t name_hash(const std::string& a, const std::string& b) {
 
 std::vector<unsigned char> free_box(const std::string& text) {
   std::vector<unsigned char> box(kBoxHead + text.size());
-  const uint32_t size = static_cast<uint32_t>(box.size());
-  box[0] = static_cast<unsigned char>(size >> 24);
-  box[1] = static_cast<unsigned char>(size >> 16);
-  box[2] = static_cast<unsigned char>(size >> 8);
-  box[3] = static_cast<unsigned char>(size);
-  box[4] = 'f';
-  box[5] = 'r';
-  box[6] = 'e';
-  box[7] = 'e';
+  write_be32(box.data(), static_cast<uint32_t>(box.size()));
+  std::copy_n("free", 4, box.begin() + 4);
   std::copy(text.begin(), text.end(), box.begin() + kBoxHead);
   return box;
 }
 
-bool read_at(int fd, uint64_t at, void* into, size_t size) {
-  auto* bytes = static_cast<unsigned char*>(into);
-  while (size > 0) {
-    const ssize_t got = ::pread(fd, bytes, size, static_cast<off_t>(at));
-    if (got <= 0) return false;
-    bytes += got;
-    size -= static_cast<size_t>(got);
-    at += static_cast<uint64_t>(got);
-  }
-  return true;
+// A box we wrote: a plain size, and a text no longer than we write.
+std::optional<BoxHead> read_our_box(int fd, uint64_t at, uint64_t file_size) {
+  const std::optional<BoxHead> box = read_box_head(fd, at, file_size);
+  if (!box || box->to_end) return std::nullopt;
+  return box;
 }
 
-uint64_t be(const unsigned char* at, int bytes) {
-  uint64_t value = 0;
-  for (int i = 0; i < bytes; ++i) value = value << 8 | at[i];
-  return value;
-}
-
-// A box at `at` of a file of file_size bytes: its type and whole size; false
-// when its head or body runs past the end.
-bool read_box(int fd, uint64_t at, uint64_t file_size, char type[5], uint64_t& size, uint64_t& head) {
-  unsigned char bytes[16];
-  if (at + kBoxHead > file_size || !read_at(fd, at, bytes, kBoxHead)) return false;
-  size = be(bytes, 4);
-  head = kBoxHead;
-  if (size == 1) {
-    if (at + 16 > file_size || !read_at(fd, at + kBoxHead, bytes + kBoxHead, 8)) return false;
-    size = be(bytes + kBoxHead, 8);
-    head = 16;
-  }
-  for (int i = 0; i < 4; ++i) type[i] = static_cast<char>(bytes[4 + i]);
-  type[4] = '\0';
-  return size >= head && size <= file_size - at;
-}
-
-bool read_text_box(int fd, uint64_t at, uint64_t size, uint64_t head, std::string& text) {
-  if (size - head > kLongestTextBox) return false;
-  text.resize(size - head);
-  return read_at(fd, at + head, text.data(), text.size());
+bool read_text_box(int fd, const BoxHead& box, std::string& text) {
+  if (box.body_size() > kLongestTextBox) return false;
+  text.resize(box.body_size());
+  return read_exactly(fd, box.body, text.data(), text.size());
 }
 
 uint32_t crc_of(int fd, uint64_t from, uint64_t to, bool& ok) {
@@ -104,7 +69,7 @@ uint32_t crc_of(int fd, uint64_t from, uint64_t to, bool& ok) {
   ok = true;
   for (uint64_t at = from; at < to;) {
     const size_t size = static_cast<size_t>(std::min<uint64_t>(kCrcChunk, to - at));
-    if (!read_at(fd, at, buffer.data(), size)) {
+    if (!read_exactly(fd, at, buffer.data(), size)) {
       ok = false;
       return 0;
     }
@@ -233,27 +198,25 @@ PartScan scan_part(int fd) {
   const off_t size_at = ::lseek(fd, 0, SEEK_END);
   if (size_at <= 0) return scan;
   const uint64_t file_size = static_cast<uint64_t>(size_at);
-  char type[5];
-  uint64_t size = 0, head = 0;
   std::string text;
-  if (!read_box(fd, 0, file_size, type, size, head) || std::string(type) != "free" ||
-      !read_text_box(fd, 0, size, head, text) || !parse_head(text, scan.identity)) {
+  const std::optional<BoxHead> first = read_our_box(fd, 0, file_size);
+  if (!first || !has_type(*first, "free") || !read_text_box(fd, *first, text) || !parse_head(text, scan.identity)) {
     return scan;
   }
   scan.has_head = true;
-  scan.head_end = size;
-  uint64_t region = size;  // where the bytes the next seal covers begin
-  for (uint64_t at = size; read_box(fd, at, file_size, type, size, head); at += size) {
-    if (std::string(type) != "free" || !read_text_box(fd, at, size, head, text) || text.rfind(kSealMagic, 0) != 0) {
-      continue;
-    }
+  scan.head_end = first->size;
+  uint64_t region = first->size;  // where the bytes the next seal covers begin
+  for (std::optional<BoxHead> box = read_our_box(fd, region, file_size); box;
+       box = read_our_box(fd, box->end(), file_size)) {
+    const uint64_t at = box->at;
+    if (!has_type(*box, "free") || !read_text_box(fd, *box, text) || text.rfind(kSealMagic, 0) != 0) continue;
     PartSeal seal;
     bool read = false;
     if (!parse_seal(text, seal) || seal.bytes != at - region || crc_of(fd, region, at, read) != seal.crc || !read)
       break;
-    scan.kept_end = at + size;
+    scan.kept_end = box->end();
     scan.last_seal = seal;
-    region = at + size;
+    region = box->end();
   }
   return scan;
 }

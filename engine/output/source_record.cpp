@@ -18,6 +18,7 @@ extern "C" {
 }
 
 #include "engine/output/freeform_tag.h"
+#include "engine/output/mp4_boxes.h"
 
 namespace corvane {
 namespace {
@@ -30,16 +31,6 @@ struct Murmur3Deleter {
   void operator()(AVMurMur3* hash) const { av_free(hash); }
 };
 
-bool read_at(int fd, uint64_t offset, std::vector<uint8_t>& into) {
-  size_t done = 0;
-  while (done < into.size()) {
-    const ssize_t got = ::pread(fd, into.data() + done, into.size() - done, static_cast<off_t>(offset + done));
-    if (got <= 0) return false;
-    done += static_cast<size_t>(got);
-  }
-  return true;
-}
-
 // MurmurHash3 (x64, 128 bits, FFmpeg's) of the first and the last MiB (the
 // whole of a smaller file), as hexadecimal. Stable: a fixed algorithm and
 // seed, the same on every machine; quick: far quicker than the disk.
@@ -48,12 +39,12 @@ std::optional<std::string> head_and_tail_hash(int fd, uint64_t size) {
   if (!hash) return std::nullopt;
   av_murmur3_init(hash.get());
   std::vector<uint8_t> part(static_cast<size_t>(std::min<uint64_t>(size, kHashedPart)));
-  if (!read_at(fd, 0, part)) return std::nullopt;
+  if (!read_exactly(fd, 0, part.data(), part.size())) return std::nullopt;
   av_murmur3_update(hash.get(), part.data(), part.size());
   if (size > kHashedPart) {
     const uint64_t tail_at = std::max<uint64_t>(kHashedPart, size - kHashedPart);
     part.resize(static_cast<size_t>(size - tail_at));
-    if (!read_at(fd, tail_at, part)) return std::nullopt;
+    if (!read_exactly(fd, tail_at, part.data(), part.size())) return std::nullopt;
     av_murmur3_update(hash.get(), part.data(), part.size());
   }
   uint8_t digest[16];
