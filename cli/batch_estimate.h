@@ -1,0 +1,21 @@
+#pragma once
+// What a file converted side by side in a batch may take before it begins:
+// its threads, against the user's process limit, and its memory, against the
+// batch's budget, whether it is converted whole or cut into chunks.
+#include <cstdint>
+
+#include "cli/options.h"
+#include "engine/run/memory_estimate.h"
+
+namespace corvane::cli {
+
+struct ChildNeed {
+  int threads = 0;
+  int64_t memory = 0;
+};
+
+// The most the conversion of a file of duration_seconds whose picture is
+// picture may take under options, planned for cores processors.
+ChildNeed child_need(const PictureSize& picture, double duration_seconds, const CliOptions& options, int cores);
+
+}  // namespace corvane::cli
