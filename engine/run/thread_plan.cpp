@@ -153,7 +153,8 @@ int chunks_threads(const ChunkThreads& plan) {
 }
 
 int64_t chunks_bytes(const ChunkThreads& plan, int64_t source_pixels, int64_t target_pixels) {
-  return plan.workers * chunk_bytes(std::max<int64_t>(source_pixels, 1), std::max<int64_t>(target_pixels, 1), plan.chunk);
+  return plan.workers *
+         chunk_bytes(std::max<int64_t>(source_pixels, 1), std::max<int64_t>(target_pixels, 1), plan.chunk);
 }
 
 int batch_share(int machine, int free, int slots, int files_left, bool some_ended) {

@@ -6,7 +6,6 @@
 #include <sys/file.h>
 
 #include <fcntl.h>
-#include <sched.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -360,12 +359,33 @@ TEST_F(CliSideBySide, OutOfMemorySaysSo) {
 // 20 + (3n mod 201), key frames every 2 s, and a steady 440 Hz tone.
 bool make_counted_clip(const std::string& path, int seconds) {
   const std::string length = std::to_string(seconds);
-  return run_program("ffmpeg", {"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+  return run_program("ffmpeg", {"-nostdin",
+                                "-v",
+                                "error",
+                                "-y",
+                                "-f",
+                                "lavfi",
+                                "-i",
                                 "color=c=black:size=160x90:rate=30:duration=" + length +
                                     ",format=yuv420p,geq=lum='20+mod(3*N\\,201)':cb=128:cr=128",
-                                "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=" + length, "-ac",
-                                "2", "-c:v", "libx264", "-preset", "veryfast", "-g", "60", "-sc_threshold", "0", "-c:a",
-                                "aac", "-shortest", path})
+                                "-f",
+                                "lavfi",
+                                "-i",
+                                "sine=frequency=440:sample_rate=48000:duration=" + length,
+                                "-ac",
+                                "2",
+                                "-c:v",
+                                "libx264",
+                                "-preset",
+                                "veryfast",
+                                "-g",
+                                "60",
+                                "-sc_threshold",
+                                "0",
+                                "-c:a",
+                                "aac",
+                                "-shortest",
+                                path})
              .exit_code == 0;
 }
 
@@ -411,20 +431,6 @@ std::string sound_digest(const std::string& path) {
       .out;
 }
 
-// The first count processors this process may run on, as taskset's list; empty when it has fewer.
-std::string first_processors(int count) {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (::sched_getaffinity(0, sizeof set, &set) != 0) return {};
-  std::string list;
-  for (int cpu = 0; cpu < CPU_SETSIZE && count > 0; ++cpu) {
-    if (!CPU_ISSET(cpu, &set)) continue;
-    list += (list.empty() ? "" : ",") + std::to_string(cpu);
-    --count;
-  }
-  return count == 0 ? list : std::string();
-}
-
 // Two long files on four processors: each gets two, and is cut into two
 // one-thread chunks. Every picture comes once and in order, with the timing
 // and the sound of the file converted whole on its own.
@@ -436,8 +442,8 @@ TEST_F(CliSideBySide, LongFilesWithFewProcessorsEachAreCutIntoChunksThatShareThe
   const std::string source = in("long.mp4");
   ASSERT_TRUE(make_counted_clip(source, kSeconds));
   const std::string a = copy_of(source, "a.mp4"), b = copy_of(source, "b.mp4");
-  const ProgramResult batch = run_program("/usr/bin/taskset", {"-c", processors, cli_path(), "--video-bitrate", "500", "-o",
-                                                               out_dir().string(), a, b});
+  const ProgramResult batch = run_program(
+      "/usr/bin/taskset", {"-c", processors, cli_path(), "--video-bitrate", "500", "-o", out_dir().string(), a, b});
   ASSERT_EQ(batch.exit_code, 0) << batch.err;
   const fs::path lone_dir = dir_ / "lone";
   fs::create_directories(lone_dir);
