@@ -37,9 +37,9 @@ constexpr int kChunkReadingBusyTenths = 5;
 // At least one chunk side by side for every four processors.
 constexpr int kFewestChunksShare = 4;
 // Below kChunkedFrom, a file cut into as many one-thread chunks as it has
-// processors spends less than one encoder and decoder of as many threads
-// (9.8 against 10.9 processor-seconds for a 60-s 720p file on 2; 2 files
-// side by side on 15 processors, 73 against 79 for 8 of them).
+// processors spends less than one encoder and decoder of as many threads:
+// 9.8 against 10.9 processor-seconds for a 60-s 720p file to 360p on 2
+// processors, some 5 % less for 8 such files side by side on 15.
 constexpr int kFewChunkedFrom = 2;
 // A chunk's pictures, measured at 1080p to 720p (about 95 MiB a chunk with
 // one thread each, some 10 MiB more for each further thread): the decoder's
@@ -144,12 +144,12 @@ ChunkThreads chunk_threads(int cores, int64_t source_pixels, int64_t target_pixe
 }
 
 int chunks_threads(const ChunkThreads& plan) {
-  // Each chunk's own thread, its decoder's frame threads and its encoder's
-  // with their lookahead, where it has more than one.
+  // Each chunk's reading thread and its encoding stage, its decoder's frame
+  // threads and its encoder's with their lookahead, where it has more than one.
   const ThreadPlan& chunk = plan.chunk;
   const int decoder = chunk.decoder_threads > 1 ? chunk.decoder_threads : 0;
   const int encoder = chunk.encoder_threads > 1 ? chunk.encoder_threads + 1 : 0;
-  return plan.workers * (1 + decoder + encoder);
+  return plan.workers * (2 + decoder + encoder);
 }
 
 int64_t chunks_bytes(const ChunkThreads& plan, int64_t source_pixels, int64_t target_pixels) {

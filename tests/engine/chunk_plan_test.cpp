@@ -88,8 +88,8 @@ TEST(PossibleChunks, LongFilesCountTheirChunksBeforeTheyOpen) {
   ASSERT_EQ(two.workers, 2);
   EXPECT_EQ(two.chunk.encoder_threads, 1);
   EXPECT_EQ(two.chunk.decoder_threads, 1);
-  // Each chunk is a thread of its own, with no frame threads.
-  EXPECT_EQ(corvane::chunks_threads(two), 2);
+  // Each chunk reads on one thread and encodes on another, with no frame threads.
+  EXPECT_EQ(corvane::chunks_threads(two), 4);
   // Each holds pictures of both sizes: a few MiB at 720p to 360p, more when the source is larger.
   const int64_t bytes = corvane::chunks_bytes(two, p720, p360);
   EXPECT_GT(bytes, 2 * 10LL << 20);
@@ -99,7 +99,7 @@ TEST(PossibleChunks, LongFilesCountTheirChunksBeforeTheyOpen) {
   corvane::ChunkThreads wide{3, corvane::ThreadPlan{}};
   wide.chunk.decoder_threads = 2;
   wide.chunk.encoder_threads = 3;
-  EXPECT_EQ(corvane::chunks_threads(wide), 3 * (1 + 2 + 4));
+  EXPECT_EQ(corvane::chunks_threads(wide), 3 * (2 + 2 + 4));
 }
 
 }  // namespace
