@@ -6,8 +6,10 @@
 
 namespace corvane::cli {
 
-ChildNeed child_need(const PictureSize& picture, double duration_seconds, const CliOptions& options, int cores) {
+ChildNeed child_need(const PictureSize& picture, double duration_seconds, const CliOptions& options, int cores,
+                     bool whole) {
   ChildNeed need{conversion_threads(conversion_thread_plan(cores)), conversion_memory(picture, options, cores)};
+  if (whole) return need;
   const int64_t source = static_cast<int64_t>(picture.width) * picture.height;
   const int64_t sized = static_cast<int64_t>(options.video_width) * options.video_height;
   const int64_t target = options.keep_source_size || sized <= 0 ? source : sized;

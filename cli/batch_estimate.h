@@ -15,7 +15,9 @@ struct ChildNeed {
 };
 
 // The most the conversion of a file of duration_seconds whose picture is
-// picture may take under options, planned for cores processors.
-ChildNeed child_need(const PictureSize& picture, double duration_seconds, const CliOptions& options, int cores);
+// picture may take under options, planned for cores processors; whole: it
+// is never cut (a resumable part is converted whole).
+ChildNeed child_need(const PictureSize& picture, double duration_seconds, const CliOptions& options, int cores,
+                     bool whole);
 
 }  // namespace corvane::cli

@@ -169,7 +169,8 @@ class ParallelBatch {
     // Under a process limit, a child's threads must fit in what is left of
     // it: with fewer of them when it begins alone. Its chunks count too.
     const double seconds = batch_[entry].duration_seconds;
-    ChildNeed need = child_need(pictures_[entry], seconds, options_, cores);
+    const bool whole = state_.keeper != nullptr;  // each file into its resumable part
+    ChildNeed need = child_need(pictures_[entry], seconds, options_, cores, whole);
     if (process_room_ >= 0) {
       int planned = 0;
       for (const Running& r : running_) planned += r.threads;
@@ -180,14 +181,14 @@ class ParallelBatch {
           return false;
         }
         cores = 1;
-        need = child_need(pictures_[entry], seconds, options_, cores);
+        need = child_need(pictures_[entry], seconds, options_, cores, whole);
       }
     }
     // Alone, a file whose chunks would not fit is converted whole, on one thread.
     if (running_.empty() && budget_ >= 0 && need.memory > budget_ && cores > 1 &&
         conversion_memory(pictures_[entry], options_, cores) <= budget_) {
       cores = 1;
-      need = child_need(pictures_[entry], seconds, options_, cores);
+      need = child_need(pictures_[entry], seconds, options_, cores, whole);
     }
     const int threads = need.threads;
     const int64_t memory = need.memory;
