@@ -4,8 +4,9 @@
 # call with its default options, against the best a shell does with the ffmpeg
 # program, one single-threaded ffmpeg per file and one per processor
 # (`ls *.mp4 | xargs -P $(nproc)`). Three batches: 8 clips of 60 s, 40 of 3 s,
-# 200 of 1 s. Runs alternate; prints the median wall times, the ratios and the
-# peak memories, with the load.
+# 200 of 1 s. Runs alternate; prints the median wall times, the ratios, the
+# processor-seconds (user + system, steadier than the wall time under load)
+# and the peak memories, with the load.
 #
 # usage: bench/batch_ffmpeg.sh [RUNS] [BATCH...]   (default 5 runs; batches
 #        as COUNTxSECONDS, default 8x60 40x3 200x1; CORVANE_CLI overrides the binary)
@@ -34,14 +35,20 @@ exec ffmpeg -nostdin -v error -y -threads 1 -i "$in" -map 0:v:0 -map 0:a:0 \
 SCRIPT
 chmod +x "$work/one_ffmpeg.sh"
 
+# Processor-seconds of the command and every process under it, appended to $work/LIST.cpu.
+cpu_timed() {
+  local list=$1; shift
+  timed "$list" /usr/bin/time -f '%U %S' -a -o "$work/$list.cpu" "$@"
+}
+
 corvane_batch() {
   rm -rf "$work/corvane" && mkdir -p "$work/corvane"
-  timed "$1" "$cli" --size 640x360 --video-bitrate 1000 --fps 30 --sample-rate 44100 --audio-bitrate 128 \
+  cpu_timed "$1" "$cli" --size 640x360 --video-bitrate 1000 --fps 30 --sample-rate 44100 --audio-bitrate 128 \
     -o "$work/corvane" "$work"/in/*.mp4
 }
 ffmpeg_xargs() {
   rm -rf "$work/xargs" && mkdir -p "$work/xargs"
-  timed "$1" sh -c 'ls "$2"/in/*.mp4 | xargs -P "$(nproc)" -I{} "$1" {} "$2/xargs"' sh "$work/one_ffmpeg.sh" "$work"
+  cpu_timed "$1" sh -c 'ls "$2"/in/*.mp4 | xargs -P "$(nproc)" -I{} "$1" {} "$2/xargs"' sh "$work/one_ffmpeg.sh" "$work"
 }
 
 count() { ls "$1"/*.mp4 2>/dev/null | wc -l; }
@@ -62,7 +69,7 @@ for batch in "${batches[@]}"; do
   wait_for_quiet
   corvane_batch warmup
   ffmpeg_xargs warmup
-  : >"$work/corvane.times"; : >"$work/xargs.times"
+  : >"$work/corvane.times"; : >"$work/xargs.times"; : >"$work/corvane.times.cpu"; : >"$work/xargs.times.cpu"
   for ((i = 1; i <= runs; i++)); do
     # Alternate which goes first.
     if ((i % 2)); then corvane_batch corvane.times; ffmpeg_xargs xargs.times
@@ -73,6 +80,8 @@ for batch in "${batches[@]}"; do
   c=$(wall_of corvane.times); x=$(wall_of xargs.times)
   echo "median wall time:       corvane ${c} s, xargs -P $(nproc) ${x} s ($runs runs each, $(nproc) processors, load before: $load, after: $(cut -d' ' -f1-3 /proc/loadavg))"
   ratio_line corvane xargs corvane.times xargs.times
+  cc=$(awk '{ print $1 + $2 }' "$work/corvane.times.cpu" | median); xc=$(awk '{ print $1 + $2 }' "$work/xargs.times.cpu" | median)
+  awk -v c="$cc" -v x="$xc" 'BEGIN { printf "processor-seconds:      corvane %.1f, xargs %.1f (medians; ratio %.3f)\n", c, x, c / x }'
   printf "peak memory (median):   corvane %.1f MiB, ffmpeg %.1f MiB (largest single process)\n" \
     "$(rss_of corvane.times)" "$(rss_of xargs.times)"
 done

@@ -7,6 +7,7 @@
 #include <deque>
 #include <memory>
 
+#include "cli/batch_estimate.h"
 #include "cli/child_conversion.h"
 #include "cli/child_process.h"
 #include "cli/interrupt.h"
@@ -166,22 +167,31 @@ class ParallelBatch {
       process_room_ = process_room();
     }
     // Under a process limit, a child's threads must fit in what is left of
-    // it: with fewer of them when it begins alone.
-    int threads = conversion_threads(conversion_thread_plan(cores));
+    // it: with fewer of them when it begins alone. Its chunks count too.
+    const double seconds = batch_[entry].duration_seconds;
+    const bool whole = state_.keeper != nullptr;  // each file into its resumable part
+    ChildNeed need = child_need(pictures_[entry], seconds, options_, cores, whole);
     if (process_room_ >= 0) {
       int planned = 0;
       for (const Running& r : running_) planned += r.threads;
-      if (planned + threads > process_room_) {
+      if (planned + need.threads > process_room_) {
         if (!running_.empty()) {
           retire_idle_workers();
           wait_for_an_end_ = true;
           return false;
         }
         cores = 1;
-        threads = conversion_threads(conversion_thread_plan(cores));
+        need = child_need(pictures_[entry], seconds, options_, cores, whole);
       }
     }
-    const int64_t memory = conversion_memory(pictures_[entry], options_, cores);
+    // Alone, a file whose chunks would not fit is converted whole, on one thread.
+    if (running_.empty() && budget_ >= 0 && need.memory > budget_ && cores > 1 &&
+        conversion_memory(pictures_[entry], options_, cores) <= budget_) {
+      cores = 1;
+      need = child_need(pictures_[entry], seconds, options_, cores, whole);
+    }
+    const int threads = need.threads;
+    const int64_t memory = need.memory;
     if (budget_ >= 0 && committed + memory > budget_) {
       if (!running_.empty()) {
         retire_idle_workers();

@@ -83,6 +83,14 @@ std::vector<size_t> chunk_cuts(const std::vector<KeyFrame>& keys, double end_sec
   return cuts;
 }
 
+ChunkThreads possible_chunks(double duration_seconds, int cores, int64_t source_pixels, int64_t target_pixels) {
+  if (chunk_seconds_given() == 0 && !(duration_seconds >= kShortestChunkedSeconds)) return {};
+  ChunkThreads most = chunk_threads(cores, source_pixels, target_pixels, machine_cores(), chunk_memory());
+  // Tests: cut on any machine, a chunk at a time beside the next.
+  if (chunk_seconds_given() > 0 && most.workers < 2) most = ChunkThreads{2, ThreadPlan{}};
+  return most;
+}
+
 ChunkPlan plan_chunks(const JobRecord& job, const EngineGlobals& globals, int entry) {
   ChunkPlan plan;
   const int video = globals.video_stream_index;

@@ -33,6 +33,11 @@ struct KeyFrame {
 // last one at least three quarters of that. Empty: one chunk.
 std::vector<size_t> chunk_cuts(const std::vector<KeyFrame>& keys, double end_seconds, double chunk_seconds);
 
+// The chunks side by side a file of this length may be cut into at most,
+// before it is opened (workers 0: it is converted whole): what a batch
+// counts on for a file planned for cores processors.
+ChunkThreads possible_chunks(double duration_seconds, int cores, int64_t source_pixels, int64_t target_pixels);
+
 // The plan for the entry whose input and decoders are open and whose output
 // is made, before its encoders are: they open with the chunks' threads.
 ChunkPlan plan_chunks(const JobRecord& job, const EngineGlobals& globals, int entry);

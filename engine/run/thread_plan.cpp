@@ -36,6 +36,11 @@ constexpr int kOneEncoderBusyTenths = 6;
 constexpr int kChunkReadingBusyTenths = 5;
 // At least one chunk side by side for every four processors.
 constexpr int kFewestChunksShare = 4;
+// Below kChunkedFrom, a file cut into as many one-thread chunks as it has
+// processors spends less than one encoder and decoder of as many threads:
+// 9.8 against 10.9 processor-seconds for a 60-s 720p file to 360p on 2
+// processors, some 5 % less for 8 such files side by side on 15.
+constexpr int kFewChunkedFrom = 2;
 // A chunk's pictures, measured at 1080p to 720p (about 95 MiB a chunk with
 // one thread each, some 10 MiB more for each further thread): the decoder's
 // references and output, the picture frames in flight, and the encoder's
@@ -55,6 +60,18 @@ int64_t chunk_bytes(int64_t source_pixels, int64_t target_pixels, const ThreadPl
   const int64_t encoded = kChunkEncoderFrames + kPicturesPerThread * (plan.encoder_threads - 1);
   return (decoded * source_pixels + kChunkTargetPictures * target_pixels) * 3 / 2 +
          encoded * kEncoderBytesPerPixel * target_pixels;
+}
+
+// A few processors: one one-thread chunk on each, or none when the chunks
+// would leave one of them idle or not fit in the memory.
+ChunkThreads few_core_chunks(int cores, int64_t source_pixels, int64_t target_pixels, int chunks,
+                             int64_t memory_bytes) {
+  ChunkThreads plan;
+  plan.chunk.batch_jobs = 1;
+  if (cores < kFewChunkedFrom || chunks < cores) return plan;
+  if (cores * chunk_bytes(source_pixels, target_pixels, plan.chunk) > memory_bytes) return plan;
+  plan.workers = cores;
+  return plan;
 }
 
 // n * num / den, rounded to the nearest.
@@ -91,9 +108,10 @@ ThreadPlan conversion_thread_plan(int cores) { return thread_plan(cores > 0 ? co
 ChunkThreads chunk_threads(int cores, int64_t source_pixels, int64_t target_pixels, int chunks, int64_t memory_bytes) {
   ChunkThreads plan;
   cores = cores > 0 ? cores : machine_cores();
-  if (cores < kChunkedFrom || chunks < 2) return plan;
+  if (chunks < 2) return plan;
   source_pixels = std::max<int64_t>(source_pixels, 1);
   target_pixels = std::max<int64_t>(target_pixels, 1);
+  if (cores < kChunkedFrom) return few_core_chunks(cores, source_pixels, target_pixels, chunks, memory_bytes);
   int side_by_side = std::min(chunks, cores);
   // The cores shared among the chunks side by side, between decoder and
   // encoder by their work: decoding a source pixel costs about nine twentieths
@@ -123,6 +141,20 @@ ChunkThreads chunk_threads(int cores, int64_t source_pixels, int64_t target_pixe
   }
   plan.workers = side_by_side;
   return plan;
+}
+
+int chunks_threads(const ChunkThreads& plan) {
+  // Each chunk's reading thread and its encoding stage, its decoder's frame
+  // threads and its encoder's with their lookahead, where it has more than one.
+  const ThreadPlan& chunk = plan.chunk;
+  const int decoder = chunk.decoder_threads > 1 ? chunk.decoder_threads : 0;
+  const int encoder = chunk.encoder_threads > 1 ? chunk.encoder_threads + 1 : 0;
+  return plan.workers * (2 + decoder + encoder);
+}
+
+int64_t chunks_bytes(const ChunkThreads& plan, int64_t source_pixels, int64_t target_pixels) {
+  return plan.workers *
+         chunk_bytes(std::max<int64_t>(source_pixels, 1), std::max<int64_t>(target_pixels, 1), plan.chunk);
 }
 
 int batch_share(int machine, int free, int slots, int files_left, bool some_ended) {

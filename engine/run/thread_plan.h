@@ -67,4 +67,9 @@ inline constexpr int64_t kChunkMemoryBytes = 230LL * 1024 * 1024;
 ChunkThreads chunk_threads(int cores, int64_t source_pixels, int64_t target_pixels, int chunks,
                            int64_t memory_bytes = kChunkMemoryBytes);
 
+// The threads and the memory of a file's chunks side by side, besides those
+// of the file's own conversion.
+int chunks_threads(const ChunkThreads& plan);
+int64_t chunks_bytes(const ChunkThreads& plan, int64_t source_pixels, int64_t target_pixels);
+
 }  // namespace corvane

@@ -15,6 +15,9 @@
 #include <regex>
 
 #include "cli_test.h"
+#include "engine/run/chunk_plan.h"
+#include "engine/run/memory_estimate.h"
+#include "engine/run/thread_plan.h"
 #include "long_conversion.h"
 #include "support/media_probe.h"
 
@@ -299,6 +302,51 @@ TEST_F(CliBatchLimits, AFileTheOutOfMemoryKillerEndsIsTriedAgainAlone) {
       << result.err;
   EXPECT_EQ(result.err.find("signal 9"), std::string::npos) << result.err;
   for (const char* name : {"a.mp4", "b.mp4"}) EXPECT_NEAR(duration_seconds(out(name)), 4.0, 0.1) << name;
+}
+
+// A file that will be cut into chunks counts their memory before it begins:
+// two that fit beside each other whole do not with their chunks. On four
+// processors each of the two files has two, and two one-thread chunks.
+TEST_F(CliBatchLimits, AFilesChunksCountInTheMemoryItWaitsFor) {
+  const std::string processors = first_processors(4);
+  if (processors.empty()) GTEST_SKIP() << "fewer than four processors";
+  if (!fs::exists("/usr/bin/taskset")) GTEST_SKIP() << "no taskset";
+  const corvane::PictureWork work{corvane::PictureSize{640, 360, 250}, 0, 0};
+  const int64_t whole = corvane::memory_estimate(work, corvane::conversion_thread_plan(2));
+  std::vector<std::string> inputs = copies(2, ten_second_clip());
+  // Between two whole conversions and two with their chunks.
+  int budget_mib = 0;
+  {
+    const MemoryBudget roomy(100000);
+    ::setenv("CORVANE_CHUNK_SECONDS", "4", 1);
+    const corvane::ChunkThreads chunks = corvane::possible_chunks(10, 2, 640 * 360, 640 * 360);
+    ::unsetenv("CORVANE_CHUNK_SECONDS");
+    ASSERT_EQ(chunks.workers, 2);
+    const int64_t chunked = whole + corvane::chunks_bytes(chunks, 640 * 360, 640 * 360);
+    budget_mib = static_cast<int>((whole + chunked) >> 20);
+    ASSERT_GE(int64_t{budget_mib} << 20, 2 * whole);
+    ASSERT_LT(int64_t{budget_mib} << 20, 2 * chunked);
+  }
+  for (const bool chunked : {false, true}) {
+    SCOPED_TRACE(chunked ? "cut into chunks" : "whole");
+    fs::remove_all(out_dir());
+    fs::create_directories(out_dir());
+    const MemoryBudget budget(budget_mib);
+    if (chunked) ::setenv("CORVANE_CHUNK_SECONDS", "4", 1);
+    std::vector<std::string> args = {"-c", processors, cli_path()};
+    for (const std::string& arg : batch_args(2, inputs)) args.push_back(arg);
+    RunningProgram cli("/usr/bin/taskset", args);
+    ::unsetenv("CORVANE_CHUNK_SECONDS");
+    size_t most = 0;
+    while (!cli.has_ended()) {
+      most = std::max(most, children_of(cli.pid()).size());
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const ProgramResult result = cli.wait();
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(names_in(out_dir()).size(), 2u);
+    EXPECT_EQ(most, chunked ? 1u : 2u) << result.err;
+  }
 }
 
 }  // namespace

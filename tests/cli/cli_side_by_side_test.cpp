@@ -9,13 +9,16 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include "cli_test.h"
@@ -350,6 +353,123 @@ TEST_F(CliSideBySide, OutOfMemorySaysSo) {
     fs::create_directories(out_dir());
   }
   EXPECT_GE(short_of_memory, 1);
+}
+
+// A long clip of 160x90 at 30 fps whose picture n is grey at level
+// 20 + (3n mod 201), key frames every 2 s, and a steady 440 Hz tone.
+bool make_counted_clip(const std::string& path, int seconds) {
+  const std::string length = std::to_string(seconds);
+  return run_program("ffmpeg", {"-nostdin",
+                                "-v",
+                                "error",
+                                "-y",
+                                "-f",
+                                "lavfi",
+                                "-i",
+                                "color=c=black:size=160x90:rate=30:duration=" + length +
+                                    ",format=yuv420p,geq=lum='20+mod(3*N\\,201)':cb=128:cr=128",
+                                "-f",
+                                "lavfi",
+                                "-i",
+                                "sine=frequency=440:sample_rate=48000:duration=" + length,
+                                "-ac",
+                                "2",
+                                "-c:v",
+                                "libx264",
+                                "-preset",
+                                "veryfast",
+                                "-g",
+                                "60",
+                                "-sc_threshold",
+                                "0",
+                                "-c:a",
+                                "aac",
+                                "-shortest",
+                                path})
+             .exit_code == 0;
+}
+
+// The output's pictures as the grey level each shows, in order.
+std::vector<int> picture_levels(const std::string& path) {
+  const std::string text =
+      run_program("ffprobe", {"-v", "error", "-f", "lavfi", "-i", "movie=" + path + ",signalstats", "-show_entries",
+                              "frame_tags=lavfi.signalstats.YAVG", "-of", "csv=p=0"})
+          .out;
+  std::vector<int> levels;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) levels.push_back(static_cast<int>(std::atof(line.c_str()) + 0.5));
+  return levels;
+}
+
+// The video packets' stamps and flags (K: key frame), one a line.
+std::string video_packets(const std::string& path) {
+  return run_program("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                                 "packet=pts_time,dts_time,duration_time,flags", "-of", "csv=p=0", path})
+      .out;
+}
+
+// Key frames' times, whole milliseconds.
+std::vector<long> key_times(const std::string& packets) {
+  std::vector<long> keys;
+  std::istringstream in(packets);
+  for (std::string line; std::getline(in, line);)
+    if (line.find('K') != std::string::npos) keys.push_back(std::lround(std::atof(line.c_str()) * 1000));
+  return keys;
+}
+
+// Stamps and durations without the flags: where the key frames fall may differ.
+std::string stamps_only(const std::string& packets) {
+  std::string out;
+  std::istringstream in(packets);
+  for (std::string line; std::getline(in, line);) out += line.substr(0, line.rfind(',')) + "\n";
+  return out;
+}
+
+std::string sound_digest(const std::string& path) {
+  return run_program("ffmpeg", {"-nostdin", "-v", "error", "-i", path, "-map", "0:a", "-c", "copy", "-f", "md5", "-"})
+      .out;
+}
+
+// Two long files on four processors: each gets two, and is cut into two
+// one-thread chunks. Every picture comes once and in order, with the timing
+// and the sound of the file converted whole on its own.
+TEST_F(CliSideBySide, LongFilesWithFewProcessorsEachAreCutIntoChunksThatShareThem) {
+  const std::string processors = first_processors(4);
+  if (processors.empty()) GTEST_SKIP() << "fewer than four processors";
+  if (!fs::exists("/usr/bin/taskset")) GTEST_SKIP() << "no taskset";
+  constexpr int kSeconds = 62;
+  const std::string source = in("long.mp4");
+  ASSERT_TRUE(make_counted_clip(source, kSeconds));
+  const std::string a = copy_of(source, "a.mp4"), b = copy_of(source, "b.mp4");
+  const ProgramResult batch = run_program(
+      "/usr/bin/taskset", {"-c", processors, cli_path(), "--video-bitrate", "500", "-o", out_dir().string(), a, b});
+  ASSERT_EQ(batch.exit_code, 0) << batch.err;
+  const fs::path lone_dir = dir_ / "lone";
+  fs::create_directories(lone_dir);
+  const ProgramResult lone = run_cli({"--cores", "1", "--video-bitrate", "500", "-o", lone_dir.string(), source});
+  ASSERT_EQ(lone.exit_code, 0) << lone.err;
+  const std::string whole = (lone_dir / "long.mp4").string();
+  const std::string whole_packets = video_packets(whole);
+  const std::string whole_sound = sound_digest(whole);
+  for (const char* name : {"a.mp4", "b.mp4"}) {
+    SCOPED_TRACE(name);
+    const std::string output = out(name);
+    EXPECT_EQ(decode_errors(output), "");
+    const std::string packets = video_packets(output);
+    // A chunk begins with a key frame at the first source key frame past
+    // half the file, 32 s, where the whole file's encoder placed none.
+    const std::vector<long> keys = key_times(packets), whole_keys = key_times(whole_packets);
+    const long join = 32000;
+    EXPECT_NE(std::find(keys.begin(), keys.end(), join), keys.end()) << packets.substr(0, 400);
+    EXPECT_EQ(std::find(whole_keys.begin(), whole_keys.end(), join), whole_keys.end());
+    EXPECT_EQ(stamps_only(packets), stamps_only(whole_packets));
+    EXPECT_EQ(sound_digest(output), whole_sound);
+    const std::vector<int> levels = picture_levels(output);
+    ASSERT_EQ(levels.size(), static_cast<size_t>(kSeconds * 30));
+    for (size_t n = 0; n < levels.size(); ++n)
+      ASSERT_NEAR(levels[n], 20 + static_cast<int>(3 * n % 201), 2) << "picture " << n;
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // in/ and out/ and copies of clips in it, and ways to watch a run's processes.
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <signal.h>
 #include <sys/types.h>
 
@@ -71,6 +72,20 @@ inline std::vector<pid_t> children_of(pid_t pid) {
   std::vector<pid_t> children;
   for (pid_t child; in >> child;) children.push_back(child);
   return children;
+}
+
+// The first count processors this process may run on, as taskset's list; empty when it has fewer.
+inline std::string first_processors(int count) {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) != 0) return {};
+  std::string list;
+  for (int cpu = 0; cpu < CPU_SETSIZE && count > 0; ++cpu) {
+    if (!CPU_ISSET(cpu, &set)) continue;
+    list += (list.empty() ? "" : ",") + std::to_string(cpu);
+    --count;
+  }
+  return count == 0 ? list : std::string();
 }
 
 inline bool process_exists(pid_t pid) { return ::kill(pid, 0) == 0; }

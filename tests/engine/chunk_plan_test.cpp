@@ -51,7 +51,12 @@ TEST(ChunkThreads, ChunksOnlyWhereTheyKeepMoreProcessorsBusyWithinTheMemory) {
     int64_t memory = corvane::kChunkMemoryBytes;
   };
   const Case cases[] = {
-      {"few processors", 4, tiny, tiny, 10, 0},
+      {"few processors: a one-thread chunk on each", 4, tiny, tiny, 10, 4},
+      {"a batch file's two processors: two chunks", 2, p720, p360, 2, 2},
+      {"1080p on two processors: two chunks fit", 2, p1080, p720, 4, 2},
+      {"1080p on four processors: four chunks do not fit", 4, p1080, p720, 4, 0},
+      {"fewer chunks than processors leave one idle", 4, tiny, tiny, 3, 0},
+      {"one processor", 1, tiny, tiny, 10, 0},
       {"one chunk", 15, tiny, tiny, 1, 0},
       {"1080p to 720p: two chunks fit, too few to gain", 15, p1080, p720, 15, 0},
       {"360p: every chunk side by side", 15, p360, p360, 6, 6},
@@ -71,6 +76,30 @@ TEST(ChunkThreads, ChunksOnlyWhereTheyKeepMoreProcessorsBusyWithinTheMemory) {
     EXPECT_GE(threads, c.cores * 3 / 4);
     EXPECT_EQ(plan.chunk.sync_lookahead, 0);
   }
+}
+
+// What a batch counts on for a file before it is opened: a short file is
+// never cut; a long one's chunks add their threads and their memory, one
+// thread each on few processors.
+TEST(PossibleChunks, LongFilesCountTheirChunksBeforeTheyOpen) {
+  const int64_t p720 = 1280 * 720, p360 = 640 * 360;
+  EXPECT_EQ(corvane::possible_chunks(30, 2, p720, p360).workers, 0);
+  const corvane::ChunkThreads two = corvane::possible_chunks(60, 2, p720, p360);
+  ASSERT_EQ(two.workers, 2);
+  EXPECT_EQ(two.chunk.encoder_threads, 1);
+  EXPECT_EQ(two.chunk.decoder_threads, 1);
+  // Each chunk reads on one thread and encodes on another, with no frame threads.
+  EXPECT_EQ(corvane::chunks_threads(two), 4);
+  // Each holds pictures of both sizes: a few MiB at 720p to 360p, more when the source is larger.
+  const int64_t bytes = corvane::chunks_bytes(two, p720, p360);
+  EXPECT_GT(bytes, 2 * 10LL << 20);
+  EXPECT_LT(bytes, 2 * 60LL << 20);
+  EXPECT_GT(corvane::chunks_bytes(two, 1920 * 1080, p360), bytes);
+  // Chunks of several threads count their frame threads and lookahead.
+  corvane::ChunkThreads wide{3, corvane::ThreadPlan{}};
+  wide.chunk.decoder_threads = 2;
+  wide.chunk.encoder_threads = 3;
+  EXPECT_EQ(corvane::chunks_threads(wide), 3 * (2 + 2 + 4));
 }
 
 }  // namespace
