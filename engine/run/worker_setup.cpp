@@ -232,7 +232,8 @@ int open_output_file(JobRecord& job, EngineGlobals& globals, int entry) {
   }
   const int ret = create_temp_output(job.output_paths[entry], globals.output_temp_path);
   if (ret < 0) return ret;
-  return open_local_output(globals.output_temp_path, &output->pb);
+  // Through the descriptor held for it: the folder may be renamed already.
+  return open_local_output(reachable_temp_path(globals.output_temp_path), &output->pb);
 }
 
 int finish_output_file(JobRecord& job, EngineGlobals& globals, int entry) {
