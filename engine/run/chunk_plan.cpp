@@ -116,7 +116,7 @@ ChunkPlan plan_chunks(const JobRecord& job, const EngineGlobals& globals, int en
   // Tests: cut on any machine, a chunk at a time beside the next.
   if (given > 0 && plan.threads.workers < 2) {
     plan.threads.workers = 2;
-    plan.threads.chunk = ThreadPlan{};
+    plan.threads.chunk = chunk_thread_plan(1, 1);
   }
   if (plan.threads.workers < 2) return plan;
   plan.starts.push_back(stamps.front());

@@ -53,11 +53,12 @@ TEST(ChunkThreads, ChunksOnlyWhereTheyKeepMoreProcessorsBusyWithinTheMemory) {
   const Case cases[] = {
       {"few processors", 4, tiny, tiny, 10, 0},
       {"one chunk", 15, tiny, tiny, 1, 0},
-      {"1080p to 720p: two chunks fit, too few to gain", 15, p1080, p720, 15, 0},
+      {"1080p to 720p: three chunks fit, too few to gain", 15, p1080, p720, 15, 0},
+      {"1080p to 720p in 500 MiB: seven one-thread chunks", 15, p1080, p720, 15, 7, 500LL << 20},
       {"360p: every chunk side by side", 15, p360, p360, 6, 6},
       {"small pictures: as many as processors", 15, tiny, tiny, 30, 15},
       {"small pictures on 8", 8, tiny, tiny, 3, 3},
-      {"1080p with memory to spare: 20 chunks", 15, p1080, p720, 20, 12, 1200LL << 20},
+      {"1080p with memory to spare: one chunk a processor", 15, p1080, p720, 20, 15, 1200LL << 20},
       {"1080p with memory to spare: 3 chunks are too few", 15, p1080, p720, 3, 0, 1200LL << 20},
   };
   for (const Case& c : cases) {
