@@ -31,9 +31,11 @@ constexpr int kConversionOwnThreads = 10;
 constexpr int kChunkedFrom = 6;
 // One encoder keeps about three fifths of the processors busy (in tenths).
 // Chunks pay when together they keep more busy: each its encoder's threads
-// and half a processor for reading, decoding and scaling.
+// and a processor for reading and decoding, with scaling on a thread of its
+// own (seven one-thread chunks of a 300-s 1080p file took 0.69 of the time
+// of one encoder on 15).
 constexpr int kOneEncoderBusyTenths = 6;
-constexpr int kChunkReadingBusyTenths = 5;
+constexpr int kChunkReadingBusyTenths = 10;
 // At least one chunk side by side for every four processors.
 constexpr int kFewestChunksShare = 4;
 // What a chunk holds, measured (peak resident memory of 2 and 5 chunks side
