@@ -69,14 +69,6 @@ std::vector<KeyFrame> key_frames(AVStream* stream, int64_t file_size, std::vecto
   return keys;
 }
 
-// Chunks of about 20 s, as many as a whole number of rounds of the most side
-// by side, so that each round ends together.
-double chunk_length(double end, int most) {
-  if (most <= 0) return end;
-  const double rounds = std::max(1.0, std::floor(end / (most * kChunkSeconds)));
-  return std::max(kChunkSeconds, end / (most * rounds));
-}
-
 // The compressed chunks that wait while the one before them is written: the
 // chunks of a round end together, so all but one of them are held whole.
 int64_t held_bytes(int workers, double seconds, int64_t bit_rate) {
@@ -85,6 +77,12 @@ int64_t held_bytes(int workers, double seconds, int64_t bit_rate) {
 }
 
 }  // namespace
+
+double chunk_length(double end_seconds, int most) {
+  if (most <= 0) return end_seconds;
+  const double rounds = std::max(1.0, std::floor(end_seconds / (most * kChunkSeconds)));
+  return std::max(kChunkSeconds, end_seconds / (most * rounds));
+}
 
 std::vector<size_t> chunk_cuts(const std::vector<KeyFrame>& keys, double end_seconds, double chunk_seconds) {
   std::vector<size_t> cuts;

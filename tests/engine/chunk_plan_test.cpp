@@ -40,6 +40,22 @@ TEST(ChunkCuts, ChunksOfAtLeastTheLengthAtKeyFramesWithALongEnoughLast) {
   }
 }
 
+TEST(ChunkCuts, ChunksOfAboutTwentySecondsInWholeRounds) {
+  struct Case {
+    double end;
+    int most;
+    double seconds;
+  };
+  const Case cases[] = {
+      {300, 7, 300.0 / 14},  // two rounds of 7, not 7 chunks of 43 s each held until the first is written
+      {300, 3, 20},          // five rounds
+      {90, 15, 20},          // fewer chunks than side by side: 20 s each
+      {60, 3, 20},          {300, 0, 300},  // not cut
+  };
+  for (const Case& c : cases)
+    EXPECT_NEAR(corvane::chunk_length(c.end, c.most), c.seconds, 1e-9) << c.end << " " << c.most;
+}
+
 TEST(ChunkThreads, ChunksOnlyWhereTheyKeepMoreProcessorsBusyWithinTheMemory) {
   const int64_t p1080 = 1920 * 1080, p720 = 1280 * 720, p360 = 640 * 360, tiny = 160 * 90;
   struct Case {
