@@ -55,8 +55,9 @@ struct ChunkThreads {
 };
 
 // A chunk's plan with these threads: one picture handed on between its
-// stages and a short rate-control lookahead (3 pictures), which hold some
-// 25 MiB less at 720p than the file's own plan for the same output quality.
+// stages and a rate-control lookahead of 3 pictures, which hold some 23 MiB
+// less a chunk at 720p than three pictures and the preset's 10, for the same
+// output quality.
 ThreadPlan chunk_thread_plan(int decoder_threads, int encoder_threads);
 
 // What the chunks side by side may hold of the 300 MiB a conversion keeps
