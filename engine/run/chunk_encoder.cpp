@@ -1,5 +1,6 @@
 #include "engine/run/chunk_encoder.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -14,9 +15,6 @@
 
 namespace corvane {
 namespace {
-
-// Pictures between the chunk's reading side and its encoder, as in the file's own stages.
-constexpr size_t kFramesInFlight = 3;
 
 // What the picture path and the encoder's settings read from a record.
 void copy_picture_settings(const JobRecord& from, JobRecord& to) {
@@ -67,12 +65,16 @@ class ChunkWork {
   int run() {
     int ret = open();
     if (ret < 0) return ret;
+    const size_t depth = static_cast<size_t>(std::max(source_.plan.threads.chunk.frames_in_flight, 1));
     encoding_ = std::make_unique<Stage>(
-        true, kFramesInFlight, kVideoEncoderThread, [this](AVFrame* frame) { return encode(frame); },
+        true, depth, kVideoEncoderThread, [this](AVFrame* frame) { return encode(frame); },
         [this] { return finish_encoding(); });
+    scaling_ = std::make_unique<Stage>(
+        true, depth, kPictureThread, [this](AVFrame* frame) { return scale(frame); },
+        [this] { return finish_scaling(); });
     const int read = read_and_decode();
-    const int encoded = encoding_->close();
-    return first_failure({read, encoded});
+    const int pictures = scaling_->close();
+    return first_failure({read, pictures});
   }
 
  private:
@@ -119,7 +121,20 @@ class ChunkWork {
 
   int take_decoded(AVFrame* frame) {
     if (!in_chunk(frame)) return 0;
+    return scaling_->put(frame);
+  }
+
+  int scale(AVFrame* frame) {
     return time_picture(*job_, pictures_, frame, [this](AVFrame* timed) { return encoding_->put(timed); });
+  }
+
+  // The picture held for the constant rate goes on once every picture has been read.
+  int finish_scaling() {
+    const int held = read_all_.load(std::memory_order_acquire)
+                         ? finish_timing(*job_, pictures_, [this](AVFrame* timed) { return encoding_->put(timed); })
+                         : 0;
+    const int encoded = encoding_->close();
+    return first_failure({held, encoded});
   }
 
   // Reads from the chunk's key frame on, and past the next chunk's key frame
@@ -172,9 +187,10 @@ class ChunkWork {
     }
     // The file ended before the next chunk's key frame: it was cut short meanwhile.
     if (!last_ && !passed_end) return kErrorInputShrank;
-    int ret = decode_packet(decoder_, nullptr, decoded_.get(), take);
+    const int ret = decode_packet(decoder_, nullptr, decoded_.get(), take);
     if (ret < 0) return ret;
-    return finish_timing(*job_, pictures_, [this](AVFrame* timed) { return encoding_->put(timed); });
+    read_all_.store(true, std::memory_order_release);
+    return 0;
   }
 
   int take_packets() {
@@ -232,7 +248,9 @@ class ChunkWork {
   av::PacketPtr packet_ = av::make_packet();
   av::PacketPtr read_packet_ = av::make_packet();
   av::FramePtr decoded_ = av::make_frame();
-  std::unique_ptr<Stage> encoding_;  // last: its thread ends before the state above goes
+  std::atomic<bool> read_all_{false};
+  std::unique_ptr<Stage> encoding_;  // last: their threads end before the state above goes
+  std::unique_ptr<Stage> scaling_;
 };
 
 }  // namespace

@@ -2,7 +2,8 @@
 // One chunk of a long file: read from its key frame by its own opening of the
 // file, decoded, put through the picture path as the whole file would be, and
 // encoded by its own encoder with the file encoder's settings; its packets go
-// to the chunk queue.
+// to the chunk queue. Reading and decoding, the picture path and the encoder
+// each have a thread, with the plan's pictures (one) handed on between them.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>

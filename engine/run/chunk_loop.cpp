@@ -9,6 +9,9 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 
 #include "engine/output/packet_writer.h"
 #include "engine/run/chunk_encoder.h"
@@ -34,6 +37,43 @@ void give_back_memory() {
 #endif
 }
 
+// The file's video encoder wrote the header and encodes nothing: it is
+// swapped for an unopened copy of what the chunks' encoders and the writing
+// read of it, and its frames and tables go.
+int keep_settings_only(av::CodecContextPtr& encoder) {
+  av::CodecContextPtr copy(avcodec_alloc_context3(encoder->codec));
+  if (!copy) return AVERROR(ENOMEM);
+  copy->time_base = encoder->time_base;
+  copy->framerate = encoder->framerate;
+  copy->bit_rate = encoder->bit_rate;
+  copy->rc_max_rate = encoder->rc_max_rate;
+  copy->rc_buffer_size = encoder->rc_buffer_size;
+  copy->flags = encoder->flags;
+  encoder = std::move(copy);
+  return 0;
+}
+
+// While the chunks run, the encoders' large buffers take no huge pages: each
+// would hold 2 MiB where a few kilobytes of it are used (some 6 MiB a chunk).
+class SmallPages {
+ public:
+  SmallPages() {
+#ifdef __linux__
+    set_ = prctl(PR_GET_THP_DISABLE, 0, 0, 0, 0) == 0 && prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0) == 0;
+#endif
+  }
+  ~SmallPages() {
+#ifdef __linux__
+    if (set_) prctl(PR_SET_THP_DISABLE, 0, 0, 0, 0);
+#endif
+  }
+  SmallPages(const SmallPages&) = delete;
+  SmallPages& operator=(const SmallPages&) = delete;
+
+ private:
+  bool set_ = false;
+};
+
 void show_progress(JobRecord& job, int entry) {
   job.percent.store(progress_percent(job.video_position, job.audio_position, job.duration_seconds[entry]),
                     std::memory_order_relaxed);
@@ -48,11 +88,15 @@ int run_chunked_loop(JobRecord& job, EngineGlobals& globals, int entry, const Ch
   // The file's own loop leaves the picture to the chunks.
   slot.decoder.reset();
   globals.input_context->streams[video]->discard = AVDISCARD_ALL;
+  const int kept = keep_settings_only(slot.encoder);
+  if (kept < 0) return kept;
+  give_back_memory();
   const EncoderTarget target{slot.encoder.get(), globals.video_out_index, true, nullptr};
   ChunkQueue queue(plan.starts.size(), static_cast<size_t>(plan.threads.workers) + 1,
                    [&](AVPacket* packet) { return write_encoded_packet(job, globals, target, packet); });
   std::atomic<int64_t> pictures{0};
   const ChunkSource source{job, globals, job.input_paths[entry], plan, decoder_rate, pictures};
+  const SmallPages pages;
   std::atomic<size_t> next{0};
   std::atomic<int> running{0};
   std::vector<std::thread> workers;

@@ -1,6 +1,7 @@
 #include "engine/run/chunk_plan.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -68,7 +69,20 @@ std::vector<KeyFrame> key_frames(AVStream* stream, int64_t file_size, std::vecto
   return keys;
 }
 
+// The compressed chunks that wait while the one before them is written: the
+// chunks of a round end together, so all but one of them are held whole.
+int64_t held_bytes(int workers, double seconds, int64_t bit_rate) {
+  if (workers < 2 || bit_rate <= 0) return 0;
+  return static_cast<int64_t>((workers - 1) * seconds * static_cast<double>(bit_rate) / 8);
+}
+
 }  // namespace
+
+double chunk_length(double end_seconds, int most) {
+  if (most <= 0) return end_seconds;
+  const double rounds = std::max(1.0, std::floor(end_seconds / (most * kChunkSeconds)));
+  return std::max(kChunkSeconds, end_seconds / (most * rounds));
+}
 
 std::vector<size_t> chunk_cuts(const std::vector<KeyFrame>& keys, double end_seconds, double chunk_seconds) {
   std::vector<size_t> cuts;
@@ -87,7 +101,7 @@ ChunkThreads possible_chunks(double duration_seconds, int cores, int64_t source_
   if (chunk_seconds_given() == 0 && !(duration_seconds >= kShortestChunkedSeconds)) return {};
   ChunkThreads most = chunk_threads(cores, source_pixels, target_pixels, machine_cores(), chunk_memory());
   // Tests: cut on any machine, a chunk at a time beside the next.
-  if (chunk_seconds_given() > 0 && most.workers < 2) most = ChunkThreads{2, ThreadPlan{}};
+  if (chunk_seconds_given() > 0 && most.workers < 2) most = ChunkThreads{2, chunk_thread_plan(1, 1)};
   return most;
 }
 
@@ -113,18 +127,28 @@ ChunkPlan plan_chunks(const JobRecord& job, const EngineGlobals& globals, int en
   const int64_t source_pixels = static_cast<int64_t>(stream->codecpar->width) * stream->codecpar->height;
   const bool sized = !job.keep_source_size && job.video_width > 0 && job.video_height > 0;
   const int64_t target_pixels = sized ? static_cast<int64_t>(job.video_width) * job.video_height : source_pixels;
+  const int64_t rate = job.video_bit_rate != 0          ? job.video_bit_rate
+                       : stream->codecpar->bit_rate > 0 ? stream->codecpar->bit_rate
+                                                        : input->bit_rate;
+  const auto chunks_within = [&](int chunks, int64_t memory) {
+    return chunk_threads(job.plan_cores, source_pixels, target_pixels, chunks, memory);
+  };
+  // As many chunks as can run side by side, in rounds of chunks of at least
+  // 20 s: each round ends together, with no last few running alone. The
+  // compressed chunks waiting to be written take from the memory too.
   const int64_t memory = chunk_memory();
-  // As many chunks as can run side by side, each at least 20 s: they end
-  // together, with no last few running alone.
-  const int most = chunk_threads(job.plan_cores, source_pixels, target_pixels, machine_cores(), memory).workers;
-  const double seconds = given > 0 ? given : std::max(kChunkSeconds, most > 0 ? end / most : end);
+  int most = chunks_within(machine_cores(), memory).workers;
+  const int64_t room = memory - held_bytes(most, chunk_length(end, most), rate);
+  most = chunks_within(machine_cores(), room).workers;
+  const double seconds = given > 0 ? given : chunk_length(end, most);
   const std::vector<size_t> cuts = chunk_cuts(keys, end, seconds);
   if (cuts.empty()) return plan;
-  plan.threads = chunk_threads(job.plan_cores, source_pixels, target_pixels, static_cast<int>(cuts.size()) + 1, memory);
+  const int chunks = static_cast<int>(cuts.size()) + 1;
+  plan.threads = chunks_within(chunks, memory - held_bytes(std::min(most, chunks), seconds, rate));
   // Tests: cut on any machine, a chunk at a time beside the next.
   if (given > 0 && plan.threads.workers < 2) {
     plan.threads.workers = 2;
-    plan.threads.chunk = ThreadPlan{};
+    plan.threads.chunk = chunk_thread_plan(1, 1);
   }
   if (plan.threads.workers < 2) return plan;
   plan.starts.push_back(stamps.front());

@@ -38,6 +38,12 @@ std::vector<size_t> chunk_cuts(const std::vector<KeyFrame>& keys, double end_sec
 // counts on for a file planned for cores processors.
 ChunkThreads possible_chunks(double duration_seconds, int cores, int64_t source_pixels, int64_t target_pixels);
 
+// How long the chunks of a file that ends at end_seconds are with at most
+// most of them side by side: at least 20 s, as many as a whole number of
+// rounds of most, so that the chunks of a round end together and few
+// finished ones wait to be written.
+double chunk_length(double end_seconds, int most);
+
 // The plan for the entry whose input and decoders are open and whose output
 // is made, before its encoders are: they open with the chunks' threads.
 ChunkPlan plan_chunks(const JobRecord& job, const EngineGlobals& globals, int entry);

@@ -31,9 +31,11 @@ constexpr int kConversionOwnThreads = 10;
 constexpr int kChunkedFrom = 6;
 // One encoder keeps about three fifths of the processors busy (in tenths).
 // Chunks pay when together they keep more busy: each its encoder's threads
-// and half a processor for reading, decoding and scaling.
+// and a processor for reading and decoding, with scaling on a thread of its
+// own (seven one-thread chunks of a 300-s 1080p file took 0.69 of the time
+// of one encoder on 15).
 constexpr int kOneEncoderBusyTenths = 6;
-constexpr int kChunkReadingBusyTenths = 5;
+constexpr int kChunkReadingBusyTenths = 10;
 // At least one chunk side by side for every four processors.
 constexpr int kFewestChunksShare = 4;
 // Below kChunkedFrom, a file cut into as many one-thread chunks as it has
@@ -41,25 +43,29 @@ constexpr int kFewestChunksShare = 4;
 // 9.8 against 10.9 processor-seconds for a 60-s 720p file to 360p on 2
 // processors, some 5 % less for 8 such files side by side on 15.
 constexpr int kFewChunkedFrom = 2;
-// A chunk's pictures, measured at 1080p to 720p (about 95 MiB a chunk with
-// one thread each, some 10 MiB more for each further thread): the decoder's
-// references and output, the picture frames in flight, and the encoder's
-// frames with their half-pel and low-resolution planes (about six bytes a
-// pixel) for its lookahead and references; each further thread holds about
-// two pictures more.
-constexpr int64_t kChunkDecodedPictures = 6;
-constexpr int64_t kChunkTargetPictures = 5;
-constexpr int64_t kChunkEncoderFrames = 13;
-constexpr int64_t kPicturesPerThread = 2;
-constexpr int64_t kEncoderBytesPerPixel = 6;
+// What a chunk holds, measured (peak resident memory of 2 and 5 chunks side
+// by side, 1080p and 720p to 720p): per source pixel, the decoder's
+// references and output, the pictures handed on to scaling, and the tables
+// of the chunk's own opening (some 33 MiB at 1080p); per target pixel, the
+// encoder's frames for its references and lookahead, its buffers and the
+// scaled pictures (some 36 MiB at 720p). Each further decoder thread holds
+// about three source pictures more, each further encoder thread some 8 MiB
+// at 720p.
+constexpr int64_t kChunkBytesPerSourcePixel = 16;
+constexpr int64_t kChunkBytesPerTargetPixel = 41;
+constexpr int64_t kDecoderThreadBytesPerPixel = 5;
+constexpr int64_t kEncoderThreadBytesPerPixel = 9;
 
 constexpr int64_t kDecodeCostTwentieths = 9;
+// A chunk's lean settings: a picture between its stages (two held 5 MiB more
+// and gained no speed), and a lookahead of 3 pictures (10 held 20 MiB more a
+// chunk at 720p, for an SSIM against the source within 0.00001).
+constexpr int kChunkPicturesHandedOn = 1;
+constexpr int kChunkLookahead = 3;
 
 int64_t chunk_bytes(int64_t source_pixels, int64_t target_pixels, const ThreadPlan& plan) {
-  const int64_t decoded = kChunkDecodedPictures + kPicturesPerThread * (plan.decoder_threads - 1);
-  const int64_t encoded = kChunkEncoderFrames + kPicturesPerThread * (plan.encoder_threads - 1);
-  return (decoded * source_pixels + kChunkTargetPictures * target_pixels) * 3 / 2 +
-         encoded * kEncoderBytesPerPixel * target_pixels;
+  return source_pixels * (kChunkBytesPerSourcePixel + kDecoderThreadBytesPerPixel * (plan.decoder_threads - 1)) +
+         target_pixels * (kChunkBytesPerTargetPixel + kEncoderThreadBytesPerPixel * (plan.encoder_threads - 1));
 }
 
 // A few processors: one one-thread chunk on each, or none when the chunks
@@ -67,7 +73,7 @@ int64_t chunk_bytes(int64_t source_pixels, int64_t target_pixels, const ThreadPl
 ChunkThreads few_core_chunks(int cores, int64_t source_pixels, int64_t target_pixels, int chunks,
                              int64_t memory_bytes) {
   ChunkThreads plan;
-  plan.chunk.batch_jobs = 1;
+  plan.chunk = chunk_thread_plan(1, 1);
   if (cores < kFewChunkedFrom || chunks < cores) return plan;
   if (cores * chunk_bytes(source_pixels, target_pixels, plan.chunk) > memory_bytes) return plan;
   plan.workers = cores;
@@ -97,6 +103,16 @@ ThreadPlan thread_plan(int cores) {
   return plan;
 }
 
+ThreadPlan chunk_thread_plan(int decoder_threads, int encoder_threads) {
+  ThreadPlan plan;
+  plan.decoder_threads = std::max(decoder_threads, 1);
+  plan.encoder_threads = std::max(encoder_threads, 1);
+  plan.batch_jobs = 1;
+  plan.frames_in_flight = kChunkPicturesHandedOn;
+  plan.lookahead = kChunkLookahead;
+  return plan;
+}
+
 int conversion_threads(const ThreadPlan& plan) {
   return kConversionOwnThreads + plan.decoder_threads + plan.encoder_threads + plan.scaler_threads;
 }
@@ -121,9 +137,7 @@ ChunkThreads chunk_threads(int cores, int64_t source_pixels, int64_t target_pixe
   const int64_t decoding = kDecodeCostTwentieths * source_pixels;
   // The reading thread decodes by itself where the decoder's part is under a processor.
   const int decoder = static_cast<int>(share * decoding / (decoding + 20 * target_pixels));
-  chunk.decoder_threads = std::max(decoder, 1);
-  chunk.encoder_threads = std::max(share - decoder, 1);
-  chunk.batch_jobs = 1;
+  chunk = chunk_thread_plan(decoder, share - decoder);
   // Within the memory: fewer threads first, then fewer chunks.
   while (side_by_side >= 2 && side_by_side * chunk_bytes(source_pixels, target_pixels, chunk) > memory_bytes) {
     if (chunk.encoder_threads > 1 || chunk.decoder_threads > 1) {
@@ -144,12 +158,12 @@ ChunkThreads chunk_threads(int cores, int64_t source_pixels, int64_t target_pixe
 }
 
 int chunks_threads(const ChunkThreads& plan) {
-  // Each chunk's reading thread and its encoding stage, its decoder's frame
+  // Each chunk's reading, picture and encoding threads, its decoder's frame
   // threads and its encoder's with their lookahead, where it has more than one.
   const ThreadPlan& chunk = plan.chunk;
   const int decoder = chunk.decoder_threads > 1 ? chunk.decoder_threads : 0;
   const int encoder = chunk.encoder_threads > 1 ? chunk.encoder_threads + 1 : 0;
-  return plan.workers * (2 + decoder + encoder);
+  return plan.workers * (3 + decoder + encoder);
 }
 
 int64_t chunks_bytes(const ChunkThreads& plan, int64_t source_pixels, int64_t target_pixels) {

@@ -54,10 +54,16 @@ struct ChunkThreads {
   ThreadPlan chunk;
 };
 
+// A chunk's plan with these threads: one picture handed on between its
+// stages and a rate-control lookahead of 3 pictures, which hold some 23 MiB
+// less a chunk at 720p than three pictures and the preset's 10, for the same
+// output quality.
+ThreadPlan chunk_thread_plan(int decoder_threads, int encoder_threads);
+
 // What the chunks side by side may hold of the 300 MiB a conversion keeps
-// within: the program, the sound path and the file's own encoder take some
-// 70 MiB.
-inline constexpr int64_t kChunkMemoryBytes = 230LL * 1024 * 1024;
+// within: the program with its libraries, the file's opening and the sound
+// path take some 55 MiB (measured at 1080p and 720p).
+inline constexpr int64_t kChunkMemoryBytes = 240LL * 1024 * 1024;
 
 // The chunk plan for a conversion given cores processors (0: the machine's)
 // of a file cut into chunks whose pictures are source_pixels large and

@@ -40,6 +40,22 @@ TEST(ChunkCuts, ChunksOfAtLeastTheLengthAtKeyFramesWithALongEnoughLast) {
   }
 }
 
+TEST(ChunkCuts, ChunksOfAboutTwentySecondsInWholeRounds) {
+  struct Case {
+    double end;
+    int most;
+    double seconds;
+  };
+  const Case cases[] = {
+      {300, 7, 300.0 / 14},  // two rounds of 7, not 7 chunks of 43 s each held until the first is written
+      {300, 3, 20},          // five rounds
+      {90, 15, 20},          // fewer chunks than side by side: 20 s each
+      {60, 3, 20},          {300, 0, 300},  // not cut
+  };
+  for (const Case& c : cases)
+    EXPECT_NEAR(corvane::chunk_length(c.end, c.most), c.seconds, 1e-9) << c.end << " " << c.most;
+}
+
 TEST(ChunkThreads, ChunksOnlyWhereTheyKeepMoreProcessorsBusyWithinTheMemory) {
   const int64_t p1080 = 1920 * 1080, p720 = 1280 * 720, p360 = 640 * 360, tiny = 160 * 90;
   struct Case {
@@ -58,11 +74,12 @@ TEST(ChunkThreads, ChunksOnlyWhereTheyKeepMoreProcessorsBusyWithinTheMemory) {
       {"fewer chunks than processors leave one idle", 4, tiny, tiny, 3, 0},
       {"one processor", 1, tiny, tiny, 10, 0},
       {"one chunk", 15, tiny, tiny, 1, 0},
-      {"1080p to 720p: two chunks fit, too few to gain", 15, p1080, p720, 15, 0},
+      {"1080p to 720p: three chunks fit, too few to gain", 15, p1080, p720, 15, 0},
+      {"1080p to 720p in 500 MiB: seven one-thread chunks", 15, p1080, p720, 15, 7, 500LL << 20},
       {"360p: every chunk side by side", 15, p360, p360, 6, 6},
       {"small pictures: as many as processors", 15, tiny, tiny, 30, 15},
       {"small pictures on 8", 8, tiny, tiny, 3, 3},
-      {"1080p with memory to spare: 20 chunks", 15, p1080, p720, 20, 12, 1200LL << 20},
+      {"1080p with memory to spare: one chunk a processor", 15, p1080, p720, 20, 15, 1200LL << 20},
       {"1080p with memory to spare: 3 chunks are too few", 15, p1080, p720, 3, 0, 1200LL << 20},
   };
   for (const Case& c : cases) {
@@ -88,8 +105,8 @@ TEST(PossibleChunks, LongFilesCountTheirChunksBeforeTheyOpen) {
   ASSERT_EQ(two.workers, 2);
   EXPECT_EQ(two.chunk.encoder_threads, 1);
   EXPECT_EQ(two.chunk.decoder_threads, 1);
-  // Each chunk reads on one thread and encodes on another, with no frame threads.
-  EXPECT_EQ(corvane::chunks_threads(two), 4);
+  // Each chunk reads, makes its pictures and encodes on a thread each, with no frame threads.
+  EXPECT_EQ(corvane::chunks_threads(two), 6);
   // Each holds pictures of both sizes: a few MiB at 720p to 360p, more when the source is larger.
   const int64_t bytes = corvane::chunks_bytes(two, p720, p360);
   EXPECT_GT(bytes, 2 * 10LL << 20);
@@ -99,7 +116,7 @@ TEST(PossibleChunks, LongFilesCountTheirChunksBeforeTheyOpen) {
   corvane::ChunkThreads wide{3, corvane::ThreadPlan{}};
   wide.chunk.decoder_threads = 2;
   wide.chunk.encoder_threads = 3;
-  EXPECT_EQ(corvane::chunks_threads(wide), 3 * (2 + 2 + 4));
+  EXPECT_EQ(corvane::chunks_threads(wide), 3 * (3 + 2 + 4));
 }
 
 }  // namespace
