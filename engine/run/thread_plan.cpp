@@ -26,9 +26,6 @@ constexpr int kMaxBatchJobs = 16;
 // own (the sound decoders', the lookahead's).
 constexpr int kConversionOwnThreads = 10;
 
-// From this many processors one encoder's frame threads leave some idle (8-10
-// of 15 kept busy): a long file may gain from chunks side by side.
-constexpr int kChunkedFrom = 6;
 // One encoder keeps about three fifths of the processors busy (in tenths).
 // Chunks pay when together they keep more busy: each its encoder's threads
 // and a processor for reading and decoding, with scaling on a thread of its
@@ -41,7 +38,8 @@ constexpr int kFewestChunksShare = 4;
 // Below kChunkedFrom, a file cut into as many one-thread chunks as it has
 // processors spends less than one encoder and decoder of as many threads:
 // 9.8 against 10.9 processor-seconds for a 60-s 720p file to 360p on 2
-// processors, some 5 % less for 8 such files side by side on 15.
+// processors (0.97 of the wall time), some 6 % less for 8 such files side
+// by side on 15 (but 1.08 of the wall time: see plan_chunks).
 constexpr int kFewChunkedFrom = 2;
 // What a chunk holds, measured (peak resident memory of 2 and 5 chunks side
 // by side, 1080p and 720p to 720p): per source pixel, the decoder's

@@ -46,6 +46,10 @@ int conversion_threads(const ThreadPlan& plan);
 // finished ones leave.
 int batch_share(int machine, int free, int slots, int files_left, bool some_ended);
 
+// From this many processors one encoder's frame threads leave some idle (8-10
+// of 15 kept busy): a long file may gain from chunks side by side.
+inline constexpr int kChunkedFrom = 6;
+
 // A long file cut into chunks encoded side by side: how many chunks are
 // encoded at once and the threads each gets. workers 0: the file is not cut
 // (one encoder keeps this many processors busy by itself).

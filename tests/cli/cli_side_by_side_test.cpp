@@ -431,41 +431,48 @@ std::string sound_digest(const std::string& path) {
       .out;
 }
 
-// Two long files on four processors: each gets two, and is cut into two
-// one-thread chunks. Every picture comes once and in order, with the timing
-// and the sound of the file converted whole on its own.
-TEST_F(CliSideBySide, LongFilesWithFewProcessorsEachAreCutIntoChunksThatShareThem) {
+// A long file on two processors, the whole machine, is cut into two
+// one-thread chunks: every picture comes once and in order, with the timing
+// and the sound of the file converted whole. Two such files on four
+// processors, each given two of them in a batch, are converted whole.
+TEST_F(CliSideBySide, ALongFileOnFewProcessorsIsCutIntoChunksButNotInABatch) {
   const std::string processors = first_processors(4);
   if (processors.empty()) GTEST_SKIP() << "fewer than four processors";
   if (!fs::exists("/usr/bin/taskset")) GTEST_SKIP() << "no taskset";
   constexpr int kSeconds = 62;
   const std::string source = in("long.mp4");
   ASSERT_TRUE(make_counted_clip(source, kSeconds));
-  const std::string a = copy_of(source, "a.mp4"), b = copy_of(source, "b.mp4");
-  const ProgramResult batch = run_program(
-      "/usr/bin/taskset", {"-c", processors, cli_path(), "--video-bitrate", "500", "-o", out_dir().string(), a, b});
-  ASSERT_EQ(batch.exit_code, 0) << batch.err;
-  const fs::path lone_dir = dir_ / "lone";
+  const auto run_on = [&](const std::string& cpus, const fs::path& folder, std::vector<std::string> inputs) {
+    fs::create_directories(folder);
+    std::vector<std::string> args = {"-c", cpus, cli_path(), "--video-bitrate", "500", "-o", folder.string()};
+    args.insert(args.end(), inputs.begin(), inputs.end());
+    const ProgramResult result = run_program("/usr/bin/taskset", args);
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+  };
+  const fs::path lone_dir = dir_ / "lone", batch_dir = dir_ / "batch";
+  run_on(first_processors(2), out_dir(), {copy_of(source, "a.mp4")});
+  run_on(processors, batch_dir, {copy_of(source, "b.mp4"), copy_of(source, "c.mp4")});
   fs::create_directories(lone_dir);
   const ProgramResult lone = run_cli({"--cores", "1", "--video-bitrate", "500", "-o", lone_dir.string(), source});
   ASSERT_EQ(lone.exit_code, 0) << lone.err;
   const std::string whole = (lone_dir / "long.mp4").string();
   const std::string whole_packets = video_packets(whole);
   const std::string whole_sound = sound_digest(whole);
-  for (const char* name : {"a.mp4", "b.mp4"}) {
-    SCOPED_TRACE(name);
-    const std::string output = out(name);
-    EXPECT_EQ(decode_errors(output), "");
-    const std::string packets = video_packets(output);
-    // A chunk begins with a key frame at the first source key frame past
-    // half the file, 32 s, where the whole file's encoder placed none.
-    const std::vector<long> keys = key_times(packets), whole_keys = key_times(whole_packets);
-    const long join = 32000;
-    EXPECT_NE(std::find(keys.begin(), keys.end(), join), keys.end()) << packets.substr(0, 400);
-    EXPECT_EQ(std::find(whole_keys.begin(), whole_keys.end(), join), whole_keys.end());
+  // A chunk begins with a key frame at the first source key frame past half
+  // the file, 32 s, where the whole file's encoder placed none.
+  const long join = 32000;
+  const std::vector<long> whole_keys = key_times(whole_packets);
+  EXPECT_EQ(std::find(whole_keys.begin(), whole_keys.end(), join), whole_keys.end());
+  for (const fs::path& output : {fs::path(out("a.mp4")), batch_dir / "b.mp4", batch_dir / "c.mp4"}) {
+    SCOPED_TRACE(output.string());
+    EXPECT_EQ(decode_errors(output.string()), "");
+    const std::string packets = video_packets(output.string());
+    const std::vector<long> keys = key_times(packets);
+    const bool cut = output.filename() == "a.mp4";
+    EXPECT_EQ(std::find(keys.begin(), keys.end(), join) != keys.end(), cut) << packets.substr(0, 400);
     EXPECT_EQ(stamps_only(packets), stamps_only(whole_packets));
-    EXPECT_EQ(sound_digest(output), whole_sound);
-    const std::vector<int> levels = picture_levels(output);
+    EXPECT_EQ(sound_digest(output.string()), whole_sound);
+    const std::vector<int> levels = picture_levels(output.string());
     ASSERT_EQ(levels.size(), static_cast<size_t>(kSeconds * 30));
     for (size_t n = 0; n < levels.size(); ++n)
       ASSERT_NEAR(levels[n], 20 + static_cast<int>(3 * n % 201), 2) << "picture " << n;

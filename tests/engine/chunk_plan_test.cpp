@@ -101,7 +101,11 @@ TEST(ChunkThreads, ChunksOnlyWhereTheyKeepMoreProcessorsBusyWithinTheMemory) {
 TEST(PossibleChunks, LongFilesCountTheirChunksBeforeTheyOpen) {
   const int64_t p720 = 1280 * 720, p360 = 640 * 360;
   EXPECT_EQ(corvane::possible_chunks(30, 2, p720, p360).workers, 0);
-  const corvane::ChunkThreads two = corvane::possible_chunks(60, 2, p720, p360);
+  // Two processors of a larger machine are a batch's share: not cut.
+  if (corvane::machine_cores() > 2) {
+    EXPECT_EQ(corvane::possible_chunks(60, 2, p720, p360).workers, 0);
+  }
+  const corvane::ChunkThreads two = corvane::chunk_threads(2, p720, p360, 8);
   ASSERT_EQ(two.workers, 2);
   EXPECT_EQ(two.chunk.encoder_threads, 1);
   EXPECT_EQ(two.chunk.decoder_threads, 1);
