@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "engine/output/part_file.h"
 #include "engine/run/job_record.h"
@@ -89,6 +91,18 @@ std::string sound_digest(const std::string& path) {
 }
 
 // Whether the output's picture at this time is a key frame.
+// The presentation times of the video's key frames, in milliseconds.
+std::vector<long> key_frame_times(const std::string& path) {
+  const std::string text = run_program("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                                                   "packet=pts_time,flags", "-of", "csv=p=0", path})
+                               .out;
+  std::vector<long> keys;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (line.find('K') != std::string::npos) keys.push_back(std::lround(std::atof(line.c_str()) * 1000));
+  return keys;
+}
+
 bool key_frame_at(const std::string& path, double seconds) {
   const std::string text = run_program("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries",
                                                    "packet=pts_time,flags", "-of", "csv=p=0", path})
@@ -213,8 +227,10 @@ TEST_F(ChunkTest, LongFileIsCutWhereTheProcessorsAllow) {
   ASSERT_FALSE(clip_.empty());
   const std::string whole = convert("whole", "20", true, 0);
   const std::string output = convert("machine", nullptr, false, 0);
+  // Cut, the chunks' encoders begin with key frames of their own (where the
+  // chunks begin depends on how many run side by side).
   const bool cut = corvane::chunk_threads(0, 160 * 90, 160 * 90, 4).workers > 0;
-  EXPECT_EQ(key_frame_at(output, 20), cut);
+  EXPECT_EQ(key_frame_times(output) != key_frame_times(whole), cut);
   EXPECT_EQ(video_times(output), video_times(whole));
   EXPECT_EQ(sound_digest(output), sound_digest(whole));
 }
