@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "cli_test.h"
+#include "support/counted_clip.h"
 #include "support/media_expect.h"
 #include "support/media_probe.h"
 
@@ -355,80 +356,12 @@ TEST_F(CliSideBySide, OutOfMemorySaysSo) {
   EXPECT_GE(short_of_memory, 1);
 }
 
-// A long clip of 160x90 at 30 fps whose picture n is grey at level
-// 20 + (3n mod 201), key frames every 2 s, and a steady 440 Hz tone.
-bool make_counted_clip(const std::string& path, int seconds) {
-  const std::string length = std::to_string(seconds);
-  return run_program("ffmpeg", {"-nostdin",
-                                "-v",
-                                "error",
-                                "-y",
-                                "-f",
-                                "lavfi",
-                                "-i",
-                                "color=c=black:size=160x90:rate=30:duration=" + length +
-                                    ",format=yuv420p,geq=lum='20+mod(3*N\\,201)':cb=128:cr=128",
-                                "-f",
-                                "lavfi",
-                                "-i",
-                                "sine=frequency=440:sample_rate=48000:duration=" + length,
-                                "-ac",
-                                "2",
-                                "-c:v",
-                                "libx264",
-                                "-preset",
-                                "veryfast",
-                                "-g",
-                                "60",
-                                "-sc_threshold",
-                                "0",
-                                "-c:a",
-                                "aac",
-                                "-shortest",
-                                path})
-             .exit_code == 0;
-}
-
-// The output's pictures as the grey level each shows, in order.
-std::vector<int> picture_levels(const std::string& path) {
-  const std::string text =
-      run_program("ffprobe", {"-v", "error", "-f", "lavfi", "-i", "movie=" + path + ",signalstats", "-show_entries",
-                              "frame_tags=lavfi.signalstats.YAVG", "-of", "csv=p=0"})
-          .out;
-  std::vector<int> levels;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    if (!line.empty()) levels.push_back(static_cast<int>(std::atof(line.c_str()) + 0.5));
-  return levels;
-}
-
-// The video packets' stamps and flags (K: key frame), one a line.
-std::string video_packets(const std::string& path) {
-  return run_program("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries",
-                                 "packet=pts_time,dts_time,duration_time,flags", "-of", "csv=p=0", path})
-      .out;
-}
-
-// Key frames' times, whole milliseconds.
-std::vector<long> key_times(const std::string& packets) {
-  std::vector<long> keys;
-  std::istringstream in(packets);
-  for (std::string line; std::getline(in, line);)
-    if (line.find('K') != std::string::npos) keys.push_back(std::lround(std::atof(line.c_str()) * 1000));
-  return keys;
-}
-
 // Stamps and durations without the flags: where the key frames fall may differ.
 std::string stamps_only(const std::string& packets) {
   std::string out;
   std::istringstream in(packets);
   for (std::string line; std::getline(in, line);) out += line.substr(0, line.rfind(',')) + "\n";
   return out;
-}
-
-std::string sound_digest(const std::string& path) {
-  return run_program("ffmpeg", {"-nostdin", "-v", "error", "-i", path, "-map", "0:a", "-c", "copy", "-f", "md5", "-"})
-      .out;
 }
 
 // A long file on two processors, the whole machine, is cut into two

@@ -13,6 +13,7 @@
 #include "engine/run/job_record.h"
 #include "engine/run/thread_plan.h"
 #include "engine/run/worker.h"
+#include "support/counted_clip.h"
 #include "support/media_probe.h"
 #include "support/run_program.h"
 #include "support/scratch_folder.h"
@@ -28,54 +29,10 @@ constexpr int kRate = 30;
 // Cuts at 20, 40 and 60 s (the last chunk, 30 s, is too short to cut again).
 const double kJoins[] = {20, 40, 60};
 
-// 90 s of 160x90 at 30 fps whose picture n is grey at level 20 + (3n mod 201),
-// key frames every 2 s, and a steady 440 Hz tone.
-std::string make_counted_clip(const ScratchFolder& folder) {
+// 90 s of the counted clip at 30 fps, key frames every 2 s.
+std::string counted_clip(const ScratchFolder& folder) {
   const std::string path = folder.file("counted.mp4");
-  const std::string length = std::to_string(kSeconds);
-  const ProgramResult made =
-      run_program("ffmpeg", {"-nostdin",
-                             "-v",
-                             "error",
-                             "-y",
-                             "-f",
-                             "lavfi",
-                             "-i",
-                             "color=c=black:size=160x90:rate=" + std::to_string(kRate) + ":duration=" + length +
-                                 ",format=yuv420p,geq=lum='20+mod(3*N\\,201)':cb=128:cr=128",
-                             "-f",
-                             "lavfi",
-                             "-i",
-                             "sine=frequency=440:sample_rate=48000:duration=" + length,
-                             "-ac",
-                             "2",
-                             "-c:v",
-                             "libx264",
-                             "-preset",
-                             "veryfast",
-                             "-g",
-                             "60",
-                             "-sc_threshold",
-                             "0",
-                             "-c:a",
-                             "aac",
-                             "-shortest",
-                             path});
-  return made.exit_code == 0 ? path : std::string();
-}
-
-// The output's pictures as the grey level each shows, in order.
-std::vector<int> picture_levels(const std::string& path) {
-  const std::string text =
-      run_program("ffprobe", {"-v", "error", "-f", "lavfi", "-i", "movie=" + path + ",signalstats", "-show_entries",
-                              "frame_tags=lavfi.signalstats.YAVG", "-of", "csv=p=0"})
-          .out;
-  std::vector<int> levels;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty()) levels.push_back(static_cast<int>(std::atof(line.c_str()) + 0.5));
-  }
-  return levels;
+  return make_counted_clip(path, kSeconds, kRate) ? path : std::string();
 }
 
 std::string video_times(const std::string& path) {
@@ -84,25 +41,7 @@ std::string video_times(const std::string& path) {
       .out;
 }
 
-// The sound's packets, bit for bit.
-std::string sound_digest(const std::string& path) {
-  return run_program("ffmpeg", {"-nostdin", "-v", "error", "-i", path, "-map", "0:a", "-c", "copy", "-f", "md5", "-"})
-      .out;
-}
-
 // Whether the output's picture at this time is a key frame.
-// The presentation times of the video's key frames, in milliseconds.
-std::vector<long> key_frame_times(const std::string& path) {
-  const std::string text = run_program("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries",
-                                                   "packet=pts_time,flags", "-of", "csv=p=0", path})
-                               .out;
-  std::vector<long> keys;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    if (line.find('K') != std::string::npos) keys.push_back(std::lround(std::atof(line.c_str()) * 1000));
-  return keys;
-}
-
 bool key_frame_at(const std::string& path, double seconds) {
   const std::string text = run_program("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries",
                                                    "packet=pts_time,flags", "-of", "csv=p=0", path})
@@ -165,7 +104,7 @@ class ChunkTest : public ::testing::Test {
 
   ScratchFolder scratch_;
   const std::filesystem::path folder_{scratch_.path()};
-  std::string clip_ = make_counted_clip(scratch_);
+  std::string clip_ = counted_clip(scratch_);
 };
 
 // Every picture once and in order, the timing and the sound of the whole
@@ -230,7 +169,7 @@ TEST_F(ChunkTest, LongFileIsCutWhereTheProcessorsAllow) {
   // Cut, the chunks' encoders begin with key frames of their own (where the
   // chunks begin depends on how many run side by side).
   const bool cut = corvane::chunk_threads(0, 160 * 90, 160 * 90, 4).workers > 0;
-  EXPECT_EQ(key_frame_times(output) != key_frame_times(whole), cut);
+  EXPECT_EQ(key_times(video_packets(output)) != key_times(video_packets(whole)), cut);
   EXPECT_EQ(video_times(output), video_times(whole));
   EXPECT_EQ(sound_digest(output), sound_digest(whole));
 }
